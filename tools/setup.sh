@@ -4,6 +4,8 @@
 #   tools/setup.sh --test     ... and run every test
 #   tools/setup.sh --run      ... and run the program on the demo loop
 #   tools/setup.sh --sanitize --test   clang build with ASan+UBSan (build-asan/)
+#   tools/setup.sh --tsan --test       clang ThreadSanitizer build of the engine
+#                                      and audio-platform tests (build-tsan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,14 +16,15 @@ packages=(build-essential cmake ninja-build pkg-config git
   sox libsox-fmt-all sndfile-programs libsndfile1-dev fluidsynth
   python3 python3-mido aubio-tools xvfb xauth)
 
-want_test=0 want_run=0 sanitize=0 fuzz=0
+want_test=0 want_run=0 sanitize=0 fuzz=0 tsan=0
 for arg in "$@"; do
   case "$arg" in
     --test) want_test=1 ;;
     --run) want_run=1 ;;
     --sanitize) sanitize=1 ;;
     --fuzz) fuzz=1 ;;
-    *) echo "usage: $0 [--test] [--run] [--sanitize] [--fuzz]" >&2; exit 2 ;;
+    --tsan) tsan=1 ;;
+    *) echo "usage: $0 [--test] [--run] [--sanitize] [--fuzz] [--tsan]" >&2; exit 2 ;;
   esac
 done
 
@@ -44,15 +47,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+if [ $tsan -eq 1 ]; then
+  build=build-tsan
+  cmake -S . -B "$build" -G Ninja -DSNIPORA_STRICT=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DSNIPORA_TSAN=ON -DSNIPORA_BENCH=OFF
+  cmake --build "$build" -j "$jobs" --target snipora_tsan_tests
+  if [ $want_test -eq 1 ]; then
+    (cd "$build" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+      ctest --output-on-failure -j "$jobs" --timeout 900 -L tsan)
+  fi
+  exit 0
+fi
 if [ $sanitize -eq 1 ] || [ $fuzz -eq 1 ]; then
   build=build-asan
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  cmake -S . -B "$build" -G Ninja -DSNIPORA_STRICT=ON -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSNIPORA_SANITIZE=ON -DSNIPORA_FUZZ=$([ $fuzz -eq 1 ] && echo ON || echo OFF) \
     -DSNIPORA_BENCH=OFF
 else
   build=build
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B "$build" -G Ninja -DSNIPORA_STRICT=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" -j "$jobs"
 
