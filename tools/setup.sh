@@ -14,7 +14,7 @@ packages=(build-essential cmake ninja-build pkg-config git
   qt6-base-dev libicu-dev libpng-dev portaudio19-dev
   clang libclang-rt-14-dev
   sox libsox-fmt-all sndfile-programs libsndfile1-dev fluidsynth
-  python3 python3-mido aubio-tools xvfb xauth)
+  python3 python3-mido aubio-tools flac xvfb xauth)
 
 want_test=0 want_run=0 sanitize=0 fuzz=0 tsan=0
 for arg in "$@"; do

@@ -1,0 +1,294 @@
+// Reading and writing a 60-second stereo 24-bit WAVE and AIFF file through our
+// libraries and through libsndfile, all in memory so that only the container
+// and sample work is timed. At the end the times are printed as ratios
+// (ours / libsndfile; below 1 means ours is faster).
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/lumaiff/LumAiff.h"
+#include "platform/lumwave/LumWave.h"
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kChannels = 2;
+constexpr int64_t kFrames = int64_t(kRate) * 60;
+
+// The program's own sample blocks: 24-bit units in floats.
+const std::vector<float>& Signal() {
+  static const std::vector<float> s = [] {
+    std::vector<float> v(size_t(kFrames * kChannels));
+    for (int64_t i = 0; i < kFrames; ++i) {
+      v[size_t(2 * i)] = std::floor(float(std::sin(0.01 * double(i)) * 8000000.0));
+      v[size_t(2 * i + 1)] = std::floor(float(std::cos(0.0173 * double(i)) * 7000000.0));
+    }
+    return v;
+  }();
+  return s;
+}
+
+// One in-memory file that both the callbacks of our libraries and the
+// virtual I/O of libsndfile read and write.
+struct TMemoryFile {
+  std::vector<uint8_t> bytes;
+  int64_t position = 0;
+
+  int64_t Read(int64_t offset, int64_t length, void* destination) {
+    if (offset < 0 || length < 0 || offset > int64_t(bytes.size()) || length > int64_t(bytes.size()) - offset)
+      return -1;
+    std::memcpy(destination, bytes.data() + offset, size_t(length));
+    return length;
+  }
+  int64_t Write(int64_t offset, int64_t length, const void* source) {
+    if (offset < 0 || length < 0 || offset > int64_t(bytes.size())) return -1;
+    if (offset + length > int64_t(bytes.size())) bytes.resize(size_t(offset + length));
+    std::memcpy(bytes.data() + offset, source, size_t(length));
+    return length;
+  }
+};
+
+template <class Ns>
+struct TCallbacks;
+
+#define SNIPORA_BENCH_CALLBACKS(NS)                                                               \
+  template <>                                                                                     \
+  struct TCallbacks<NS::TFormatRecord> {                                                          \
+    struct CReader final : NS::IByteReader {                                                      \
+      explicit CReader(TMemoryFile& f) : file(f) {}                                               \
+      NS::TResult Read(int64_t offset, int64_t length, void* destination) override {              \
+        return file.Read(offset, length, destination) == length ? 991 : 999;                      \
+      }                                                                                           \
+      TMemoryFile& file;                                                                          \
+    };                                                                                            \
+    struct CWriter final : NS::IByteWriter {                                                      \
+      explicit CWriter(TMemoryFile& f) : file(f) {}                                               \
+      NS::TResult Write(int64_t offset, int64_t length, const void* source) override {            \
+        return file.Write(offset, length, source) == length ? 991 : 998;                          \
+      }                                                                                           \
+      NS::TResult GetSize(int64_t* size) override {                                               \
+        *size = int64_t(file.bytes.size());                                                       \
+        return 991;                                                                               \
+      }                                                                                           \
+      TMemoryFile& file;                                                                          \
+    };                                                                                            \
+  };
+SNIPORA_BENCH_CALLBACKS(NSLumWave)
+SNIPORA_BENCH_CALLBACKS(NSLumAiff)
+
+template <class TRoot, class TFormat, class TTempo>
+TMemoryFile WriteOurs(TRoot* root, TTempo tempo) {
+  using TCb = TCallbacks<TFormat>;
+  TMemoryFile file;
+  file.bytes.reserve(size_t(kFrames * 6 + 4096));
+  typename TCb::CWriter writer(file);
+  TFormat f{};
+  f.channels = kChannels;
+  f.bitsPerSample = 24;
+  f.sampleRate = kRate;
+  f.loopKind = 44;
+  f.loopDirection = 99;
+  f.loopStartFrame = 0;
+  f.loopEndFrame = int32_t(kFrames);
+  f.instrumentPresent = 1;
+  f.rootKey = 60;
+  f.highKey = 127;
+  int32_t r = 991;
+  auto* sound = root->OpenWriter(&writer, &f, &tempo, &r);
+  if (!sound) std::abort();
+  const float* s = Signal().data();
+  for (int64_t at = 0; at < kFrames; at += 1024) {
+    const int32_t n = int32_t(std::min<int64_t>(1024, kFrames - at));
+    if (sound->WriteFrames(n, s + at * kChannels) != 991) std::abort();
+  }
+  if (sound->Finish() != 991) std::abort();
+  sound->Release();
+  return file;
+}
+
+template <class TRoot, class TFormat, class TLocator>
+double ReadOurs(TRoot* root, TMemoryFile& file) {
+  using TCb = TCallbacks<TFormat>;
+  typename TCb::CReader reader(file);
+  TFormat f{};
+  TLocator locator{};
+  int32_t r = 991;
+  auto* sound = root->OpenReader(&reader, int64_t(file.bytes.size()), &f, &locator, &r);
+  if (!sound) std::abort();
+  std::vector<float> block(2048 * kChannels);
+  double sum = 0;
+  for (int64_t at = 0; at < f.frameCount; at += 2048) {
+    const int32_t n = int32_t(std::min<int64_t>(2048, f.frameCount - at));
+    if (sound->ReadFrames(at, block.data(), n) != 991) std::abort();
+    sum += block[0];
+  }
+  sound->Release();
+  return sum;
+}
+
+NSLumWave::ILumWave* Wave() {
+  static NSLumWave::ILumWave* root = LumWave_Create("ILumWave", nullptr);
+  return root;
+}
+NSLumAiff::ILumAiff* Aiff() {
+  static NSLumAiff::ILumAiff* root = LumAiff_Create("ILumAiff", nullptr);
+  return root;
+}
+
+uint8_t gTempo[28] = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
+                      0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
+
+TMemoryFile OurWave() { return WriteOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord>(Wave(), NSLumWave::TTempoChunk{gTempo, 28}); }
+TMemoryFile OurAiff() {
+  return WriteOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord>(
+      Aiff(), NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, gTempo, 28});
+}
+
+// libsndfile over the same memory.
+struct TVirtual {
+  TMemoryFile* file;
+};
+sf_count_t VLength(void* u) { return sf_count_t(static_cast<TVirtual*>(u)->file->bytes.size()); }
+sf_count_t VSeek(sf_count_t offset, int whence, void* u) {
+  TMemoryFile& f = *static_cast<TVirtual*>(u)->file;
+  const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f.position : int64_t(f.bytes.size());
+  f.position = base + offset;
+  return f.position;
+}
+sf_count_t VRead(void* ptr, sf_count_t count, void* u) {
+  TMemoryFile& f = *static_cast<TVirtual*>(u)->file;
+  const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, int64_t(f.bytes.size()) - f.position));
+  if (n > 0) std::memcpy(ptr, f.bytes.data() + f.position, size_t(n));
+  f.position += n;
+  return n;
+}
+sf_count_t VWrite(const void* ptr, sf_count_t count, void* u) {
+  TMemoryFile& f = *static_cast<TVirtual*>(u)->file;
+  f.Write(f.position, count, ptr);
+  f.position += count;
+  return count;
+}
+sf_count_t VTell(void* u) { return static_cast<TVirtual*>(u)->file->position; }
+SF_VIRTUAL_IO gVirtual = {VLength, VSeek, VRead, VWrite, VTell};
+
+double ReadSndfile(TMemoryFile& file) {
+  file.position = 0;
+  TVirtual v{&file};
+  SF_INFO info{};
+  SNDFILE* sf = sf_open_virtual(&gVirtual, SFM_READ, &info, &v);
+  if (!sf) std::abort();
+  std::vector<float> block(2048 * kChannels);
+  double sum = 0;
+  sf_count_t n;
+  while ((n = sf_readf_float(sf, block.data(), 2048)) > 0) sum += block[0];
+  sf_close(sf);
+  return sum;
+}
+
+TMemoryFile WriteSndfile(int format) {
+  TMemoryFile file;
+  file.bytes.reserve(size_t(kFrames * 6 + 4096));
+  TVirtual v{&file};
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = kChannels;
+  info.format = format | SF_FORMAT_PCM_24;
+  SNDFILE* sf = sf_open_virtual(&gVirtual, SFM_WRITE, &info, &v);
+  if (!sf) std::abort();
+  // libsndfile takes full-scale floats; scaling is part of its write.
+  static const std::vector<float> normal = [] {
+    std::vector<float> n(Signal().size());
+    for (size_t i = 0; i < n.size(); ++i) n[i] = Signal()[i] / 8388608.0f;
+    return n;
+  }();
+  for (int64_t at = 0; at < kFrames; at += 1024) {
+    const sf_count_t n = std::min<int64_t>(1024, kFrames - at);
+    sf_writef_float(sf, normal.data() + at * kChannels, n);
+  }
+  sf_close(sf);
+  return file;
+}
+
+void OursWaveRead(benchmark::State& state) {
+  TMemoryFile file = OurWave();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReadOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord, NSLumWave::TChunkLocator>(Wave(), file));
+}
+void SndfileWaveRead(benchmark::State& state) {
+  TMemoryFile file = OurWave();
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSndfile(file));
+}
+void OursAiffRead(benchmark::State& state) {
+  TMemoryFile file = OurAiff();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReadOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord, NSLumAiff::TChunkLocator>(Aiff(), file));
+}
+void SndfileAiffRead(benchmark::State& state) {
+  TMemoryFile file = OurAiff();
+  for (auto _ : state) benchmark::DoNotOptimize(ReadSndfile(file));
+}
+void OursWaveWrite(benchmark::State& state) {
+  Signal();
+  for (auto _ : state) benchmark::DoNotOptimize(OurWave().bytes.size());
+}
+void SndfileWaveWrite(benchmark::State& state) {
+  WriteSndfile(SF_FORMAT_WAV);
+  for (auto _ : state) benchmark::DoNotOptimize(WriteSndfile(SF_FORMAT_WAV).bytes.size());
+}
+void OursAiffWrite(benchmark::State& state) {
+  Signal();
+  for (auto _ : state) benchmark::DoNotOptimize(OurAiff().bytes.size());
+}
+void SndfileAiffWrite(benchmark::State& state) {
+  WriteSndfile(SF_FORMAT_AIFF);
+  for (auto _ : state) benchmark::DoNotOptimize(WriteSndfile(SF_FORMAT_AIFF).bytes.size());
+}
+
+BENCHMARK(OursWaveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(SndfileWaveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursAiffRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(SndfileAiffRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursWaveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SndfileWaveWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursAiffWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SndfileAiffWrite)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each run's time per iteration for the ratios.
+class CRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  void PrintRatios() const {
+    std::printf("\nours / libsndfile (real time):\n");
+    for (const char* what : {"WaveRead", "AiffRead", "WaveWrite", "AiffWrite"}) {
+      const auto ours = fTimes.find(std::string("Ours") + what);
+      const auto theirs = fTimes.find(std::string("Sndfile") + what);
+      if (ours != fTimes.end() && theirs != fTimes.end() && theirs->second > 0)
+        std::printf("  %-10s %.2f\n", what, ours->second / theirs->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> fTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,48 @@
+#include "foundation/corvane/DesktopServices.h"
+
+#include "platform/system/FatalAlert.h"
+#include "platform/system/WebLink.h"
+
+namespace NSCorvane {
+namespace {
+
+void ShowAlert(const std::string& title, const std::string& header, const std::string& message, bool hasMessage)
+{
+	NSLumSystem::TFatalAlert alert;
+	alert.fTitle = title;
+	alert.fHeader = header;
+	alert.fMessage = message;
+	alert.fHasMessage = hasMessage;
+	alert.fButton = "Quit";
+	NSLumSystem::ShowFatalAlert(alert);
+}
+
+}  // namespace
+
+void DisplayFatalAlert(const std::string& title, const std::string& header, const std::string& message)
+{
+	ShowAlert(title, header, message, !message.empty());
+}
+
+void ShowFatalAlert(const std::string& title, const std::string& header, const std::string& message)
+{
+	ShowAlert(title, header, message, true);
+}
+
+void ShowFatalAlert(const TUTF16String& title, const TUTF16String& header, const TUTF16String& message)
+{
+	using NSTextPackageUtils::UTF16ToUTF8;
+	ShowAlert(UTF16ToUTF8(title), UTF16ToUTF8(header), UTF16ToUTF8(message), true);
+}
+
+bool OpenURL(const TUTF16String& url)
+{
+	return NSLumSystem::OpenWebLink(NSTextPackageUtils::UTF16ToUTF8(url));
+}
+
+void CopyAudioDriverTargetName(NSVorlith::TTargetTypeName& name)
+{
+	name = NSVorlith::TTargetTypeName("audio_driver");
+}
+
+}  // namespace NSCorvane

@@ -1,0 +1,7 @@
+#include "foundation/corvane/StartUpHooks.h"
+
+void MainEarlyStartUpHook() {}
+
+void MainStartUpHook() {}
+
+void MainShutDownHook() {}

@@ -1,0 +1,7 @@
+#include "foundation/corvane/chunks/ABCFormat.h"
+
+namespace NSCorvane {
+
+CABCFormat::~CABCFormat() = default;
+
+} // namespace NSCorvane

@@ -1,0 +1,254 @@
+// Byte-level helpers shared by the WAVE and AIFF libraries: endian loads and
+// stores, a bounds-checked cursor over a chunk's bytes, the 80-bit extended
+// float of AIFF sample rates, and the sample kernels that turn stored samples
+// into 32-bit floats in 24-bit units and back. Header-only, so both libraries
+// stay free of any link dependency on each other.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace NSLumSampleCodec {
+
+inline uint16_t LoadLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint16_t LoadBE16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint32_t LoadBE32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+inline void StoreLE16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void StoreLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void StoreBE16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void StoreBE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+constexpr uint32_t FourCC(const char (&id)[5]) {
+  return (uint32_t(uint8_t(id[0])) << 24) | (uint32_t(uint8_t(id[1])) << 16) |
+         (uint32_t(uint8_t(id[2])) << 8) | uint32_t(uint8_t(id[3]));
+}
+
+// Reads fields out of a chunk that is already in memory. Reading past the end
+// never touches memory: it yields zeros and marks the cursor failed, so a
+// parser checks Ok() once after a group of fields.
+class CByteCursor {
+ public:
+  CByteCursor(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
+
+  bool Ok() const { return fOk; }
+  size_t Position() const { return fPos; }
+  size_t Remaining() const { return fSize - fPos; }
+
+  bool Skip(size_t count) {
+    if (count > Remaining()) {
+      fOk = false;
+      fPos = fSize;
+      return false;
+    }
+    fPos += count;
+    return true;
+  }
+  uint8_t U8() {
+    const uint8_t* p = Take(1);
+    return p ? p[0] : 0;
+  }
+  uint16_t LE16() {
+    const uint8_t* p = Take(2);
+    return p ? LoadLE16(p) : 0;
+  }
+  uint32_t LE32() {
+    const uint8_t* p = Take(4);
+    return p ? LoadLE32(p) : 0;
+  }
+  uint16_t BE16() {
+    const uint8_t* p = Take(2);
+    return p ? LoadBE16(p) : 0;
+  }
+  uint32_t BE32() {
+    const uint8_t* p = Take(4);
+    return p ? LoadBE32(p) : 0;
+  }
+  const uint8_t* Bytes(size_t count) { return Take(count); }
+
+ private:
+  const uint8_t* Take(size_t count) {
+    if (!fOk || count > Remaining()) {
+      fOk = false;
+      fPos = fSize;
+      return nullptr;
+    }
+    const uint8_t* p = fData + fPos;
+    fPos += count;
+    return p;
+  }
+
+  const uint8_t* fData;
+  size_t fSize;
+  size_t fPos = 0;
+  bool fOk = true;
+};
+
+// The 80-bit big-endian IEEE 754 extended float (sign, 15-bit exponent with
+// bias 16383, 64-bit mantissa with an explicit integer bit). Infinity and NaN
+// come back as such; the caller rejects them.
+inline double ExtendedToDouble(const uint8_t* p) {
+  const int sign = (p[0] & 0x80) ? -1 : 1;
+  const int exponent = ((p[0] & 0x7F) << 8) | p[1];
+  uint64_t mantissa = 0;
+  for (int i = 0; i < 8; ++i) mantissa = (mantissa << 8) | p[2 + i];
+  if (exponent == 0 && mantissa == 0) return 0.0 * sign;
+  if (exponent == 0x7FFF) {
+    return mantissa << 1 ? std::numeric_limits<double>::quiet_NaN()
+                         : sign * std::numeric_limits<double>::infinity();
+  }
+  return sign * std::ldexp(double(mantissa), exponent - 16383 - 63);
+}
+
+// Only whole positive rates reach this (the writers take an int32 rate), so
+// the mantissa is the integer shifted up to put its top bit in bit 63.
+inline void DoubleToExtended(double value, uint8_t* p) {
+  std::memset(p, 0, 10);
+  if (!(value > 0) || !std::isfinite(value)) return;
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+  // fraction is below 1 by at least 2^-53, so this stays below 2^64.
+  const uint64_t mantissa = uint64_t(std::ldexp(fraction, 64));
+  const int biased = exponent - 1 + 16383;
+  p[0] = uint8_t((biased >> 8) & 0x7F);
+  p[1] = uint8_t(biased);
+  for (int i = 0; i < 8; ++i) p[2 + i] = uint8_t(mantissa >> (56 - 8 * i));
+}
+
+// How one stored sample looks: its container width in bytes, byte order,
+// and whether it is unsigned integer (8-bit WAVE) or IEEE float.
+enum class EEncoding { kSignedInt, kUnsignedInt, kFloat };
+
+struct TSampleLayout {
+  int bytesPerSample = 2;
+  bool bigEndian = false;
+  EEncoding encoding = EEncoding::kSignedInt;
+};
+
+constexpr float kMax24 = 8388607.0f;
+constexpr float kMin24 = -8388608.0f;
+
+// A float sample (full scale ±1) in 24-bit units, rounded to the nearest
+// whole step. NaN becomes silence, and everything is clamped while it is
+// still a float, so no out-of-range value ever meets an integer conversion.
+inline float FloatSampleTo24(float value) {
+  if (!(value == value)) return 0.0f;
+  const float scaled = value * 8388608.0f;
+  if (scaled >= kMax24) return kMax24;
+  if (scaled <= kMin24) return kMin24;
+  return std::nearbyint(scaled);
+}
+
+// Decodes count samples into floats in 24-bit units: integers narrower than
+// 24 bits are shifted up (a 16-bit v becomes v × 256), wider ones keep their
+// top 24 bits, floats are scaled and clamped.
+inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, float* dst) {
+  const int width = layout.bytesPerSample;
+  if (layout.encoding == EEncoding::kSignedInt && width == 2) {
+    if (layout.bigEndian) {
+      for (size_t i = 0; i < count; ++i) dst[i] = float(int16_t((src[2 * i] << 8) | src[2 * i + 1]) * 256);
+    } else {
+      for (size_t i = 0; i < count; ++i) dst[i] = float(int16_t((src[2 * i + 1] << 8) | src[2 * i]) * 256);
+    }
+    return;
+  }
+  if (layout.encoding == EEncoding::kSignedInt && width == 3) {
+    // The sample goes to the top of a 32-bit word; the arithmetic shift
+    // brings the sign down with it.
+    if (layout.bigEndian) {
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = src + 3 * i;
+        dst[i] = float(int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)) >> 8);
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = src + 3 * i;
+        dst[i] = float(int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8);
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i, src += width) {
+    if (layout.encoding == EEncoding::kFloat) {
+      const uint32_t bits = layout.bigEndian ? LoadBE32(src) : LoadLE32(src);
+      float value;
+      std::memcpy(&value, &bits, 4);
+      dst[i] = FloatSampleTo24(value);
+      continue;
+    }
+    // Gather the sample left-justified in 32 bits, then shift down to 24.
+    uint32_t word = 0;
+    for (int b = 0; b < width; ++b) {
+      const uint8_t byte = layout.bigEndian ? src[b] : src[width - 1 - b];
+      word |= uint32_t(byte) << (24 - 8 * b);
+    }
+    if (layout.encoding == EEncoding::kUnsignedInt) word ^= 0x80000000u;
+    dst[i] = float(int32_t(word) >> 8);
+  }
+}
+
+// The reverse for the writers, which store 16 or 24 bits. The value is
+// clamped while it is still a float (NaN becomes 0), so the conversion to an
+// integer always has a value in range.
+inline int32_t ClampToInt(float value, float low, float high) {
+  // Selects rather than branches (they become min/max instructions), so the
+  // loops below run branch-free.
+  float v = value == value ? value : 0.0f;
+  v = std::min(std::max(v, low), high);
+  // Adding 1.5 * 2^52 leaves the value rounded to a whole number (half to
+  // even) in the low bits of the double.
+  const double shifted = double(v) + 6755399441055744.0;
+  int64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return int32_t(bits);
+}
+
+template <int kBytes, bool kBigEndian>
+inline void EncodeSamplesAs(const float* src, size_t count, uint8_t* dst) {
+  for (size_t i = 0; i < count; ++i, dst += kBytes) {
+    if constexpr (kBytes == 3) {
+      const uint32_t v = uint32_t(ClampToInt(src[i], kMin24, kMax24));
+      dst[kBigEndian ? 0 : 2] = uint8_t(v >> 16);
+      dst[1] = uint8_t(v >> 8);
+      dst[kBigEndian ? 2 : 0] = uint8_t(v);
+    } else {
+      const uint32_t v = uint32_t(ClampToInt(src[i] * (1.0f / 256.0f), -32768.0f, 32767.0f));
+      dst[kBigEndian ? 0 : 1] = uint8_t(v >> 8);
+      dst[kBigEndian ? 1 : 0] = uint8_t(v);
+    }
+  }
+}
+
+inline void EncodeSamples(int bytesPerSample, bool bigEndian, const float* src, size_t count, uint8_t* dst) {
+  if (bytesPerSample == 3) {
+    bigEndian ? EncodeSamplesAs<3, true>(src, count, dst) : EncodeSamplesAs<3, false>(src, count, dst);
+  } else {
+    bigEndian ? EncodeSamplesAs<2, true>(src, count, dst) : EncodeSamplesAs<2, false>(src, count, dst);
+  }
+}
+
+}  // namespace NSLumSampleCodec

@@ -1,0 +1,134 @@
+#include "platform/lumcontrols/LumControls.h"
+#include "platform/lumshell/LumShellTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <string>
+
+using namespace NSLumShell;
+using namespace NSLumControls;
+
+namespace {
+
+// Tests never need a display, whatever reaches them of the environment.
+const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
+
+void Copy(char16_t* destination, std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) destination[i] = text[i];
+  destination[text.size()] = 0;
+}
+
+class CDialog final : public IModalDialogBehavior, public IModalDialogCreator, public IPushButtonViewHandler {
+public:
+  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
+    fDialog = dialog;
+    TModalDialogProperties p{};
+    dialog->GetProperties(&p);
+    p.width = p.minWidth = p.maxWidth = 320;
+    p.height = p.minHeight = p.maxHeight = 100;
+    p.windowKind = 2201;
+    dialog->SetProperties(p);
+    *outResult = kOK;
+    return this;
+  }
+  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
+  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
+  TResult DoWindowFlag(std::int32_t) override { return kOK; }
+  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override { *h = 0; return kOK; }
+  TResult DoWindowState(std::int32_t) override { return kOK; }
+  TResult DoUpdateMenus(void*) override { return kOK; }
+  TResult DoCommand(const void*, std::int32_t* h) override { *h = 0; return kOK; }
+  TResult DoQueryWindowFlag(std::int32_t* a) override { *a = 0; return kOK; }
+  TResult DoCloseRequested(std::int32_t) override { return kOK; }
+  TResult Notify(IPushButtonView*, std::int32_t) override { return kOK; }
+  TResult QueryTrack(IPushButtonView*, std::int32_t* out) override { *out = kTrackClick; return kOK; }
+  TResult Clicked(IPushButtonView* button) override {
+    ++fClicks;
+    // Releasing a widget inside its own callback must be safe.
+    if (fReleaseOnClick) { button->Release(); fButton = nullptr; }
+    return kOK;
+  }
+  IModalDialog* fDialog = nullptr;
+  IPushButtonView* fButton = nullptr;
+  int fClicks = 0;
+  bool fReleaseOnClick = false;
+};
+
+TEST(QtControls, PushButtonTextAndProgressInADialog) {
+  TResult result = 0;
+  ILumShell* shell = LumShell_Create("ILumShell", &result);
+  ASSERT_EQ(result, kOK);
+  EXPECT_EQ(LumControls_Create("IOther", shell, &result), nullptr);
+  ILumControls* controls = LumControls_Create("ILumControls", shell, &result);
+  ASSERT_EQ(result, kOK);
+
+  auto* dialog = new CDialog();
+  ASSERT_EQ(shell->RunModalDialog(dialog, nullptr, kModalReturnAtOnce, 0), kOK);
+  IWindow* window = nullptr;
+  dialog->fDialog->GetWindow(&window);
+  IView* root = nullptr;
+  window->GetRootView(&root);
+
+  TPushButtonState button{};
+  button.frame = {220, 60, 300, 84};
+  Copy(button.title, u"Stop");
+  button.enabled = 1;
+  dialog->fButton = controls->CreatePushButtonView(root, dialog, button, kRoleCancel, kSizeNormal, 96, 0, 96, "Stop", &result);
+  ASSERT_EQ(result, kOK);
+  TStaticTextState text{};
+  text.frame = {20, 10, 300, 30};
+  Copy(text.text, u"Working");
+  text.alignment = kAlignLeft;
+  text.font = kFontSystem;
+  text.style = 97;
+  text.enabled = 1;
+  IStaticTextView* label = controls->CreateStaticTextView(root, text, 88, "fTitleView", &result);
+  ASSERT_EQ(result, kOK);
+  TProgressState progress{};
+  progress.frame = {20, 36, 300, 52};
+  progress.value = 250;
+  progress.enabled = 1;
+  IProgressView* bar = controls->CreateProgressView(root, progress, kSizeNormal, 88, "fProgressBarView", &result);
+  ASSERT_EQ(result, kOK);
+
+  TStaticTextState readBack{};
+  ASSERT_EQ(label->GetState(&readBack), kOK);
+  EXPECT_EQ(std::u16string(readBack.text), u"Working");
+  TProgressState bad = progress;
+  bad.frame.right = 0;
+  EXPECT_EQ(bar->SetState(bad), kInvalidArgument);
+
+  TScriptStep press;
+  press.action = TScriptStep::kPressTitled;
+  press.buttonTitle = u"Stop";
+  EXPECT_TRUE(PerformStep(shell, window, press));
+  EXPECT_EQ(dialog->fClicks, 1);
+  button.enabled = 0;
+  dialog->fButton->SetState(button);
+  EXPECT_FALSE(PerformStep(shell, window, press) && dialog->fClicks == 2);
+  button.enabled = 1;
+  dialog->fButton->SetState(button);
+  dialog->fReleaseOnClick = true;
+  EXPECT_TRUE(PerformStep(shell, window, press));
+  EXPECT_EQ(dialog->fButton, nullptr);
+  shell->ProcessEvents();
+
+  const auto png = std::filesystem::temp_directory_path() / "snipora_controls_test.png";
+  EXPECT_TRUE(SaveWindowImage(window, png.c_str()));
+  EXPECT_GT(std::filesystem::file_size(png), 100u);
+  std::filesystem::remove(png);
+
+  dialog->fDialog->Close();
+  shell->ProcessEvents();
+  // The window and its widgets are gone; the handles answer failures safely.
+  EXPECT_EQ(label->SetState(text), kIllegalCallSequence);
+  label->Release();
+  bar->Release();
+  controls->Release();
+  shell->Release();
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The headless shell: the LumShell interfaces without Qt or a display, for
+// tests of code that shows alerts, progress or busy cursors. Alerts and
+// dialogs are answered by the scripted responder (LumShellTesting.h); the
+// record below tells a test what the code asked of the shell.
+#pragma once
+
+#include "platform/lumshell/LumShell.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace NSLumShellFake {
+
+struct TShownAlert {
+  std::int32_t form;
+  std::int32_t kind;
+  std::u16string title, body, button1, button2, button3;
+  std::int32_t answer;
+};
+
+struct TFakeRecord {
+  int wakeUps = 0;
+  int processEvents = 0;
+  int alertSounds = 0;
+  int commandStatusInvalidations = 0;
+  int cursorSets = 0;           // SetCursor with a cursor
+  int cursorClears = 0;         // SetCursor with none
+  bool busyCursorShown = false;
+  int dialogsRun = 0;
+  int dialogsOpen = 0;
+  std::vector<TShownAlert> alerts;
+  std::vector<std::string> textPaths;
+};
+
+// The record of the shell that LumShell_Create answered (only one exists).
+TFakeRecord& GetRecord();
+
+// Result codes the fake answers instead of 12000 for the next call of that
+// operation (then success again); 0 means none.
+struct TFailures {
+  NSLumShell::TResult wakeUp = 0;
+  NSLumShell::TResult processEvents = 0;
+  NSLumShell::TResult runModalDialog = 0;
+  NSLumShell::TResult showAlert = 0;
+  NSLumShell::TResult setCursor = 0;
+};
+TFailures& GetFailures();
+
+// Runs inside every ProcessEvents call, as a person's clicks would.
+void SetEventHook(std::function<void()> hook);
+
+// The open modal dialogs, oldest first; their windows take script steps.
+std::vector<NSLumShell::IModalDialog*> GetOpenDialogs();
+
+}  // namespace NSLumShellFake

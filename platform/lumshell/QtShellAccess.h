@@ -1,0 +1,20 @@
+// Bridge from shell views to the Qt widgets behind them, for the widget
+// library; nothing outside platform/ includes this.
+#pragma once
+
+#include "platform/lumshell/LumShell.h"
+
+#include <QPoint>
+#include <QWidget>
+
+namespace NSLumShellQt {
+
+// The widget that holds the view's children, or null once it is gone.
+QWidget* GetViewWidget(NSLumShell::IView* view);
+// The view's top-left corner in the coordinates of its window's content.
+QPoint GetViewContentOrigin(NSLumShell::IView* view);
+// Makes a widget's frame, given in window-content coordinates, relative to the
+// parent view's widget.
+QRect ContentToParentRect(NSLumShell::IView* parent, const QRect& contentRect);
+
+}  // namespace NSLumShellQt

@@ -1,0 +1,207 @@
+#include "shell_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <chrono>
+#include <thread>
+
+using namespace NSLumShell;
+
+namespace {
+
+// Tests never need a display, whatever reaches them of the environment.
+const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
+
+ILumShell* Shell() {
+  static ILumShell* shell = [] {
+    TResult result = 0;
+    ILumShell* s = LumShell_Create("ILumShell", &result);
+    EXPECT_EQ(result, kOK);
+    return s;
+  }();
+  return shell;
+}
+
+TEST(QtShell, OpensOnlyUnderItsName) {
+  TResult result = 0;
+  EXPECT_EQ(LumShell_Create("IOtherShell", &result), nullptr);
+  EXPECT_EQ(result, kUnsupported);
+  ASSERT_NE(Shell(), nullptr);
+  EXPECT_EQ(LumShell_Create("ILumShell", &result), nullptr);
+  EXPECT_EQ(result, kIllegalCallSequence);
+}
+
+TEST(QtShell, MessageBoxFollowsTheEscapeAndCloseRule) {
+  CScript script;
+  SetScriptedResponder(Shell(), &script);
+  for (const TAlertCase& c : AlertCases()) {
+    SCOPED_TRACE(std::to_string(c.buttons.size()) + " buttons, action " + std::to_string(c.action));
+    script.fSteps.clear();
+    script.fAlertAsks = 0;
+    script.Then(c.action, c.index);
+    script.Then(TScriptStep::kPressButton, 0);
+    CAnswer answer;
+    ASSERT_EQ(Shell()->ShowAlert(0, 1, MakeRequest(c.buttons), &answer), kOK);
+    EXPECT_EQ(answer.fAnswer, c.expected ? c.expected : kAlertAnswerFirst);
+    EXPECT_EQ(script.fAlertAsks, c.expected ? 1 : 2);
+  }
+  // Titles answer as well as indexes.
+  script.fSteps.clear();
+  script.Then(TScriptStep::kPressTitled, 0, u"No");
+  CAnswer answer;
+  ASSERT_EQ(Shell()->ShowAlert(0, 1, MakeRequest({u"Yes", u"No"}), &answer), kOK);
+  EXPECT_EQ(answer.fAnswer, kAlertAnswerSecond);
+  SetScriptedResponder(Shell(), nullptr);
+}
+
+TEST(QtShell, RejectsMalformedAlertRequests) {
+  CScript script;
+  SetScriptedResponder(Shell(), &script);
+  CAnswer answer;
+  TAlertRequest request = MakeRequest({u"OK"});
+  request.form = 13999;
+  EXPECT_EQ(Shell()->ShowAlert(0, 1, request, &answer), kInvalidArgument);
+  request = MakeRequest({u"OK"});
+  request.kind = 27;
+  EXPECT_EQ(Shell()->ShowAlert(0, 1, request, &answer), kInvalidArgument);
+  EXPECT_EQ(script.fAlertAsks, 0);
+  SetScriptedResponder(Shell(), nullptr);
+}
+
+class CIdleCounter final : public ILumShellRunBehavior {
+public:
+  TResult OnStart() override { return kOK; }
+  TResult OnShutdown() override { return kOK; }
+  TResult OnIdle(std::int64_t* outNext) override {
+    ++fTicks;
+    fTimes.push_back(std::chrono::steady_clock::now());
+    if (fTicks == 1) {
+      // Ask for a long wait, then wake the loop up from a zero timer: the
+      // next tick must come long before the minute is over.
+      *outNext = 60000;
+      fShell->WakeUp();
+      return kOK;
+    }
+    *outNext = 30;
+    if (fTicks == 4) fShell->Quit();
+    return kOK;
+  }
+  ILumShell* fShell = nullptr;
+  int fTicks = 0;
+  std::vector<std::chrono::steady_clock::time_point> fTimes;
+};
+
+TEST(QtShell, IdleTickIsReArmedWithTheAnsweredInterval) {
+  CIdleCounter counter;
+  counter.fShell = Shell();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Shell()->Run(&counter), kOK);
+  EXPECT_EQ(counter.fTicks, 4);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // Ticks 3 and 4 waited for the 30 ms the behaviour asked for.
+  EXPECT_GE(counter.fTimes[3] - counter.fTimes[2], std::chrono::milliseconds(25));
+}
+
+class CDialogBehavior final : public IModalDialogBehavior {
+public:
+  explicit CDialogBehavior(IModalDialog* dialog, int* deaths) : fDialog(dialog), fDeaths(deaths) {}
+  ~CDialogBehavior() override { ++*fDeaths; }
+  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
+  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
+  TResult DoWindowFlag(std::int32_t) override { return kOK; }
+  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    if (event.keyCode == 27) {
+      ++fEscapes;
+      *outHandled = 1;
+      fDialog->Close();
+    }
+    return kOK;
+  }
+  TResult DoWindowState(std::int32_t) override { return kOK; }
+  TResult DoUpdateMenus(void*) override { return kOK; }
+  TResult DoCommand(const void*, std::int32_t* outHandled) override { *outHandled = 0; return kOK; }
+  TResult DoQueryWindowFlag(std::int32_t* out) override { *out = 0; return kOK; }
+  TResult DoCloseRequested(std::int32_t) override { ++fCloseRequests; return kOK; }
+  IModalDialog* fDialog;
+  int* fDeaths;
+  int fEscapes = 0;
+  int fCloseRequests = 0;
+};
+
+class CCreator final : public IModalDialogCreator {
+public:
+  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
+    if (fFail) { *outResult = kFormatViolation; return nullptr; }
+    TModalDialogProperties p{};
+    dialog->GetProperties(&p);
+    p.width = p.minWidth = p.maxWidth = 300;
+    p.height = p.minHeight = p.maxHeight = 120;
+    p.windowKind = 2201;
+    CopyUnits(p.title, u"Scripted");
+    dialog->SetProperties(p);
+    fDialog = dialog;
+    fBehavior = new CDialogBehavior(dialog, &fDeaths);
+    *outResult = kOK;
+    return fBehavior;
+  }
+  bool fFail = false;
+  IModalDialog* fDialog = nullptr;
+  CDialogBehavior* fBehavior = nullptr;
+  int fDeaths = 0;
+};
+
+TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
+  CScript script;
+  SetScriptedResponder(Shell(), &script);
+
+  CCreator atOnce;
+  ASSERT_EQ(Shell()->RunModalDialog(&atOnce, nullptr, kModalReturnAtOnce, 0), kOK);
+  ASSERT_NE(atOnce.fDialog, nullptr);
+  EXPECT_EQ(atOnce.fDeaths, 0);  // still open while the caller goes on
+  IWindow* window = nullptr;
+  atOnce.fDialog->GetWindow(&window);
+  TScriptStep close;
+  close.action = TScriptStep::kCloseWindow;
+  EXPECT_TRUE(PerformStep(Shell(), window, close));
+  EXPECT_EQ(atOnce.fBehavior->fCloseRequests, 1);  // the program decides; it stays open
+  TScriptStep escape;
+  escape.action = TScriptStep::kPressEscape;
+  EXPECT_TRUE(PerformStep(Shell(), window, escape));
+  Shell()->ProcessEvents();
+  EXPECT_EQ(atOnce.fDeaths, 1);  // closed inside its own callback, deleted afterwards
+
+  CCreator blocking;
+  script.fDialogStep.action = TScriptStep::kPressEscape;
+  ASSERT_EQ(Shell()->RunModalDialog(&blocking, nullptr, kModalRunUntilClosed, 0), kOK);
+  EXPECT_EQ(blocking.fDeaths, 1);
+  EXPECT_EQ(script.fDialogTitles.back(), u"Scripted");
+
+  CCreator failing;
+  failing.fFail = true;
+  EXPECT_EQ(Shell()->RunModalDialog(&failing, nullptr, kModalRunUntilClosed, 0), kFormatViolation);
+  SetScriptedResponder(Shell(), nullptr);
+}
+
+TEST(QtShell, ResourceTextsAndCursors) {
+  const auto folder = MakeResourceFolder();
+  ASSERT_EQ(Shell()->SetResourceFolder(folder.c_str()), kOK);
+  CText text;
+  ASSERT_EQ(Shell()->GetResourceText("SSTR/129/5", &text), kOK);
+  EXPECT_EQ(text.fText, u"Grüße 🎵");
+  EXPECT_EQ(Shell()->GetResourceText("../secret", &text), kInvalidArgument);
+  std::filesystem::remove_all(folder);
+
+  ICursor* busy = nullptr;
+  ASSERT_EQ(Shell()->GetCursor(kCursorBusy, &busy), kOK);
+  EXPECT_EQ(Shell()->SetCursor(busy), kOK);
+  busy->Release();
+  EXPECT_EQ(Shell()->SetCursor(nullptr), kOK);
+  EXPECT_EQ(Shell()->GetCursor(1, &busy), kInvalidArgument);
+  EXPECT_EQ(Shell()->PlayAlertSound(), kOK);
+  EXPECT_EQ(Shell()->InvalidateCommandStatus(), kOK);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "platform/lumstore/LumStoreNames.h"
+
+#include <cerrno>
+#include <cstdint>
+
+namespace NSLumStore {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at bytes[i] and its code point, or 0.
+std::size_t DecodeSequence(std::string_view bytes, std::size_t i, char32_t& codePoint) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = at(i + k);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    // Overlong forms, encoded surrogates and values past U+10FFFF are not
+    // UTF-8; letting them through would give two byte forms for one text.
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    codePoint = value;
+    return length;
+}
+
+void AppendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::u16string DiskNameToText(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t c = 0;
+        const std::size_t length = DecodeSequence(bytes, i, c);
+        if (length == 0) {
+            text += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return text;
+}
+
+TResult TextToDiskName(std::u16string_view text, std::string& bytes) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                AppendUTF8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+                ++i;
+                continue;
+            }
+            return kLumStoreInvalidArgument;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (unit < 0xDC80 || unit > 0xDCFF)
+                return kLumStoreInvalidArgument;
+            out += static_cast<char>(unit - 0xDC00);
+            continue;
+        }
+        AppendUTF8(out, unit);
+    }
+    // Escaped bytes that happen to form valid UTF-8 would name a file whose
+    // name reads back as another text; such a text has no name of its own.
+    if (DiskNameToText(out) != text)
+        return kLumStoreInvalidArgument;
+    bytes = std::move(out);
+    return kLumStoreSuccess;
+}
+
+bool IsValidComponent(std::string_view bytes) {
+    if (bytes.empty() || bytes == "." || bytes == "..")
+        return false;
+    for (const char c : bytes) {
+        if (c == '/' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+TResult ResultFromErrno(int error, bool writeSide) {
+    switch (error) {
+    case 0:
+        return kLumStoreSuccess;
+    case ENOENT:
+    case ENOTDIR:
+        return kLumStoreNotFound;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return kLumStoreDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kLumStorePermission;
+    case EEXIST:
+    case EISDIR:
+        return kLumStoreCannotCreate;
+    case EBUSY:
+    case ETXTBSY:
+        return kLumStoreLocked;
+    case EAGAIN:
+        return kLumStoreNotReady;
+    case EMFILE:
+    case ENFILE:
+        return kLumStoreTooManyOpenFiles;
+    case ENOMEM:
+        return kLumStoreOutOfMemory;
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EBADF:
+        return kLumStoreInvalidArgument;
+    case ELOOP:
+        return kLumStoreCannotResolve;
+    case EFBIG:
+        return kLumStoreWriteError;
+    case EIO:
+        return writeSide ? kLumStoreWriteError : kLumStoreReadError;
+    default:
+        return kLumStoreRuntimeError;
+    }
+}
+
+} // namespace NSLumStore
