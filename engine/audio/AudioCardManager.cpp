@@ -7,7 +7,7 @@
 #include "engine/DSPTables.h"
 #include "engine/audio/WavePlayer.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/Alerts.h"
+#include "foundation/corvane/shell/Alerts.h"
 #include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {

@@ -5,6 +5,7 @@
 // its mutex is the audio lock that document edits take).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "foundation/corvane/Media.h"
-#include "foundation/corvane/Time.h"
+#include "foundation/corvane/DesktopServices.h"
 #include "foundation/corvane/files/Version.h"
 #include "foundation/vorlith/Vorlith.h"
 

@@ -181,7 +181,11 @@ bool ParseLocalizedDouble(const std::u16string& text, double& value)
 int CompareLocalizedNumeric(const std::u16string& a, const std::u16string& b, bool ignoreCase)
 {
 	UErrorCode status = U_ZERO_ERROR;
-	const std::string locale = GetCollationLocaleId();
+	// The POSIX locale's collator tells letter cases apart even at secondary
+	// strength; "ignoring case" must hold there too (file extensions, driver
+	// names), so that locale collates as the root locale.
+	std::string locale = GetCollationLocaleId();
+	if (locale == "en_US_POSIX") locale = "root";
 	TCollator collator(ucol_open(locale.c_str(), &status));
 	if (U_FAILURE(status) || !collator) {
 		throw std::bad_alloc();

@@ -227,17 +227,17 @@ TEST_F(AudioPortTest, SettingsAreSnappedAndReportedOnlyFromService) {
 }
 
 TEST_F(AudioPortTest, ThreadedDriverRendersUntilStopAndNeverAfter) {
+  fRenderer.fRecordSizes = false;  // before the render thread starts
   CreateSilentDriver();
   TSettingsBlock block = Settings();
   block.bufferSize = 64;
   int32_t status = 0;
-  fRenderer.fRecordSizes = false;
   ASSERT_EQ(fDriver->ApplySettings(&block, &status), kResultSuccess);
   for (int i = 0; i < 400 && fRenderer.fCalls.load() < 5; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(fRenderer.fCalls.load(), 5);
-  EXPECT_EQ(fRenderer.fLastRate, 44100u);
   ASSERT_EQ(fDriver->Stop(), kResultSuccess);
+  EXPECT_EQ(fRenderer.fLastRate, 44100u);  // the render thread has ended
   int calls = fRenderer.fCalls.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(fRenderer.fCalls.load(), calls);

@@ -188,6 +188,14 @@ TEST_F(LocaleTest, ComparesDigitRunsByValue)
 	EXPECT_EQ(CompareLocalizedNumeric(u"abc", u"ABC", false), -forward);
 }
 
+TEST_F(LocaleTest, IgnoringCaseHoldsInThePosixLocale)
+{
+	SetUserLocale("C");
+	EXPECT_EQ(CompareLocalizedNumeric(u".RAW", u".raw", true), 0);
+	EXPECT_EQ(CompareLocalizedNumeric(u"file2", u"file10", true), -1);
+	EXPECT_NE(CompareLocalizedNumeric(u".RAW", u".raw", false), 0);
+}
+
 TEST_F(LocaleTest, CollationFollowsTheLocale)
 {
 	// Swedish sorts ä after z; German sorts it with a.
