@@ -6,3 +6,6 @@ snipora_bench(engine_transient_bench
 snipora_bench(engine_sampler_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engine_sampler_bench.cpp
   LIBS snipora_engine)
+snipora_bench(engine_exporter_bench
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engine_exporter_bench.cpp
+  LIBS snipora_engine)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/lumaiff/LumAiff.h"
 #include "platform/lumwave/LumWave.h"
 
@@ -262,6 +264,7 @@ BENCHMARK(SndfileAiffWrite)->Unit(benchmark::kMillisecond);
 // Prints as usual and keeps each run's time per iteration for the ratios.
 class CRatioReporter : public benchmark::ConsoleReporter {
  public:
+  CRatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)

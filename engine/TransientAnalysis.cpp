@@ -68,6 +68,11 @@ private:
 void CSliceSequence::Analyze(IAnalysisProgress& progressSink)
 {
 	CProgressScope progress(progressSink);
+	if (!fWaveSample)
+	{
+		(*progress).Finish();
+		return;
+	}
 	const CABCWaveSample& sample = *fWaveSample;
 	const int32_t frameCount = sample.GetFrameCount();
 	const bool stereo = sample.IsStereo();
