@@ -28,24 +28,33 @@ function(snipora_test name)
       return()
     endif()
   endforeach()
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${SNIPORA_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "SNIPORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "SNIPORA_AUDIO_HARDWARE=0" ${T_ENV})
-  if(T_LABEL STREQUAL "gui" OR T_LABEL STREQUAL "app" OR T_LABEL STREQUAL "mainwindow")
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  # CTest of this CMake version passes only single values through the
+  # discovered tests' properties, so the environment is compiled in (above)
+  # and the ThreadSanitizer build registers only the tests it runs.
+  if(T_ENV)
+    list(LENGTH T_ENV env_count)
+    if(env_count GREATER 1)
+      message(FATAL_ERROR "snipora_test(${name}): one ENV entry at most")
+    endif()
   endif()
-  # The engine and the audio platform also run under ThreadSanitizer (Qt is
-  # not instrumented, so nothing of the GUI takes part).
-  set(labels ${T_LABEL})
   if(tsan_eligible)
-    list(APPEND labels tsan)
     set_property(GLOBAL APPEND PROPERTY SNIPORA_TSAN_TESTS ${name})
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}"
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE PRE_TEST)
+  if(T_ENV)
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT ${T_ENV}
+      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  else()
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS ${T_LABEL}
+      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
+
+set(SNIPORA_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/TestEnvironment.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cpp.in ${SNIPORA_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
 # snipora_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target, built only in
 # the clang fuzz build; .ci/run runs each one for a fixed time.

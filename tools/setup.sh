@@ -55,7 +55,7 @@ if [ $tsan -eq 1 ]; then
   cmake --build "$build" -j "$jobs" --target snipora_tsan_tests
   if [ $want_test -eq 1 ]; then
     (cd "$build" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-      ctest --output-on-failure -j "$jobs" --timeout 900 -L tsan)
+      ctest --output-on-failure -j "$jobs" --timeout 900)
   fi
   exit 0
 fi

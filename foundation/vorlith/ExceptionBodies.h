@@ -122,12 +122,18 @@ std::uint32_t PackFailureCode(const TFailureInfo& info,
 TFailureInfo DecodeFailureCode(std::uint32_t packed,
                                const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
 
+// Each fixed name comes as a value, or fills a name or a property-name buffer.
 #define SNIPORA_VORLITH_FIXED_NAME(Function, Text)                         \
   constexpr ::NSVorlith::TTargetTypeName Function() noexcept {                     \
     return ::NSVorlith::TTargetTypeName(Text);                                     \
   }                                                                                \
   constexpr void Function(::NSVorlith::TTargetTypeName& name) noexcept {           \
     name = ::NSVorlith::TTargetTypeName(Text);                                     \
+  }                                                                                \
+  constexpr void Function(char (&name)[::NSVorlith::TExceptionProperty::kNameSize]) noexcept { \
+    const ::NSVorlith::TTargetTypeName fixed(Text);                                \
+    for (std::size_t i = 0; i < ::NSVorlith::TExceptionProperty::kNameSize; ++i)   \
+      name[i] = i <= ::NSVorlith::TTargetTypeName::kMaxLength ? fixed.fName[i] : '\0'; \
   }
 
 SNIPORA_VORLITH_FIXED_NAME(MakeUnicodeTargetType, "unicode")

@@ -190,7 +190,7 @@ void ParseNibWindowElements(const char* first, const char* last, const TUTF16Str
 void ReadNibWindowElements(const std::string& nibPath, const TUTF16String& windowName, TXMLElementList& elements) {
   const std::string path = nibPath + "/objects.xib";
   NSLumStore::TResult result = 0;
-  NSLumStore::IFileSpec* spec = NSLumStoreSupport::GetLumStore().FileSpecFromPath(path.c_str(), &result);
+  NSLumStore::IFileSpec* spec = NSLumStoreSupport::GetLumStore().GetPathConverter()->FileSpecFromPath(path.c_str(), &result);
   NSLumStoreSupport::TFileSpecRef file = NSLumStoreSupport::AdoptFileSpec(spec);
   NSLumStoreSupport::ThrowIfLumStoreError(result, NSVorlith::TExceptionBody());
   std::vector<char> bytes;

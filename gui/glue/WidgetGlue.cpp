@@ -1,7 +1,6 @@
 #include "gui/glue/WidgetGlue.h"
 
 #include "foundation/vorlith/Vorlith.h"
-#include "platform/system/FatalAlert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +12,6 @@ using namespace NSLumControls;
 namespace {
 
 ILumControls* gControls = nullptr;
-bool gFatalAlertShown = false;
 
 void Check(TResult result) {
   if (result != kLumControlsSuccess) ThrowLumControlsError(result, NSVorlith::TExceptionBody());
@@ -45,21 +43,9 @@ void CopyText(char16_t* field, std::size_t limit, const TUTF16String& text) {
   field[units] = 0;
 }
 
-void OpenLumControls(NSLumShell::ILumShell& shell) {
-  if (gControls) return;
-  TResult result = kLumControlsSuccess;
-  ILumControls* controls = LumControls_Create("ILumControls", &shell, &result);
-  if (result != kLumControlsSuccess || controls == nullptr) {
-    if (controls) controls->Release();
-    if (!gFatalAlertShown) {
-      gFatalAlertShown = true;
-      NSLumSystem::ShowFatalAlert({"Application", "Failed to open Widget support library", "Application can not run"});
-    }
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XSilentAbort("")));
-  }
-  gControls = controls;
-}
+namespace NSLumControlsDetails {
+void InstallLumControlsRoot(ILumControls* controls) noexcept { gControls = controls; }
+}  // namespace NSLumControlsDetails
 
 void CloseLumControls() {
   if (gControls) gControls->Release();

@@ -23,6 +23,9 @@ void OpenLumControls(NSLumShell::ILumShell& shell);
 void CloseLumControls();
 NSLumControls::ILumControls& GetLumControls();
 bool IsLumControlsOpen() noexcept;
+namespace NSLumControlsDetails {
+void InstallLumControlsRoot(NSLumControls::ILumControls* controls) noexcept;
+}
 
 // Codes the widget glue derives from a dialog control.
 std::int32_t GetSizeCode(const NSCorvane::TDialogControl& control);

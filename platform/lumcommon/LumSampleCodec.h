@@ -6,11 +6,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace NSLumSampleCodec {
 
@@ -163,9 +168,9 @@ inline float FloatSampleTo24(float value) {
   return std::nearbyint(scaled);
 }
 
-// Decodes count samples into floats in 24-bit units: integers narrower than
-// 24 bits are shifted up (a 16-bit v becomes v × 256), wider ones keep their
-// top 24 bits, floats are scaled and clamped.
+// Decodes count samples into floats in 24-bit units: integers (at most three
+// bytes wide) are shifted up to 24 bits (a 16-bit v becomes v × 256, an 8-bit
+// one v × 65536), floats are scaled and clamped.
 inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, float* dst) {
   const int width = layout.bytesPerSample;
   if (layout.encoding == EEncoding::kSignedInt && width == 2) {
@@ -215,30 +220,61 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
 // clamped while it is still a float (NaN becomes 0), so the conversion to an
 // integer always has a value in range.
 inline int32_t ClampToInt(float value, float low, float high) {
-  // Selects rather than branches (they become min/max instructions), so the
-  // loops below run branch-free.
   float v = value == value ? value : 0.0f;
   v = std::min(std::max(v, low), high);
-  // Adding 1.5 * 2^52 leaves the value rounded to a whole number (half to
-  // even) in the low bits of the double.
-  const double shifted = double(v) + 6755399441055744.0;
-  int64_t bits;
-  std::memcpy(&bits, &shifted, sizeof bits);
-  return int32_t(bits);
+  return int32_t(std::nearbyint(v));  // to nearest, ties to even
 }
 
+// Converts in two passes, numbers first and bytes after; the first pass runs
+// four samples at a time where the processor has SSE2, with the same result
+// as ClampToInt (NaN to 0, clamp, round to nearest even).
 template <int kBytes, bool kBigEndian>
 inline void EncodeSamplesAs(const float* src, size_t count, uint8_t* dst) {
-  for (size_t i = 0; i < count; ++i, dst += kBytes) {
+  constexpr size_t kStep = 256;
+  alignas(16) int32_t values[kStep];
+  const float scale = kBytes == 3 ? 1.0f : 1.0f / 256.0f;
+  const float low = kBytes == 3 ? kMin24 : -32768.0f;
+  const float high = kBytes == 3 ? kMax24 : 32767.0f;
+  for (size_t at = 0; at < count; at += kStep) {
+    const size_t n = std::min(kStep, count - at);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 vScale = _mm_set1_ps(scale);
+    const __m128 vLow = _mm_set1_ps(low);
+    const __m128 vHigh = _mm_set1_ps(high);
+    for (; i + 4 <= n; i += 4) {
+      __m128 x = _mm_mul_ps(_mm_loadu_ps(src + at + i), vScale);
+      x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+      x = _mm_min_ps(_mm_max_ps(x, vLow), vHigh);
+      _mm_store_si128(reinterpret_cast<__m128i*>(values + i), _mm_cvtps_epi32(x));
+    }
+#endif
+    for (; i < n; ++i) values[i] = ClampToInt(src[at + i] * scale, low, high);
+    i = 0;
     if constexpr (kBytes == 3) {
-      const uint32_t v = uint32_t(ClampToInt(src[i], kMin24, kMax24));
-      dst[kBigEndian ? 0 : 2] = uint8_t(v >> 16);
-      dst[1] = uint8_t(v >> 8);
-      dst[kBigEndian ? 2 : 0] = uint8_t(v);
-    } else {
-      const uint32_t v = uint32_t(ClampToInt(src[i] * (1.0f / 256.0f), -32768.0f, 32767.0f));
-      dst[kBigEndian ? 0 : 1] = uint8_t(v >> 8);
-      dst[kBigEndian ? 1 : 0] = uint8_t(v);
+      // Four-byte stores that overlap by one: each writes its three bytes and
+      // one that the next store overwrites, so the last sample is left to the
+      // loop below.
+      for (; i + 1 < n; ++i, dst += 3) {
+        uint32_t v = uint32_t(values[i]);
+        if constexpr (kBigEndian) v = __builtin_bswap32(v) >> 8;
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(dst, &v, 4);
+        } else {
+          StoreLE32(dst, v);
+        }
+      }
+    }
+    for (; i < n; ++i, dst += kBytes) {
+      const uint32_t v = uint32_t(values[i]);
+      if constexpr (kBytes == 3) {
+        dst[kBigEndian ? 0 : 2] = uint8_t(v >> 16);
+        dst[1] = uint8_t(v >> 8);
+        dst[kBigEndian ? 2 : 0] = uint8_t(v);
+      } else {
+        dst[kBigEndian ? 0 : 1] = uint8_t(v >> 8);
+        dst[kBigEndian ? 1 : 0] = uint8_t(v);
+      }
     }
   }
 }

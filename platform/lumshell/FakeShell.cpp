@@ -52,12 +52,7 @@ public:
     return kOK;
   }
   TResult Detach() override { fBehavior = nullptr; return kOK; }
-  TResult Destroy() override {
-    if (fAdopted) return kIllegalCallSequence;
-    delete fBehavior;
-    delete this;
-    return kOK;
-  }
+  TResult Destroy() override;
   IWindow* fWindow;
   bool fAdopted;
   TViewRecord fRecord{};
@@ -293,6 +288,9 @@ public:
     std::vector<CFakeDialog*> pending;
     pending.swap(fPending);
     for (CFakeDialog* d : pending) delete d;
+    std::vector<IViewBehavior*> behaviors;
+    behaviors.swap(fPendingBehaviors);
+    for (IViewBehavior* b : behaviors) delete b;
   }
   bool Perform(CFakeDialog* dialog, const TScriptStep& step) {
     if (!dialog->fBehavior || dialog->fClosed) return false;
@@ -320,7 +318,19 @@ public:
   IScriptedResponder* fResponder = nullptr;
   std::vector<CFakeDialog*> fOpen;
   std::vector<CFakeDialog*> fPending;
+  std::vector<IViewBehavior*> fPendingBehaviors;
 };
+
+// As in the real shell, a behaviour outlives a Destroy from its own callback.
+TResult CFakeView::Destroy() {
+  if (fAdopted) return kIllegalCallSequence;
+  if (fBehavior) {
+    if (gShell) gShell->fPendingBehaviors.push_back(fBehavior);
+    else delete fBehavior;
+  }
+  delete this;
+  return kOK;
+}
 
 TResult CFakeDialog::Close() {
   if (fClosed) return kIllegalCallSequence;

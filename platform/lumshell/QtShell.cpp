@@ -157,6 +157,7 @@ class CAlertBox : public QMessageBox {
 public:
   QAbstractButton* fCancel = nullptr;
   QAbstractButton* fChosen = nullptr;
+  bool fGaveUp = false;
 protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape) {
@@ -284,6 +285,9 @@ public:
     QObject::connect(&fIdleTimer, &QTimer::timeout, [this] { IdleTick(); });
   }
   ~CQtShell() {
+    // Dialogs still open belong to the shell and go with it.
+    for (CQtModalDialog* dialog : fDialogs) fPendingDeletes.push_back(dialog);
+    fDialogs.clear();
     FlushDeletes();
     if (fOverride) QGuiApplication::restoreOverrideCursor();
   }
@@ -438,10 +442,17 @@ public:
     // Deleted once control is back in the loop, never inside the caller.
     QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
   }
+  void ScheduleDelete(IViewBehavior* behavior) {
+    fPendingBehaviors.push_back(behavior);
+    QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
+  }
   void FlushDeletes() {
     std::vector<CQtModalDialog*> pending;
     pending.swap(fPendingDeletes);
     for (CQtModalDialog* dialog : pending) delete dialog;
+    std::vector<IViewBehavior*> behaviors;
+    behaviors.swap(fPendingBehaviors);
+    for (IViewBehavior* behavior : behaviors) delete behavior;
   }
 
   bool PerformStepOn(CQtModalDialog* dialog, const TScriptStep& step) {
@@ -460,6 +471,7 @@ public:
   IScriptedResponder* fResponder = nullptr;
   std::vector<CQtModalDialog*> fDialogs;
   std::vector<CQtModalDialog*> fPendingDeletes;
+  std::vector<IViewBehavior*> fPendingBehaviors;
 
 private:
   void IdleTick() {
@@ -528,7 +540,12 @@ TResult CQtView::Destroy() {
     widget->hide();
     widget->deleteLater();
   }
-  delete fBehavior;
+  // The view may be destroyed from inside one of its own callbacks, so its
+  // behaviour goes once control is back in the loop.
+  if (fBehavior) {
+    if (gShell) gShell->ScheduleDelete(fBehavior);
+    else delete fBehavior;
+  }
   delete this;
   return kOK;
 }
@@ -586,7 +603,14 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
       } else {
         PerformStepOnWidget(&box, step);
       }
-      if (!box.fChosen && attempt < 16) QTimer::singleShot(0, [&script, attempt] { script(attempt + 1); });
+      if (box.fChosen) return;
+      if (attempt < 16) {
+        QTimer::singleShot(0, [&script, attempt] { script(attempt + 1); });
+      } else {
+        // The script cannot answer this box; end it rather than wait forever.
+        box.fGaveUp = true;
+        box.done(0);
+      }
     };
     QTimer::singleShot(0, [&script] { script(0); });
   }
@@ -594,10 +618,7 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   // refused keeps it running.
   while (box.fChosen == nullptr) {
     box.exec();
-    if (box.fChosen == nullptr && fResponder) {
-      // The script has run out of steps; nothing further can answer the box.
-      return kIllegalCallSequence;
-    }
+    if (box.fGaveUp) return kIllegalCallSequence;
   }
   std::int32_t answer = kAlertAnswerFirst;
   if (box.fChosen == pushed[1]) answer = kAlertAnswerSecond;

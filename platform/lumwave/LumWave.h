@@ -110,7 +110,8 @@ class ISoundWriter {
 class ILumWave {
  public:
   virtual void Release() = 0;
-  // Option 0 drops the library's state before Release; others are refused.
+  // Option 0 comes once before Release and has nothing left to do; other
+  // options are refused (kResultInvalidArgument).
   virtual TResult SetOption(int32_t option) = 0;
   // The reader keeps the byte reader, which must outlive it. Null on failure,
   // with the reason in *result.

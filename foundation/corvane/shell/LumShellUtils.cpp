@@ -1,9 +1,6 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 
-#include "foundation/corvane/files/CodeModule.h"
 #include "gui/resources/ResourceID.h"
-#include "platform/system/Bundle.h"
-#include "platform/system/FatalAlert.h"
 
 #include <string>
 
@@ -31,7 +28,6 @@ using namespace NSLumShell;
 namespace {
 
 ILumShell* gShell = nullptr;
-bool gFatalAlertShown = false;
 int gBusyLevel = 0;
 int gBusySuspensions = 0;
 bool gBusyShown = false;
@@ -98,36 +94,9 @@ std::int32_t TranslateExceptionToLumShellCode(const NSVorlith::TExceptionBody& b
   }
 }
 
-void OpenLumShell() {
-  if (gShell) return;
-  TResult result = kOK;
-  ILumShell* shell = nullptr;
-  try {
-    shell = LumShell_Create("ILumShell", &result);
-    if (result != kOK || shell == nullptr) {
-      if (shell) shell->Release();
-      shell = nullptr;
-    } else if (auto bundle = NSCorvane::GetMainBundle()) {
-      if (shell->SetResourceFolder(bundle->GetFolderPath().c_str()) != kOK) {
-        shell->Release();
-        shell = nullptr;
-      }
-    }
-  } catch (...) {
-    if (shell) shell->Release();
-    shell = nullptr;
-  }
-  if (shell == nullptr) {
-    if (!gFatalAlertShown) {
-      gFatalAlertShown = true;
-      NSLumSystem::ShowFatalAlert({"Application", "Failed to open GUI support library", "Application can not run"});
-    }
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XOpen("Failed to open GUI support library"))
-                                  .SetTargetObjectType("dll"));
-  }
-  gShell = shell;
-}
+namespace NSLumShellDetails {
+void InstallLumShellRoot(ILumShell* shell) noexcept { gShell = shell; }
+}  // namespace NSLumShellDetails
 
 void CloseLumShell() {
   if (gShell) gShell->Release();

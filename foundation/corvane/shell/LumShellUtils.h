@@ -45,6 +45,9 @@ void CloseLumShell();
 // The open shell; XIllegalCallSequence when it is not open.
 NSLumShell::ILumShell& GetLumShell();
 bool IsLumShellOpen() noexcept;
+namespace NSLumShellDetails {
+void InstallLumShellRoot(NSLumShell::ILumShell* shell) noexcept;
+}
 
 // The resource text of an id (alerts and strings alike).
 TUTF16String GetResourceString(const NSCorvane::TResourceID& id);

@@ -74,6 +74,7 @@ TEST(TempoMap, SinglePointIsConstant)
     EXPECT_EQ(map.GetSegmentCount(), 3u);
     EXPECT_TRUE(map.IsConstant());
     EXPECT_EQ(WriteTempoMapBlob(map, 7), WriteTempoMapBlob(CTempoMap(90000, 44100), 7));
+    EXPECT_THROW(CTempoMap(std::vector<TTempoPoint>(), 44100), NSVorlith::XIllegalCallSequence);
 }
 
 TEST(TempoMap, TempoBetweenNeighboursRoundsHalfUpWithinTheirRange)

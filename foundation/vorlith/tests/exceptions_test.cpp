@@ -488,6 +488,10 @@ TEST(FixedRecordsTest, FixedNameFunctions) {
   TTargetTypeName filled;
   MakeVolumeTargetType(filled);
   EXPECT_STREQ(filled.c_str(), "volume");
+  char propertyName[TExceptionProperty::kNameSize];
+  std::memset(propertyName, 'x', sizeof propertyName);
+  NSCorvane::CopyLineNumberPropertyName(propertyName);
+  EXPECT_STREQ(propertyName, "line_number");
 }
 
 // ---- Packed failure codes.

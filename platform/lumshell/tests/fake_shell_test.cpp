@@ -33,6 +33,12 @@ TEST_F(FakeShell, AlertsFollowTheEscapeAndCloseRule) {
   }
 }
 
+TEST_F(FakeShell, AScriptThatNeverAnswersEndsTheAlert) {
+  CAnswer answer;
+  EXPECT_EQ(fShell->ShowAlert(0, 1, MakeRequest({u"OK"}), &answer), kIllegalCallSequence);
+  EXPECT_GT(fScript.fAlertAsks, 1);
+}
+
 TEST_F(FakeShell, RecordsWhatTheCodeAsked) {
   auto& record = NSLumShellFake::GetRecord();
   fShell->WakeUp();

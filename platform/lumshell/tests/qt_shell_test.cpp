@@ -1,8 +1,12 @@
+#include "platform/lumshell/QtShellAccess.h"
 #include "shell_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <chrono>
 #include <thread>
@@ -67,6 +71,9 @@ TEST(QtShell, RejectsMalformedAlertRequests) {
   request.kind = 27;
   EXPECT_EQ(Shell()->ShowAlert(0, 1, request, &answer), kInvalidArgument);
   EXPECT_EQ(script.fAlertAsks, 0);
+  // A script that never answers ends the box instead of waiting forever.
+  EXPECT_EQ(Shell()->ShowAlert(0, 1, MakeRequest({u"OK"}), &answer), kIllegalCallSequence);
+  EXPECT_GT(script.fAlertAsks, 1);
   SetScriptedResponder(Shell(), nullptr);
 }
 
@@ -202,6 +209,90 @@ TEST(QtShell, ResourceTextsAndCursors) {
   EXPECT_EQ(Shell()->GetCursor(1, &busy), kInvalidArgument);
   EXPECT_EQ(Shell()->PlayAlertSound(), kOK);
   EXPECT_EQ(Shell()->InvalidateCommandStatus(), kOK);
+}
+
+}  // namespace
+
+namespace {
+
+class CViewBehavior final : public IViewBehavior {
+public:
+  explicit CViewBehavior(int* deaths) : fDeaths(deaths) {}
+  ~CViewBehavior() override { ++*fDeaths; }
+  TResult DoDraw(void*) override { ++fDraws; return kOK; }
+  TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
+    *outHandled = 1;
+    // Destroying the view from inside its own callback must leave this
+    // behaviour alive until the callback has returned.
+    if (fDestroyOnKey) fView->Destroy();
+    ++fKeys;
+    return kOK;
+  }
+  int* fDeaths;
+  int fDraws = 0;
+  int fKeys = 0;
+  bool fDestroyOnKey = false;
+  IView* fView = nullptr;
+};
+
+class CViewCreator final : public IViewCreator {
+public:
+  TResult CreateBehavior(IView* view, IViewBehavior** outBehavior) override {
+    fLast = new CViewBehavior(&fDeaths);
+    fLast->fView = view;
+    *outBehavior = fLast;
+    return kOK;
+  }
+  int fDeaths = 0;
+  CViewBehavior* fLast = nullptr;
+};
+
+TEST(QtShell, ViewFramesShareTheWindowsContentCoordinates) {
+  CCreator dialogCreator;
+  ASSERT_EQ(Shell()->RunModalDialog(&dialogCreator, nullptr, kModalReturnAtOnce, 0), kOK);
+  IWindow* window = nullptr;
+  dialogCreator.fDialog->GetWindow(&window);
+  IView* root = nullptr;
+  window->GetRootView(&root);
+
+  CViewCreator creator;
+  IView* outer = nullptr;
+  ASSERT_EQ(Shell()->CreateView(&creator, root, "outer", &outer), kOK);
+  TViewRecord record{};
+  outer->GetViewRecord(&record);
+  record.left = 10; record.top = 10; record.right = 110; record.bottom = 60;
+  ASSERT_EQ(outer->SetViewRecord(record), kOK);
+  IView* inner = nullptr;
+  ASSERT_EQ(Shell()->CreateView(&creator, outer, "inner", &inner), kOK);
+  inner->GetViewRecord(&record);
+  record.left = 20; record.top = 25; record.right = 40; record.bottom = 45;
+  ASSERT_EQ(inner->SetViewRecord(record), kOK);
+  // Inner is given in the window's content; Qt places it relative to outer.
+  EXPECT_EQ(NSLumShellQt::GetViewWidget(inner)->geometry(), QRect(10, 15, 20, 20));
+  EXPECT_EQ(NSLumShellQt::GetViewContentOrigin(inner), QPoint(20, 25));
+  ASSERT_EQ(outer->MoveBy(5, 0), kOK);
+  EXPECT_EQ(NSLumShellQt::GetViewWidget(outer)->geometry().left(), 15);
+  record.right = record.left - 1;
+  EXPECT_EQ(inner->SetViewRecord(record), kInvalidArgument);
+
+  EXPECT_EQ(inner->Destroy(), kOK);
+  CViewBehavior* outerBehavior = nullptr;
+  {
+    IView* keyed = nullptr;
+    ASSERT_EQ(Shell()->CreateView(&creator, outer, "keyed", &keyed), kOK);
+    creator.fLast->fDestroyOnKey = true;
+    outerBehavior = creator.fLast;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(NSLumShellQt::GetViewWidget(keyed), &press);
+    EXPECT_EQ(outerBehavior->fKeys, 1);
+  }
+  EXPECT_EQ(outer->Destroy(), kOK);
+  Shell()->ProcessEvents();
+  EXPECT_EQ(creator.fDeaths, 3);
+  EXPECT_EQ(root->Destroy(), kIllegalCallSequence);  // the window's own view
+  dialogCreator.fDialog->Close();
+  Shell()->ProcessEvents();
+  EXPECT_EQ(dialogCreator.fDeaths, 1);
 }
 
 }  // namespace

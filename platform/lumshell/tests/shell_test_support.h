@@ -72,8 +72,8 @@ inline NSLumShell::TAlertRequest MakeRequest(std::vector<std::u16string_view> bu
                                        : NSLumShell::kAlertThreeButtons;
   CopyUnits(request.title, u"Title");
   CopyUnits(request.body, u"Body");
-  char16_t* slots[3] = {request.button1, request.button2, request.button3};
-  for (std::size_t i = 0; i < buttons.size(); ++i) CopyUnits(slots[i], buttons[i]);
+  char16_t* fields[3] = {request.button1, request.button2, request.button3};
+  for (std::size_t i = 0; i < buttons.size(); ++i) CopyUnits(fields[i], buttons[i]);
   return request;
 }
 

@@ -79,3 +79,37 @@ TEST(ShellUtilsClosed, CallsWithoutAShellRaise) {
 }
 
 }  // namespace
+
+#include "platform/system/FatalAlert.h"
+
+namespace {
+
+TEST(ShellUtilsOpening, AFailureAlertsOnceAndRaisesOpen) {
+  int alerts = 0;
+  NSLumSystem::SetFatalAlertPresenter([&alerts](const NSLumSystem::TFatalAlert& alert) {
+    ++alerts;
+    EXPECT_EQ(alert.fHeader, "Failed to open GUI support library");
+  });
+  // Only one shell can exist, so a second creation is refused.
+  NSLumShell::TResult result = 0;
+  NSLumShell::ILumShell* other = LumShell_Create("ILumShell", &result);
+  ASSERT_EQ(result, NSLumShell::kOK);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      OpenLumShell();
+      ADD_FAILURE();
+    } catch (const NSVorlith::XOpen& e) {
+      EXPECT_STREQ(e.what(), "Failed to open GUI support library");
+      EXPECT_TRUE(NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("dll"));
+    }
+  }
+  EXPECT_EQ(alerts, 1);
+  EXPECT_FALSE(IsLumShellOpen());
+  other->Release();
+  NSLumSystem::SetFatalAlertPresenter(nullptr);
+  OpenLumShell();
+  EXPECT_TRUE(IsLumShellOpen());
+  CloseLumShell();
+}
+
+}  // namespace
