@@ -206,8 +206,17 @@ void BM_AubioOnsetPeer(benchmark::State& state)
 {
 	const TLoop& loop = GetLoop();
 	const std::string path = WriteWave(loop);
+	// The path comes from the temporary folder's setting: quoted for the
+	// shell so that no character of it can change the command.
 	std::string command("aubioonset -i '");
-	command.append(path).append("' 2>/dev/null");
+	for (char c : path)
+	{
+		if (c == '\'')
+			command.append("'\\''");
+		else
+			command.push_back(c);
+	}
+	command.append("' 2>/dev/null");
 	std::vector<double> detected;
 	double seconds = 0;
 	for (auto _ : state)

@@ -21,19 +21,19 @@ CEqualizerEffect::CEqualizerEffect(int32_t outputRateHz)
 	SetOutputSampleRate(outputRateHz);
 }
 
+// The original may be filtering on the audio thread while it is copied, so
+// only its atomic settings are read. Its smoothed values and coefficients
+// would not matter anyway: a copy starts inactive, and the block that first
+// filters snaps to the targets and computes its coefficients afresh.
 CEqualizerEffect::CEqualizerEffect(const CEqualizerEffect& other)
 	: fEnabled(other.IsEnabled())
 	, fPreviewActive(other.IsPreviewActive())
 	, fOutputRate(other.GetOutputSampleRate())
-	, fLowBand(other.fLowBand)
-	, fHighBand(other.fHighBand)
-	, fK1(other.fK1), fK2(other.fK2), fK0(other.fK0)
-	, fH1(other.fH1), fH2(other.fH2), fH0(other.fH0)
 {
 	for (int i = 0; i < kParameterCount; ++i)
 	{
 		fTarget[i].store(other.fTarget[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
-		fSmoothed[i] = other.fSmoothed[i];
+		fSmoothed[i] = fTarget[i].load(std::memory_order_relaxed);
 	}
 }
 

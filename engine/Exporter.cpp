@@ -3,14 +3,20 @@
 #include "foundation/corvane/Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-int32_t R(int32_t frames)
+int32_t R(int64_t frames)
 {
-	return NSCorvane::RoundToNearestMultiple(frames, 64);
+	return RoundToBlockGrid(frames);
+}
+
+int32_t HoldTo32Bits(double value)
+{
+	return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 } // namespace
@@ -94,7 +100,7 @@ int32_t CExporter::TriggerTime(int32_t index) const
 	const int32_t ls = LoopStart();
 	int32_t t = R(fSequencer.ToPlaybackOutputFrames(IndexedEvent(0).fStart - ls));
 	for (int32_t k = 1; k <= index; ++k)
-		t = std::max(R(fSequencer.ToPlaybackOutputFrames(IndexedEvent(k).fStart - ls)), t + 64);
+		t = std::max(R(fSequencer.ToPlaybackOutputFrames(IndexedEvent(k).fStart - ls)), HoldTo32Bits(t + 64.0));
 	return t;
 }
 
@@ -109,7 +115,8 @@ CExporter::TPlacement CExporter::GetSamplePlacement(int32_t index) const
 		placement.fLengthFrames = fSequencer.EstimateSliceEventLength(event);
 		placement.fStartTicks = FramesToTicks(event.fStart - ls);
 		const double ratio = static_cast<double>(fSequencer.GetClampedSampleRate()) / fSequencer.GetOutputSampleRate();
-		placement.fEndTicks = FramesToTicks(event.fStart + static_cast<int32_t>(placement.fLengthFrames * ratio) - ls);
+		placement.fEndTicks = FramesToTicks(HoldTo32Bits(
+			static_cast<double>(event.fStart) + std::trunc(placement.fLengthFrames * ratio) - ls));
 		return placement;
 	}
 	if (index != 0)
@@ -119,8 +126,8 @@ CExporter::TPlacement CExporter::GetSamplePlacement(int32_t index) const
 	if (!fCrop && !fIndexes.empty())
 	{
 		const int32_t last = static_cast<int32_t>(fIndexes.size()) - 1;
-		placement.fLengthFrames = std::max(placement.fLengthFrames,
-			TriggerTime(last) + fSequencer.EstimateSliceEventLength(IndexedEvent(last)));
+		const double ringing = static_cast<double>(TriggerTime(last)) + fSequencer.EstimateSliceEventLength(IndexedEvent(last));
+		placement.fLengthFrames = std::max(placement.fLengthFrames, HoldTo32Bits(ringing));
 	}
 	placement.fLengthFrames = std::max(placement.fLengthFrames, 0);
 	return placement;
@@ -212,7 +219,7 @@ void CExporter::RenderWholeLoop(CABCWaveSample& sample)
 				fSequencer.StartSliceEventVoice(fIndexes[k]);
 				++k;
 				next = k < count
-					? std::max(R(fSequencer.ToPlaybackOutputFrames(IndexedEvent(static_cast<int32_t>(k)).fStart - ls)), p + 64)
+					? std::max(R(fSequencer.ToPlaybackOutputFrames(IndexedEvent(static_cast<int32_t>(k)).fStart - ls)), HoldTo32Bits(p + 64.0))
 					: frameCount;
 			}
 			else

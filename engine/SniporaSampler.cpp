@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -437,22 +438,9 @@ void CSniporaSampler::RenderSliceVoice(TSamplerVoice& voice, const TBlock& block
 
 	voice.fPhase = total & 0x3fff;
 	float gain = voice.fGain;
-	const float* table = fInterpolationTable;
 	for (int k = 0; k < kBlockFrames; ++k)
 	{
-		const int32_t f = phaseAtStart + k * step;
-		const int32_t i = f >> 14;
-		const int32_t p = (f >> 6) & 0xff;
-		float outLeft = 0.0f;
-		float outRight = 0.0f;
-		for (int t = 0; t < 6; ++t)
-		{
-			const float w = table[p + 256 * (5 - t)];
-			outLeft += w * sl[i + t];
-			outRight += w * sr[i + t];
-		}
-		block.fLeft[k] += outLeft * gain;
-		block.fRight[k] += outRight * gain;
+		AddInterpolatedFrame(block, k, phaseAtStart + k * step, gain);
 		if (ramp > 0.0f && ramp > slope)
 		{
 			gain += ramp;
@@ -523,41 +511,44 @@ void CSniporaSampler::RenderPlainVoice(TSamplerVoice& voice, const TBlock& block
 	voice.fPhase = total & 0x3fff;
 
 	float gain = voice.fGain;
-	const float* table = fInterpolationTable;
 	for (int k = 0; k < kBlockFrames; ++k)
 	{
-		const int32_t f = phaseAtStart + k * step;
-		const int32_t i = f >> 14;
-		const int32_t p = (f >> 6) & 0xff;
-		float outLeft = 0.0f;
-		float outRight = 0.0f;
-		for (int t = 0; t < 6; ++t)
-		{
-			const float w = table[p + 256 * (5 - t)];
-			outLeft += w * sl[i + t];
-			outRight += w * sr[i + t];
-		}
-		block.fLeft[k] += outLeft * gain;
-		block.fRight[k] += outRight * gain;
+		AddInterpolatedFrame(block, k, phaseAtStart + k * step, gain);
 		gain += slope;
 	}
 	voice.fGain = gain;
 }
 
+// Scratch index 0 holds the frame at the voice position at block start, so
+// the point read at f lies two frames past it plus the fraction.
+void CSniporaSampler::AddInterpolatedFrame(const TBlock& block, int k, int32_t f, float gain) const
+{
+	const int32_t i = f >> 14;
+	const int32_t p = (f >> 6) & 0xff;
+	const float* sl = fScratchLeft.get() + i;
+	const float* sr = fScratchRight.get() + i;
+	float outLeft = 0.0f;
+	float outRight = 0.0f;
+	for (int t = 0; t < 6; ++t)
+	{
+		const float w = fInterpolationTable[p + 256 * (5 - t)];
+		outLeft += w * sl[t];
+		outRight += w * sr[t];
+	}
+	block.fLeft[k] += outLeft * gain;
+	block.fRight[k] += outRight * gain;
+}
+
 float CSniporaSampler::ReadAndResetMaxCompressorGain()
 {
 	NSCorvane::CMutexLock lock(fMeterMutex);
-	const float value = fMaxCompressorGain;
-	fMaxCompressorGain = 1.0f;
-	return value;
+	return std::exchange(fMaxCompressorGain, 1.0f);
 }
 
 float CSniporaSampler::ReadAndResetMinCompressorGain()
 {
 	NSCorvane::CMutexLock lock(fMeterMutex);
-	const float value = fMinCompressorGain;
-	fMinCompressorGain = 1.0f;
-	return value;
+	return std::exchange(fMinCompressorGain, 1.0f);
 }
 
 int32_t CSniporaSampler::EstimateSliceVoiceLength(const TSliceEvent& event) const

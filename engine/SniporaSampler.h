@@ -134,7 +134,7 @@ private:
 	void RenderSliceVoice(TSamplerVoice& voice, const TBlock& block);
 	void RenderPlainVoice(TSamplerVoice& voice, const TBlock& block);
 	void ReadLoopRange(int32_t position, int32_t& loopStart, int32_t& loopEnd) const;
-	void Interpolate(const TBlock& block, int32_t phase, int32_t step, float& gain, float target, float ramp, float slope) const;
+	void AddInterpolatedFrame(const TBlock& block, int k, int32_t f, float gain) const;
 	float ReadFrame(int32_t frame, int32_t channel) const;
 
 	const CABCWaveSample* fWaveSample;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,10 +14,14 @@ constexpr int32_t kMinRate = 11025;
 constexpr int32_t kMaxRate = 1000000;
 constexpr int64_t kStopTimeoutMs = 4000;
 
-// Trigger times sit on the 64-frame grid of the audio blocks.
-int32_t R(int32_t frames)
+int32_t R(int64_t frames)
 {
-	return NSCorvane::RoundToNearestMultiple(frames, 64);
+	return RoundToBlockGrid(frames);
+}
+
+int32_t HoldTo32Bits(int64_t value)
+{
+	return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int32_t ComputeTempoFromLength(int32_t frames, int32_t rateHz, int32_t beats)
@@ -31,6 +36,11 @@ int32_t ComputeTempoFromLength(int32_t frames, int32_t rateHz, int32_t beats)
 float sMonoScratch[CSniporaSequencer::kBlockFrames];
 
 } // namespace
+
+int32_t RoundToBlockGrid(int64_t frames)
+{
+	return NSCorvane::RoundToNearestMultiple(HoldTo32Bits(frames), 64);
+}
 
 TSliceEventList* BuildSliceEvents(const CABCWaveSample& waveSample, const CSliceSequence* slices,
 	bool silenceSelected, bool previewActive)
@@ -142,25 +152,19 @@ void TOutputMeter::Update(bool clipped, float peakLeft, float peakRight)
 float TOutputMeter::ReadAndResetPeakLeft()
 {
 	NSCorvane::CMutexLock lock(fMutex);
-	const float value = fPeakLeft;
-	fPeakLeft = 0.0f;
-	return value;
+	return std::exchange(fPeakLeft, 0.0f);
 }
 
 float TOutputMeter::ReadAndResetPeakRight()
 {
 	NSCorvane::CMutexLock lock(fMutex);
-	const float value = fPeakRight;
-	fPeakRight = 0.0f;
-	return value;
+	return std::exchange(fPeakRight, 0.0f);
 }
 
 bool TOutputMeter::ReadAndResetClipped()
 {
 	NSCorvane::CMutexLock lock(fMutex);
-	const bool value = fClipped;
-	fClipped = false;
-	return value;
+	return std::exchange(fClipped, false);
 }
 
 CSniporaSequencer::CSniporaSequencer(CABCWaveSample* waveSample)
@@ -654,7 +658,7 @@ void CSniporaSequencer::ComputeScheduleStart(int32_t current)
 	}
 	int32_t t = R(ToPlaybackOutputFrames(StartOf(first) - base));
 	for (int32_t i = first + 1; i < GetSliceEventCount() && StartOf(i) <= current; ++i)
-		t = std::max(R(ToPlaybackOutputFrames(StartOf(i) - base)), t + 64);
+		t = std::max(R(ToPlaybackOutputFrames(StartOf(i) - base)), HoldTo32Bits(int64_t{t} + 64));
 	fScheduleStart = t;
 	fLastDelay = 0;
 }
@@ -663,48 +667,48 @@ void CSniporaSequencer::ComputeNextEventDelay(int32_t d, int32_t c)
 {
 	const int32_t ls = LoopStart();
 	const int32_t le = LoopEnd();
-	auto T = [this](int32_t frames) { return ToPlaybackOutputFrames(frames); };
-	fScheduleStart += fLastDelay;
-	const int32_t s = fScheduleStart;
-	int32_t delay;
+	auto T = [this](int32_t frames) -> int64_t { return ToPlaybackOutputFrames(frames); };
+	fScheduleStart = HoldTo32Bits(int64_t{fScheduleStart} + fLastDelay);
+	const int64_t s = fScheduleStart;
+	int64_t delay;
 	if (c > d)
 	{
 		if (c < ls)
 		{
-			delay = std::max(R(T(c)), s + 64) - s;
-			fLastDelay = delay;
+			delay = std::max<int64_t>(R(T(c)), s + 64) - s;
+			fLastDelay = HoldTo32Bits(delay);
 		}
 		else if (d < ls)
 		{
-			delay = std::max(R(T(c)), s + 64) - s;
+			delay = std::max<int64_t>(R(T(c)), s + 64) - s;
 			fScheduleStart = R(T(c - ls));
 			fLastDelay = 0;
 		}
 		else
 		{
-			delay = std::max(R(T(c - ls)), s + 64) - s;
-			fLastDelay = delay;
+			delay = std::max<int64_t>(R(T(c - ls)), s + 64) - s;
+			fLastDelay = HoldTo32Bits(delay);
 		}
 	}
 	else if (d < ls || d >= le)
 	{
-		delay = std::max(R(T(FrameCount()) + T(c) - T(d)), 64);
+		delay = std::max<int64_t>(R(T(FrameCount()) + T(c) - T(d)), 64);
 		fScheduleStart = c < ls ? R(T(c)) : R(T(c - ls));
 		fLastDelay = 0;
 	}
 	else if (c < ls)
 	{
-		delay = std::max(R(T(le - ls) + T(c) - T(d - ls)), 64);
+		delay = std::max<int64_t>(R(T(le - ls) + T(c) - T(d - ls)), 64);
 		fScheduleStart = R(T(c));
 		fLastDelay = 0;
 	}
 	else
 	{
-		delay = std::max(R(T(le - ls) + T(c - ls) - T(d - ls)), 64);
+		delay = std::max<int64_t>(R(T(le - ls) + T(c - ls) - T(d - ls)), 64);
 		fScheduleStart = R(T(c - ls));
 		fLastDelay = 0;
 	}
-	fCountdown = delay;
+	fCountdown = HoldTo32Bits(delay);
 	fSavedLoopTempo = ComputeLoopTempo();
 	fSavedTempo = fTempo;
 }
@@ -729,7 +733,7 @@ void CSniporaSequencer::TakeCommand()
 			// The block about to be rendered is the first one of this voice
 			// and is counted down like every later one; without this the
 			// first event would be cut one block short.
-			fCountdown += kBlockFrames;
+			fCountdown = HoldTo32Bits(int64_t{fCountdown} + kBlockFrames);
 			if (preview)
 			{
 				fSampler.StartSliceVoice(fPendingEvent);
@@ -890,7 +894,7 @@ void CSniporaSequencer::ScheduleBlock()
 				distance = (le - p) + fCurrent;
 			// Counted from the start of the block about to be rendered, which
 			// the countdown below already takes off.
-			fCountdown = R(ToOutputFrames(distance, false)) + kBlockFrames;
+			fCountdown = HoldTo32Bits(int64_t{R(ToOutputFrames(distance, false))} + kBlockFrames);
 			fSavedLoopTempo = ComputeLoopTempo();
 			fSavedTempo = fTempo;
 			fSwitchPending = true;

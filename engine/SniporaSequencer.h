@@ -18,6 +18,11 @@
 
 using TSliceEventList = std::vector<TSliceEvent>;
 
+// A trigger time in output frames put on the 64-frame grid of the audio
+// blocks. Schedule times are summed in 64 bits and held to the 32-bit range:
+// a long loop played far below its own tempo at a high output rate leaves it.
+int32_t RoundToBlockGrid(int64_t frames);
+
 // Builds the playable spans of the sample from its active slices, split at
 // the loop points. Spans of no length are never part of the list.
 TSliceEventList* BuildSliceEvents(const CABCWaveSample& waveSample, const CSliceSequence* slices,

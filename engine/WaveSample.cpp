@@ -85,6 +85,41 @@ float To24Float(typename TFormat<Bits>::TValue v)
 	return static_cast<float>(TFormat<Bits>::To24(v));
 }
 
+template <int Bits>
+float ToFloat(typename TFormat<Bits>::TValue v)
+{
+	return static_cast<float>(v) * TFormat<Bits>::kReadScale;
+}
+
+// The loops behind every multi-frame access: one conversion applied to a run
+// of one channel, or to a run of interleaved (left, right) pairs.
+template <typename TFrom, typename TTo, typename TConvert>
+void ConvertRun(const TFrom* src, int32_t count, TTo* dest, TConvert convert)
+{
+	for (int32_t i = 0; i < count; ++i)
+		dest[i] = convert(src[i]);
+}
+
+template <typename TValue, typename TOut, typename TConvert>
+void InterleavePairs(const TValue* left, const TValue* right, int32_t count, TOut* dest, TConvert convert)
+{
+	for (int32_t i = 0; i < count; ++i)
+	{
+		dest[2 * i] = convert(left[i]);
+		dest[2 * i + 1] = convert(right[i]);
+	}
+}
+
+template <typename TIn, typename TValue, typename TConvert>
+void SplitPairs(const TIn* src, int32_t count, TValue* left, TValue* right, TConvert convert)
+{
+	for (int32_t i = 0; i < count; ++i)
+	{
+		left[i] = convert(src[2 * i]);
+		right[i] = convert(src[2 * i + 1]);
+	}
+}
+
 } // namespace
 
 CWaveSamplePreview* CWaveSamplePreview::Build(const CABCWaveSample& sample)
@@ -204,7 +239,7 @@ void CIntegerWaveSample<Bits>::AddChannelFrom(const CABCWaveSample& other, int32
 template <int Bits>
 float CIntegerWaveSample<Bits>::GetFloatFrame(int32_t frame, int32_t channel) const
 {
-	return static_cast<float>(Channel(channel)[frame]) * TFormat<Bits>::kReadScale;
+	return ToFloat<Bits>(Channel(channel)[frame]);
 }
 
 template <int Bits>
@@ -216,17 +251,13 @@ void CIntegerWaveSample<Bits>::SetFloatFrame(int32_t frame, float value, int32_t
 template <int Bits>
 void CIntegerWaveSample<Bits>::GetFloatFrames(int32_t first, int32_t count, float* dest, int32_t channel) const
 {
-	const TValue* src = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = static_cast<float>(src[i]) * TFormat<Bits>::kReadScale;
+	ConvertRun(Channel(channel) + first, count, dest, ToFloat<Bits>);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::SetFloatFrames(int32_t first, int32_t count, const float* src, int32_t channel)
 {
-	TValue* dest = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = FromFloat<Bits>(src[i]);
+	ConvertRun(src, count, Channel(channel) + first, FromFloat<Bits>);
 }
 
 template <int Bits>
@@ -244,17 +275,13 @@ void CIntegerWaveSample<Bits>::Set16BitFrame(int32_t frame, int16_t value, int32
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get16BitFrames(int32_t first, int32_t count, int16_t* dest, int32_t channel) const
 {
-	const TValue* src = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = TFormat<Bits>::To16(src[i]);
+	ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To16);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set16BitFrames(int32_t first, int32_t count, const int16_t* src, int32_t channel)
 {
-	TValue* dest = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = TFormat<Bits>::From16(src[i]);
+	ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From16);
 }
 
 template <int Bits>
@@ -272,37 +299,25 @@ void CIntegerWaveSample<Bits>::Set24BitFloatFrame(int32_t frame, float value, in
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get24BitFloatFrames(int32_t first, int32_t count, float* dest, int32_t channel) const
 {
-	const TValue* src = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = To24Float<Bits>(src[i]);
+	ConvertRun(Channel(channel) + first, count, dest, To24Float<Bits>);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitFloatFrames(int32_t first, int32_t count, const float* src, int32_t channel)
 {
-	TValue* dest = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = From24Float<Bits>(src[i]);
+	ConvertRun(src, count, Channel(channel) + first, From24Float<Bits>);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get16BitStereoFrames(int32_t first, int32_t count, int16_t* dest) const
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		dest[2 * i] = TFormat<Bits>::To16(fLeft[first + i]);
-		dest[2 * i + 1] = TFormat<Bits>::To16(fRight[first + i]);
-	}
+	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To16);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set16BitStereoFrames(int32_t first, int32_t count, const int16_t* src)
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		fLeft[first + i] = TFormat<Bits>::From16(src[2 * i]);
-		fRight[first + i] = TFormat<Bits>::From16(src[2 * i + 1]);
-	}
+	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From16);
 }
 
 template <int Bits>
@@ -320,57 +335,37 @@ void CIntegerWaveSample<Bits>::Set24BitFrame(int32_t frame, int32_t value, int32
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get24BitFrames(int32_t first, int32_t count, int32_t* dest, int32_t channel) const
 {
-	const TValue* src = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = TFormat<Bits>::To24(src[i]);
+	ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To24);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitFrames(int32_t first, int32_t count, const int32_t* src, int32_t channel)
 {
-	TValue* dest = Channel(channel) + first;
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = TFormat<Bits>::From24(src[i]);
+	ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From24);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get24BitStereoFrames(int32_t first, int32_t count, int32_t* dest) const
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		dest[2 * i] = TFormat<Bits>::To24(fLeft[first + i]);
-		dest[2 * i + 1] = TFormat<Bits>::To24(fRight[first + i]);
-	}
+	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To24);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitStereoFrames(int32_t first, int32_t count, const int32_t* src)
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		fLeft[first + i] = TFormat<Bits>::From24(src[2 * i]);
-		fRight[first + i] = TFormat<Bits>::From24(src[2 * i + 1]);
-	}
+	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From24);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Get24BitFloatStereoFrames(int32_t first, int32_t count, float* dest) const
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		dest[2 * i] = To24Float<Bits>(fLeft[first + i]);
-		dest[2 * i + 1] = To24Float<Bits>(fRight[first + i]);
-	}
+	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, To24Float<Bits>);
 }
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitFloatStereoFrames(int32_t first, int32_t count, const float* src)
 {
-	for (int32_t i = 0; i < count; ++i)
-	{
-		fLeft[first + i] = From24Float<Bits>(src[2 * i]);
-		fRight[first + i] = From24Float<Bits>(src[2 * i + 1]);
-	}
+	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, From24Float<Bits>);
 }
 
 template <int Bits>

@@ -301,6 +301,11 @@ void CAudioRenderer::Unlock() {
   if (--fLockDepth == 0) fTimedLock.reset();
 }
 
+void CAudioRenderer::WaitForRenderCall() {
+  // Every render call holds the mutex while it reaches into the player.
+  NSCorvane::CMutexLock lock(fMutex);
+}
+
 // --- globals ---
 
 CAudioCardManager& GetOrCreateAudioCardManager() {
@@ -335,6 +340,10 @@ void UnlockAudioRenderer() noexcept {
     GetAudioCardManager().UnlockRenderer();
   } catch (...) {
   }
+}
+
+void WaitForAudioRenderCall() {
+  if (gRenderer) gRenderer->WaitForRenderCall();
 }
 
 void SetPreferencesDialogDriversRefresher(void (*refresher)()) { gPreferencesRefresher = refresher; }

@@ -97,6 +97,9 @@ class CAudioRenderer final : public NSLumAudioPort2::IRenderer {
   void Unlock();
   int32_t GetLockDepth() const { return fLockDepth; }
 
+  // Main thread: returns once no render call is inside the renderer.
+  void WaitForRenderCall();
+
   void SetActive(bool active) { fActive.store(active, std::memory_order_release); }
   bool IsActive() const { return fActive.load(std::memory_order_acquire); }
 
@@ -118,6 +121,10 @@ void DestroyAudioEngine();
 
 void LockAudioRenderer();
 void UnlockAudioRenderer() noexcept;
+// Main thread: returns once no render call is inside the renderer, so that
+// what the caller has taken out of the render path may be freed. Does
+// nothing while no renderer exists.
+void WaitForAudioRenderCall();
 
 class CAudioRendererLock {
  public:

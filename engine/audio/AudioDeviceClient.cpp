@@ -18,8 +18,6 @@ using NSTextPackageUtils::CompareUTF16IgnoringCase;
 
 namespace {
 
-constexpr int32_t kEqual = 17016;
-
 ILumAudioPort2* gLibrary = nullptr;
 bool gFatalAlertShown = false;
 
@@ -96,7 +94,9 @@ TUTF16String Units(const char16_t* text, size_t capacity) {
   return TUTF16String(text, n);
 }
 
-bool Equal(const TUTF16String& a, const TUTF16String& b) { return CompareUTF16IgnoringCase(a, b) == kEqual; }
+bool Equal(const TUTF16String& a, const TUTF16String& b) {
+  return CompareUTF16IgnoringCase(a, b) == NSTextPackageUtils::kCompareEqual;
+}
 
 }  // namespace
 
@@ -468,37 +468,36 @@ void CClient::Poll() {
   if (result != kResultSuccess && result != kResultNotReady) Raise(result);
 }
 
-void CClient::Render(int32_t value, uint32_t frameCount, const float* const* inputs, int32_t inputCount,
-                     int64_t sampleTime, float* const* outputs, int32_t outputCount, uint32_t sampleRate) {
+namespace {
+// A callback of the library: inside an exception-body scope, and no exception
+// gets back to the library.
+template <typename F>
+void Forward(F call) {
   try {
     NSVorlith::CExceptionBodyScope scope;
-    fRenderer->Render(value, frameCount, inputs, inputCount, sampleTime, outputs, outputCount, sampleRate);
+    call();
   } catch (...) {
   }
+}
+}  // namespace
+
+void CClient::Render(int32_t value, uint32_t frameCount, const float* const* inputs, int32_t inputCount,
+                     int64_t sampleTime, float* const* outputs, int32_t outputCount, uint32_t sampleRate) {
+  Forward([&] {
+    fRenderer->Render(value, frameCount, inputs, inputCount, sampleTime, outputs, outputCount, sampleRate);
+  });
 }
 
 void CClient::DriverFailed(int32_t value) {
-  try {
-    NSVorlith::CExceptionBodyScope scope;
-    fRenderer->DriverFailed(value);
-  } catch (...) {
-  }
+  Forward([&] { fRenderer->DriverFailed(value); });
 }
 
 void CClient::SettingsChanged(int32_t value, const void* settingsBlock) {
-  try {
-    NSVorlith::CExceptionBodyScope scope;
-    fRenderer->SettingsChanged(value, settingsBlock);
-  } catch (...) {
-  }
+  Forward([&] { fRenderer->SettingsChanged(value, settingsBlock); });
 }
 
 void CClient::DriverListChanged(int32_t value) {
-  try {
-    NSVorlith::CExceptionBodyScope scope;
-    fRenderer->DriverListChanged(value);
-  } catch (...) {
-  }
+  Forward([&] { fRenderer->DriverListChanged(value); });
 }
 
 }  // namespace NSLumAudioPortUtils

@@ -1,6 +1,7 @@
 #include "engine/audio/WavePlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/SniporaSequencer.h"
@@ -9,7 +10,8 @@
 namespace NSSnipora {
 
 namespace {
-CWavePlayer* gPlayer = nullptr;
+// Read by the render thread, set and cleared by the main thread.
+std::atomic<CWavePlayer*> gPlayer{nullptr};
 
 template <typename F>
 void CallListener(F f) {
@@ -135,16 +137,24 @@ void CWavePlayer::OnIdle() {
 
 CWavePlayer& GetWavePlayer() { return GetOrCreateWavePlayer(); }
 
-CWavePlayer* FindWavePlayer() { return gPlayer; }
+CWavePlayer* FindWavePlayer() { return gPlayer.load(std::memory_order_acquire); }
 
 CWavePlayer& GetOrCreateWavePlayer() {
-  if (!gPlayer) gPlayer = new CWavePlayer();
-  return *gPlayer;
+  CWavePlayer* player = gPlayer.load(std::memory_order_acquire);
+  if (!player) {
+    player = new CWavePlayer();
+    gPlayer.store(player, std::memory_order_release);
+  }
+  return *player;
 }
 
 void DestroyWavePlayer() {
-  delete gPlayer;
-  gPlayer = nullptr;
+  CWavePlayer* player = gPlayer.exchange(nullptr, std::memory_order_acq_rel);
+  if (!player) return;
+  // A render call that found the player before it was taken out may still be
+  // inside it.
+  WaitForAudioRenderCall();
+  delete player;
 }
 
 }  // namespace NSSnipora

@@ -41,18 +41,24 @@ template <bool Stereo>
 void COptimizedVELQDecompressor::Decompress(int32_t count, int16_t* out16, int32_t* out32) {
   if (count <= 0) return;
   TBitCursor c{fRead, fEnd, fBitsLeft, fWord};
-  // The cursor goes back into the object whenever the buffer is refilled
-  // and when the call ends, also by an exception.
+  // The channel states live in locals for the call, out of reach of the
+  // output pointers, so their stores cannot alias them.
+  TChannelState states[2] = {fChannels[0], fChannels[1]};
+  // Cursor and states go back into the object when the call ends, also by
+  // an exception.
   struct TStoreBack {
     COptimizedVELQDecompressor& self;
     TBitCursor& c;
+    TChannelState* states;
     ~TStoreBack() {
       self.fRead = c.read;
       self.fEnd = c.end;
       self.fBitsLeft = c.left;
       self.fWord = c.word;
+      self.fChannels[0] = states[0];
+      if (Stereo) self.fChannels[1] = states[1];
     }
-  } storeBack{*this, c};
+  } storeBack{*this, c, states};
 
   auto nextWord = [&]() -> uint32_t {
     if (c.read == c.end) {
@@ -139,25 +145,36 @@ void COptimizedVELQDecompressor::Decompress(int32_t count, int16_t* out16, int32
     const uint32_t z = sum + remainder;
     const int32_t r = (z & 1) ? static_cast<int32_t>(~(z >> 1)) : static_cast<int32_t>(z >> 1);
 
+    // Whatever the order, the new sample is the sum of the old sample and
+    // the old differences below the order, plus the residual (order 0: the
+    // residual alone); the new differences follow from it. Straight-line, so
+    // the order costs no branches.
     int32_t* v = s.values;
-    auto add = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
-    auto sub = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); };
-    int32_t n[5];
-    n[order] = r;
-    for (int i = order - 1; i >= 0; --i) n[i] = add(v[i], n[i + 1]);
-    for (int i = order + 1; i < 5; ++i) n[i] = sub(n[i - 1], v[i - 1]);
+    auto add = [](uint32_t a, uint32_t b) { return a + b; };
+    const uint32_t x0 = static_cast<uint32_t>(v[0]);
+    const uint32_t d1 = static_cast<uint32_t>(v[1]);
+    const uint32_t d2 = static_cast<uint32_t>(v[2]);
+    const uint32_t d3 = static_cast<uint32_t>(v[3]);
+    const uint32_t base[5] = {0u, x0, add(x0, d1), add(add(x0, d1), d2), add(add(add(x0, d1), d2), d3)};
+    uint32_t n[5];
+    n[0] = base[order] + static_cast<uint32_t>(r);
+    n[1] = n[0] - x0;
+    n[2] = n[1] - d1;
+    n[3] = n[2] - d2;
+    n[4] = n[3] - d3;
     for (int i = 0; i < 5; ++i) {
-      v[i] = n[i];
-      const uint32_t a = n[i] >= 0 ? 2u * static_cast<uint32_t>(n[i]) : 2u * (0u - static_cast<uint32_t>(n[i])) - 1u;
+      v[i] = static_cast<int32_t>(n[i]);
+      // 2v for v >= 0, -2v - 1 below.
+      const uint32_t a = (n[i] << 1) ^ (0u - (n[i] >> 31));
       s.energies[i] = s.energies[i] + a - (s.energies[i] >> 5);
     }
     return v[0];
   };
 
   for (int32_t f = 0; f < count; ++f) {
-    const int32_t left = decodeSample(fChannels[0]);
+    const int32_t left = decodeSample(states[0]);
     if constexpr (Stereo) {
-      const int32_t difference = decodeSample(fChannels[1]);
+      const int32_t difference = decodeSample(states[1]);
       const int32_t right = static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(difference));
       if (out16) {
         out16[2 * f] = static_cast<int16_t>(left);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +239,44 @@ TEST(EqualizerEffect, SwitchingOnUsesTargetsAtOnceAndChangesGlide)
 	};
 	EXPECT_LT(peakOf(2), 2.0f);
 	EXPECT_NEAR(peakOf(399), std::pow(10.0f, 12.0f / 20.0f), 0.1f);
+}
+
+TEST(EqualizerEffect, CopyTakenWhileTheOriginalFiltersOnAnotherThread)
+{
+	TSettings s;
+	s.lowFrequency = 400;
+	s.lowGain = 9000;
+	s.highCut = 8000;
+	CEqualizerEffect live(44100);
+	Apply(live, s);
+	live.SetEnabled(true);
+	live.SetPreviewActive(true);
+	std::atomic<bool> running{true};
+	std::thread audio([&] {
+		float left[kBlock] = {}, right[kBlock] = {};
+		while (running)
+		{
+			left[0] = right[0] = 0.5f;
+			live.Process(left, right);
+		}
+	});
+	for (int i = 0; i < 200; ++i)
+	{
+		CEqualizerEffect copy(live);
+		EXPECT_EQ(copy.GetLowGain(), 9000);
+	}
+	running = false;
+	audio.join();
+
+	// The copy filters exactly as a fresh equalizer with the same settings.
+	std::vector<float> impulse(4 * kBlock, 0.0f);
+	impulse[0] = 1.0f;
+	CEqualizerEffect copy(live);
+	CEqualizerEffect fresh(44100);
+	Apply(fresh, s);
+	fresh.SetEnabled(true);
+	fresh.SetPreviewActive(true);
+	EXPECT_EQ(Filter(copy, impulse), Filter(fresh, impulse));
 }
 
 } // namespace

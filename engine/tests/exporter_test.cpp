@@ -79,13 +79,21 @@ TEST(Exporter, PerSliceSamplesHaveTheirEstimatedLengthsAndRenderTheSameTwice)
 	TDocument doc(88200, {0, 22050, 44100, 66150}, 0, 88200);
 	CExporter exporter(*doc.sequencer, true, false);
 	ASSERT_EQ(exporter.GetSampleCount(), 4);
+	CSniporaSequencer preview(*doc.sequencer);
+	preview.SetPreviewEnabled(true);
+	preview.RebuildSliceEvents();
+	ASSERT_EQ(preview.GetSliceEventCount(), 4);
 	int64_t total = 0;
 	for (int32_t i = 0; i < exporter.GetSampleCount(); ++i)
 	{
 		const CExporter::TPlacement placement = exporter.GetSamplePlacement(i);
+		EXPECT_EQ(placement.fLengthFrames, preview.EstimateSliceEventLength(preview.GetSliceEvent(i))) << i;
 		std::unique_ptr<CABCWaveSample> first(exporter.RenderSample(i));
 		std::unique_ptr<CABCWaveSample> second(exporter.RenderSample(i));
 		EXPECT_EQ(first->GetFrameCount(), placement.fLengthFrames) << i;
+		// The estimate runs to where the voice has decayed to silence.
+		for (int32_t k = first->GetFrameCount() - 64; k < first->GetFrameCount(); ++k)
+			ASSERT_LE(std::abs(first->Get16BitFrame(k, 1)), 4) << i << " " << k;
 		EXPECT_EQ(first->GetLoopMode(), 2u);
 		EXPECT_EQ(first->GetLoopStart(), 0u);
 		EXPECT_EQ(first->GetLoopEnd(), static_cast<uint32_t>(placement.fLengthFrames));
@@ -140,6 +148,32 @@ TEST(Exporter, LoopWithoutEventsRendersSilenceOfTheLoopLength)
 	// settling step of one or two units at the start.
 	for (int32_t i = 0; i < rendered->GetFrameCount(); ++i)
 		ASSERT_LE(std::abs(rendered->Get16BitFrame(i, 1)), 2) << i;
+}
+
+TEST(Exporter, PlacementBeyondThe32BitRangeIsHeldNotWrapped)
+{
+	// 999 bars of an 11025 Hz loop rendered at 20 bpm and 1 MHz, an octave
+	// and more down: the last slice starts and rings beyond 2^31 frames.
+	std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(11025, 1000000, false, 16));
+	CSliceSequence slices(sample.get());
+	for (int32_t p : {0, 600000, 800000})
+		slices.AddSlice(CSlice(p, 1, CSlice::kStateLocked));
+	slices.Recalculate();
+	CSniporaSequencer sequencer(sample.get());
+	sequencer.SetWaveSampleAndSlices(sample.get(), &slices);
+	sequencer.SetBars(999);
+	sequencer.SetTempo(20000);
+	sequencer.SetEnvelopeEnabled(false);
+	sequencer.SetPitch(-2400);
+	CExporter whole(sequencer, false, false);
+	whole.SetOutputSampleRate(1000000);
+	EXPECT_EQ(whole.GetSamplePlacement(0).fLengthFrames, INT32_MAX);
+	CExporter perSlice(sequencer, true, false);
+	perSlice.SetOutputSampleRate(1000000);
+	ASSERT_EQ(perSlice.GetSampleCount(), 3);
+	const CExporter::TPlacement last = perSlice.GetSamplePlacement(2);
+	EXPECT_GT(last.fLengthFrames, 0);
+	EXPECT_EQ(last.fEndTicks, perSlice.GetLoopLengthTicks());
 }
 
 TEST(Exporter, WholeLoopEqualsWhatTheAudioThreadPlays)

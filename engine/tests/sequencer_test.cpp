@@ -131,6 +131,9 @@ TEST(BuildSliceEvents, CasesOfSlicesLoopAndPreview)
 			{{0, 1000}, {1000, 2000}, {2000, 4000}, {4000, 5000}}},
 		{"lead-in before the first slice", {1500, 3000}, {}, 500, 4000, false, false, {},
 			{{0, 500}, {500, 1500}, {1500, 3000}, {3000, 4000}, {4000, 5000}}},
+		{"loop wholly before the first slice", {3000}, {}, 500, 2000, false, false, {},
+			{{0, 500}, {500, 2000}, {2000, 3000}, {3000, 5000}}},
+		{"loop end inside a gated slice", {0}, {4000}, 0, 2000, true, false, {}, {{0, 2000}, {2000, 4000}}},
 		{"preview plays gated lengths", {0, 2000}, {1000, 500}, 0, 5000, true, false, {}, {{0, 1000}, {2000, 2500}}},
 		{"slice ending before the loop start", {0, 2000}, {500, 3000}, 1000, 5000, true, false, {}, {{0, 500}, {2000, 5000}}},
 		{"silence selected leaves selected slices out", {0, 2000}, {1000, 500}, 0, 5000, true, true, {2000}, {{0, 1000}}},
@@ -229,6 +232,42 @@ TEST(SniporaSequencer, TwoSlicesCloserThanABlockTrigger64FramesApart)
 	ASSERT_GE(triggers.size(), 2u);
 	EXPECT_EQ(triggers[0], 0);
 	EXPECT_EQ(triggers[1], 64);
+}
+
+TEST(SniporaSequencer, ScheduleTimesBeyondThe32BitRangeAreHeldNotWrapped)
+{
+	// 999 bars in 90 seconds of an 11025 Hz loop, played at 20 bpm and 1 MHz:
+	// the later slices lie more than 2^31 output frames into the pass.
+	std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(11025, 1000000, false, 16));
+	CSliceSequence slices(sample.get());
+	for (int32_t p : {0, 600000, 800000})
+		slices.AddSlice(CSlice(p, 1, CSlice::kStateLocked));
+	slices.Recalculate();
+	CSniporaSequencer s(sample.get());
+	s.SetOutputSampleRate(1000000);
+	s.SetWaveSampleAndSlices(sample.get(), &slices);
+	s.SetBars(999);
+	s.SetTempo(20000);
+	s.SetPreviewEnabled(true);
+	s.RebuildSliceEvents();
+	ASSERT_EQ(s.ToPlaybackOutputFrames(600000), INT32_MAX);
+	s.SetCursor(600000);
+	s.PlayLoop();
+	// Both far slices sit at the held time, so they follow each other a block
+	// apart; the wrap to the first slice comes a block later, and that one
+	// then plays on towards its far-off successor.
+	float left[kBlock], right[kBlock];
+	std::vector<int32_t> positions;
+	for (int b = 0; b < 40; ++b)
+	{
+		s.Render(left, right, kBlock);
+		positions.push_back(s.GetPlayPosition());
+	}
+	EXPECT_EQ(positions[1] / 1000, 600);
+	EXPECT_EQ(positions[2] / 1000, 800);
+	for (size_t b = 3; b < positions.size(); ++b)
+		ASSERT_LT(positions[b], 100) << b;
+	EXPECT_EQ(s.GetState(), CSniporaSequencer::kPlayingLoop);
 }
 
 TEST(SniporaSequencer, CommandsAreTakenByRender)

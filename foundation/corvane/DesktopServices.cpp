@@ -37,7 +37,10 @@ void ShowFatalAlert(const TUTF16String& title, const TUTF16String& header, const
 
 bool OpenURL(const TUTF16String& url)
 {
-	return NSLumSystem::OpenWebLink(NSTextPackageUtils::UTF16ToUTF8(url));
+	// A link is ASCII text. Every other unit becomes DEL, which no link may
+	// hold, so that a unit with no UTF-8 form (a lone surrogate) cannot turn
+	// into a '?' and open a link other than the one asked for.
+	return NSLumSystem::OpenWebLink(NSTextPackageUtils::UTF16ToASCII(url, '\x7F'));
 }
 
 void CopyAudioDriverTargetName(NSVorlith::TTargetTypeName& name)

@@ -225,6 +225,10 @@ void COwnedMemoryMedia::DoWriteAt(std::int64_t offset, std::int64_t length, cons
 
 std::uint8_t* COwnedMemoryMedia::GetWritableData(std::int64_t count)
 {
+	// The position is unchecked, so the end it asks for may not fit 64 bits.
+	if (count > 0 && fPosition > INT64_MAX - count) {
+		throw std::bad_alloc();
+	}
 	EnsureSize(fPosition + count);
 	return fBytes.data();
 }
@@ -234,8 +238,9 @@ void COwnedMemoryMedia::EnsureSize(std::int64_t count)
 	if (count <= 0) {
 		return;
 	}
-	// Also keeps the growth arithmetic below far from overflowing.
-	if (static_cast<std::uint64_t>(count) > fBytes.max_size() / 2) {
+	// Also keeps the growth arithmetic below from overflowing: three times
+	// the shortfall must fit, and so must the capacity it asks for.
+	if (static_cast<std::uint64_t>(count) > fBytes.max_size() / 3) {
 		throw std::bad_alloc();
 	}
 	const auto capacity = static_cast<std::int64_t>(fBytes.capacity());

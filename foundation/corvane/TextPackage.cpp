@@ -565,8 +565,20 @@ TUTF16String ReadEncodedText(NSVorlith::IByteReader& reader, std::uint64_t& posi
 	if (length == 0) {
 		return {};
 	}
-	std::vector<unsigned char> bytes(static_cast<size_t>(length));
-	reader.Read(position, length, bytes.data());
+	// The length usually comes from the file itself. Reading it in pieces
+	// lets a source that ends early fail with its own read failure before a
+	// damaged length can claim memory for bytes that are not there.
+	constexpr std::uint64_t kPieceBytes = 65536;
+	std::vector<unsigned char> bytes;
+	for (std::uint64_t done = 0; done < length;) {
+		const std::uint64_t piece = std::min(kPieceBytes, length - done);
+		if (bytes.size() + piece > bytes.max_size()) {
+			throw std::bad_alloc();
+		}
+		bytes.resize(static_cast<size_t>(done + piece));
+		reader.Read(position + done, piece, bytes.data() + done);
+		done += piece;
+	}
 	position += length;
 
 	const unsigned char* data = bytes.data();

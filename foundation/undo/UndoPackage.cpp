@@ -1,5 +1,6 @@
 #include "foundation/undo/UndoPackage.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +16,35 @@ template <class TException>
     builder.SetException(TException(message));
     builder.SetTargetObjectType(MakeUndoStepTargetType());
     NSVorlith::RaiseException(builder);
+}
+
+using TChangeOperation = void (CABCChange::*)();
+
+// Runs the operation on every change of the list, first to last. When one
+// throws (leaving its change as it was), the changes it already ran on are
+// put back with the inverse, last first, and the failure is answered; null
+// when every change ran. When putting back fails too, no kept step describes
+// the document any more: forget is called and the rollback failure raised.
+template <class TForget>
+std::exception_ptr RunOrPutBack(const TChangeList& work, TChangeOperation run, TChangeOperation inverse,
+                                TForget forget, const char* rollbackFailure)
+{
+    std::size_t done = 0;
+    try {
+        for (; done < work.size(); ++done)
+            ((*work[done]).*run)();
+        return nullptr;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            for (; done > 0; --done)
+                ((*work[done - 1]).*inverse)();
+        } catch (...) {
+            forget();
+            RaiseUndoFailure<std::runtime_error>(rollbackFailure);
+        }
+        return failure;
+    }
 }
 
 } // namespace
@@ -160,48 +190,28 @@ void VUndoHistory::MoveTo(std::uint64_t targetPosition)
     VUndoHistory copy(*this);
     copy.fMergeKey.clear();
 
+    const auto forget = [this] { ForgetSteps(); };
     TChangeList work;
-    std::size_t done = 0;
     if (targetPosition > fPosition) {
         for (std::uint64_t n = fPosition; n < targetPosition; ++n) {
             const TChangeList& changes = fSteps[static_cast<std::size_t>(n - fFirstStepNumber)]->GetChanges();
             work.insert(work.end(), changes.begin(), changes.end());
         }
         copy.fPosition = targetPosition;
-        try {
-            for (; done < work.size(); ++done)
-                work[done]->ExecuteDo();
-        } catch (...) {
-            try {
-                for (; done > 0; --done)
-                    work[done - 1]->ExecuteUndo();
-            } catch (...) {
-                ForgetSteps();
-                RaiseUndoFailure<std::runtime_error>("Rollback due to exception in ExecuteDo() failed");
-            }
-            throw;
-        }
+        if (const std::exception_ptr failure = RunOrPutBack(work, &CABCChange::ExecuteDo, &CABCChange::ExecuteUndo,
+                                                            forget, "Rollback due to exception in ExecuteDo() failed"))
+            std::rethrow_exception(failure);
     } else {
         for (std::uint64_t n = fPosition; n > targetPosition; --n) {
             const TChangeList& changes = fSteps[static_cast<std::size_t>(n - 1 - fFirstStepNumber)]->GetChanges();
             work.insert(work.end(), changes.rbegin(), changes.rend());
         }
         copy.fPosition = targetPosition;
-        try {
-            for (; done < work.size(); ++done)
-                work[done]->ExecuteUndo();
-        } catch (...) {
-            // Put back what this move undid, so the document is again at the
-            // position the history keeps.
-            try {
-                for (; done > 0; --done)
-                    work[done - 1]->ExecuteDo();
-            } catch (...) {
-                ForgetSteps();
-                RaiseUndoFailure<std::runtime_error>("Rollback due to exception in ExecuteUndo() failed");
-            }
+        // What this move undid is done again, so the document is back at the
+        // position the history keeps.
+        if (RunOrPutBack(work, &CABCChange::ExecuteUndo, &CABCChange::ExecuteDo, forget,
+                         "Rollback due to exception in ExecuteUndo() failed"))
             RaiseUndoFailure<std::runtime_error>("Exception in ExecuteUndo()");
-        }
     }
     Swap(copy);
 }

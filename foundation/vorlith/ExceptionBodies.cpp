@@ -6,23 +6,10 @@
 #include <utility>
 
 #include "foundation/vorlith/ExceptionBodyStorage.h"
+#include "foundation/vorlith/HeldExceptionBodyId.h"
 
 namespace NSVorlith {
 namespace {
-
-// Releases a local reference on every way out.
-class CLocalBodyId {
- public:
-  explicit CLocalBodyId(std::uint32_t bodyId) noexcept : fBodyId(bodyId) {}
-  CLocalBodyId(const CLocalBodyId&) = delete;
-  CLocalBodyId& operator=(const CLocalBodyId&) = delete;
-  ~CLocalBodyId() { ReleaseExceptionBody(fBodyId); }
-  std::uint32_t Get() const noexcept { return fBodyId; }
-  std::uint32_t Take() noexcept { return std::exchange(fBodyId, kNoExceptionBodyId); }
-
- private:
-  std::uint32_t fBodyId;
-};
 
 std::atomic<const TTargetTypeName*> gApplicationNames {nullptr};
 std::atomic<std::size_t> gApplicationNameCount {0};
@@ -62,7 +49,7 @@ std::uint32_t AppendExceptionChainEntry(std::uint32_t bodyId, const TExceptionCh
 std::uint32_t AcquireExceptionBody(const std::exception& exception, const TExceptionBody& body) {
   const std::uint32_t carried = GetExceptionBodyId(exception);
   if (carried != kNoExceptionBodyId) return carried;
-  CLocalBodyId created(CreateExceptionBody(body));
+  NSVorlithDetails::CHeldExceptionBodyId created(CreateExceptionBody(body));
   const char* message = "";
   const std::int32_t failureCode = GetFailureCode(&exception, &message);
   GetExceptionBodyStorage().AppendChainEntry(created.Get(), TExceptionChainEntry(body, failureCode, message));
@@ -172,13 +159,13 @@ CExceptionBuilder& CExceptionBuilder::AddProperty(const TExceptionProperty& prop
 
 std::uint32_t CommitExceptionBuilder(const CExceptionBuilder& builder) {
   if (builder.GetBodyId() != kNoExceptionBodyId) return AppendExceptionChainEntry(builder.GetBodyId(), builder.GetEntry());
-  CLocalBodyId created(CreateExceptionBody(builder.GetEntry().fBody));
+  NSVorlithDetails::CHeldExceptionBodyId created(CreateExceptionBody(builder.GetEntry().fBody));
   GetExceptionBodyStorage().AppendChainEntry(created.Get(), builder.GetEntry());
   return created.Take();
 }
 
 void RaiseException(const CExceptionBuilder& builder) {
-  CLocalBodyId committed(CommitExceptionBuilder(builder));
+  NSVorlithDetails::CHeldExceptionBodyId committed(CommitExceptionBuilder(builder));
   ThrowForExceptionBody(committed.Get());
 }
 

@@ -1,27 +1,16 @@
 #include "foundation/vorlith/ResultCodes.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "foundation/vorlith/ExceptionBodyStorage.h"
 #include "foundation/vorlith/Exceptions.h"
+#include "foundation/vorlith/HeldExceptionBodyId.h"
 
 namespace NSVorlith {
 namespace {
-
-// Held so that a failure part way releases it.
-class CHeldBodyId {
- public:
-  explicit CHeldBodyId(std::uint32_t bodyId) noexcept : fBodyId(bodyId) {}
-  CHeldBodyId(const CHeldBodyId&) = delete;
-  CHeldBodyId& operator=(const CHeldBodyId&) = delete;
-  ~CHeldBodyId() { ReleaseExceptionBody(fBodyId); }
-  std::uint32_t Get() const noexcept { return fBodyId; }
-
- private:
-  std::uint32_t fBodyId;
-};
 
 [[noreturn]] void RaiseStandard(const std::exception& exception) {
   CExceptionBuilder builder {TExceptionBody()};
@@ -89,7 +78,7 @@ std::int32_t TranslateExceptionToResultCode(const std::exception& exception, con
   if (GetExceptionBodyStorageOrNull() == nullptr) {
     return FailureToResultCode(TFailureInfo(GetFailureCode(&exception)), range, table, GetApplicationTargetTypeNames());
   }
-  CHeldBodyId held(AcquireExceptionBody(exception, body));
+  NSVorlithDetails::CHeldExceptionBodyId held(AcquireExceptionBody(exception, body));
   const TExceptionChainEntry entry = GetEffectiveChainEntry(held.Get());
   if (entry.fFailureCode == kFailureCodeTunneledError) {
     const TExceptionValue code = FindExceptionProperty(entry.fProperties, kErrorCodePropertyName);
@@ -124,13 +113,26 @@ std::int32_t TranslateCurrentException(const TResultCodeRange& range, const TRes
   }
 }
 
+// For the frameworks whose calls pass no context record: returns for the
+// success code, else raises with an empty record.
+void ThrowUnlessSuccess(std::int32_t resultCode, std::int32_t successCode, const TResultCodeRange& range,
+                        const TResultCodeEntry* table) {
+  if (resultCode == successCode) return;
+  NSVorlith::ThrowResultCodeError(resultCode, range, table, TExceptionBody());
+}
+
+std::int32_t TranslateWithEmptyBody(const std::exception& exception, const TResultCodeRange& range,
+                                    const TResultCodeEntry* table) {
+  return NSVorlith::TranslateExceptionToResultCode(exception, range, table, TExceptionBody());
+}
+
 // The tables of these four are built at program start, the others on first use.
-constexpr TResultCodeEntry kLumWaveTable[] = {
+// The WAVE and AIFF libraries have a table each, with the same rows.
+constexpr std::array<TResultCodeEntry, 12> kSampleFileRows = {{
     {16, 992}, {11, 993}, {15, 994}, {14, 995},          {9, 996},  {25, 997},
-    {26, 998}, {22, 999}, {27, "disk", 1000}, {21, 1001}, {17, 1002}, {44, 991}};
-constexpr TResultCodeEntry kLumAiffTable[] = {
-    {16, 992}, {11, 993}, {15, 994}, {14, 995},          {9, 996},  {25, 997},
-    {26, 998}, {22, 999}, {27, "disk", 1000}, {21, 1001}, {17, 1002}, {44, 991}};
+    {26, 998}, {22, 999}, {27, "disk", 1000}, {21, 1001}, {17, 1002}, {44, 991}}};
+constexpr std::array<TResultCodeEntry, 12> kLumWaveTable = kSampleFileRows;
+constexpr std::array<TResultCodeEntry, 12> kLumAiffTable = kSampleFileRows;
 constexpr TResultCodeEntry kLumPngTable[] = {{16, 731}, {22, 732}, {21, 733}, {25, 734}, {26, 735}, {11, 736},
                                              {15, 737}, {14, 738}, {9, 739},  {17, 740}, {44, 730}};
 constexpr TResultCodeEntry kLumRasterTable[] = {{16, 992}, {11, 993}, {15, 994},  {14, 995},
@@ -221,16 +223,14 @@ std::int32_t TranslateExceptionToLumControlsCode(const TExceptionBody& body) {
 namespace NSLumWaveUtils {
 
 const TResultCodeRange& GetLumWaveResultRange() { return kPackedFrom100000; }
-const TResultCodeEntry* GetLumWaveResultTable() { return kLumWaveTable; }
+const TResultCodeEntry* GetLumWaveResultTable() { return kLumWaveTable.data(); }
 
 void ThrowIfLumWaveError(std::int32_t resultCode) {
-  if (resultCode == kLumWaveSuccess) return;
-  NSVorlith::ThrowResultCodeError(resultCode, GetLumWaveResultRange(), GetLumWaveResultTable(), TExceptionBody());
+  ThrowUnlessSuccess(resultCode, kLumWaveSuccess, GetLumWaveResultRange(), GetLumWaveResultTable());
 }
 
 std::int32_t TranslateExceptionToLumWaveCode(const std::exception& exception) {
-  return NSVorlith::TranslateExceptionToResultCode(exception, GetLumWaveResultRange(), GetLumWaveResultTable(),
-                                                   TExceptionBody());
+  return TranslateWithEmptyBody(exception, GetLumWaveResultRange(), GetLumWaveResultTable());
 }
 
 }  // namespace NSLumWaveUtils
@@ -238,16 +238,14 @@ std::int32_t TranslateExceptionToLumWaveCode(const std::exception& exception) {
 namespace NSLumAiffUtils {
 
 const TResultCodeRange& GetLumAiffResultRange() { return kPackedFrom100000; }
-const TResultCodeEntry* GetLumAiffResultTable() { return kLumAiffTable; }
+const TResultCodeEntry* GetLumAiffResultTable() { return kLumAiffTable.data(); }
 
 void ThrowIfLumAiffError(std::int32_t resultCode) {
-  if (resultCode == kLumAiffSuccess) return;
-  NSVorlith::ThrowResultCodeError(resultCode, GetLumAiffResultRange(), GetLumAiffResultTable(), TExceptionBody());
+  ThrowUnlessSuccess(resultCode, kLumAiffSuccess, GetLumAiffResultRange(), GetLumAiffResultTable());
 }
 
 std::int32_t TranslateExceptionToLumAiffCode(const std::exception& exception) {
-  return NSVorlith::TranslateExceptionToResultCode(exception, GetLumAiffResultRange(), GetLumAiffResultTable(),
-                                                   TExceptionBody());
+  return TranslateWithEmptyBody(exception, GetLumAiffResultRange(), GetLumAiffResultTable());
 }
 
 }  // namespace NSLumAiffUtils
@@ -256,13 +254,11 @@ const TResultCodeRange& GetLumPngResultRange() { return kPackedFrom100000; }
 const TResultCodeEntry* GetLumPngResultTable() { return kLumPngTable; }
 
 void ThrowIfLumPngError(std::int32_t resultCode) {
-  if (resultCode == kLumPngSuccess) return;
-  NSVorlith::ThrowResultCodeError(resultCode, GetLumPngResultRange(), GetLumPngResultTable(), TExceptionBody());
+  ThrowUnlessSuccess(resultCode, kLumPngSuccess, GetLumPngResultRange(), GetLumPngResultTable());
 }
 
 std::int32_t TranslateExceptionToLumPngCode(const std::exception& exception) {
-  return NSVorlith::TranslateExceptionToResultCode(exception, GetLumPngResultRange(), GetLumPngResultTable(),
-                                                   TExceptionBody());
+  return TranslateWithEmptyBody(exception, GetLumPngResultRange(), GetLumPngResultTable());
 }
 
 namespace NSCorvane {

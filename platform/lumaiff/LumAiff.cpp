@@ -19,12 +19,35 @@
 #include <new>
 #include <vector>
 
+#include "platform/lumcommon/LumChunkedFile.h"
 #include "platform/lumcommon/LumSampleCodec.h"
 
 namespace NSLumAiff {
 namespace {
 
 using namespace NSLumSampleCodec;
+using namespace NSLumChunkedFile;
+
+struct TLib {
+  using TResult = NSLumAiff::TResult;
+  using TFormatRecord = NSLumAiff::TFormatRecord;
+  using TTempoChunk = NSLumAiff::TTempoChunk;
+  using IByteReader = NSLumAiff::IByteReader;
+  using IByteWriter = NSLumAiff::IByteWriter;
+  using ISoundReader = NSLumAiff::ISoundReader;
+  using ISoundWriter = NSLumAiff::ISoundWriter;
+  static constexpr TResult kSuccess = kResultSuccess;
+  static constexpr TResult kOutOfMemory = kResultOutOfMemory;
+  static constexpr TResult kInvalidArgument = kResultInvalidArgument;
+  static constexpr TResult kIllegalCallSequence = kResultIllegalCallSequence;
+  static constexpr TResult kFormatViolation = kResultFormatViolation;
+  static constexpr TResult kUnsupportedFormat = kResultUnsupportedFormat;
+  static constexpr TResult kRuntimeError = kResultRuntimeError;
+  static constexpr int32_t kLoopNone = NSLumAiff::kLoopNone;
+  static constexpr int32_t kDirectionForward = NSLumAiff::kDirectionForward;
+  static constexpr int32_t kMaxReadFrames = NSLumAiff::kMaxReadFrames;
+  static constexpr int32_t kMaxWriteFrames = NSLumAiff::kMaxWriteFrames;
+};
 
 constexpr uint32_t kIdForm = FourCC("FORM");
 constexpr uint32_t kIdAiff = FourCC("AIFF");
@@ -40,7 +63,6 @@ constexpr uint32_t kCompSowt = FourCC("sowt");
 constexpr uint32_t kCompFl32 = FourCC("fl32");
 constexpr uint32_t kCompFL32 = FourCC("FL32");
 
-constexpr int32_t kMaxChannels = 256;
 constexpr uint32_t kInstSize = 20;
 // Enough for every marker a sane file has; markers beyond it are not found.
 constexpr uint32_t kMaxMarkBytes = 1u << 20;
@@ -51,51 +73,6 @@ constexpr int16_t kPlayForwardBackward = 2;
 
 constexpr int16_t kBeginMarkerId = 1;
 constexpr int16_t kEndMarkerId = 2;
-
-int32_t Saturate(uint32_t value) { return value > 0x7FFFFFFFu ? 0x7FFFFFFF : int32_t(value); }
-int32_t ClampKey(int32_t key) { return std::clamp(key, 0, 127); }
-
-void SetDefaults(TFormatRecord& f) {
-  f = TFormatRecord{};
-  f.loopKind = kLoopNone;
-  f.loopDirection = kDirectionForward;
-  f.rootKey = 60;
-  f.highKey = 127;
-}
-
-class CReader final : public ISoundReader {
- public:
-  CReader(IByteReader* bytes, int64_t dataOffset, int64_t frameCount, int32_t channels, TSampleLayout layout)
-      : fBytes(bytes), fDataOffset(dataOffset), fFrameCount(frameCount), fChannels(channels), fLayout(layout),
-        fFrameBytes(channels * layout.bytesPerSample) {}
-
-  TResult ReadFrames(int64_t firstFrame, float* destination, int32_t count) override {
-    if (!destination || count < 0 || count > kMaxReadFrames || firstFrame < 0 || firstFrame > fFrameCount ||
-        count > fFrameCount - firstFrame)
-      return kResultInvalidArgument;
-    if (count == 0) return kResultSuccess;
-    const int64_t length = int64_t(count) * fFrameBytes;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return kResultOutOfMemory;
-    }
-    const TResult r = fBytes->Read(fDataOffset + firstFrame * fFrameBytes, length, fBuffer.data());
-    if (r != kResultSuccess) return r;
-    DecodeSamples(fLayout, fBuffer.data(), size_t(count) * size_t(fChannels), destination);
-    return kResultSuccess;
-  }
-  void Release() override { delete this; }
-
- private:
-  IByteReader* fBytes;
-  int64_t fDataOffset;
-  int64_t fFrameCount;
-  int32_t fChannels;
-  TSampleLayout fLayout;
-  int32_t fFrameBytes;
-  std::vector<uint8_t> fBuffer;
-};
 
 struct TScan {
   bool compressed = false;  // AIFF-C
@@ -111,53 +88,35 @@ struct TScan {
   uint32_t tempoSize = 0;
 };
 
-TResult ReadChunkBytes(IByteReader* bytes, int64_t offset, uint32_t chunkSize, uint32_t wanted,
-                       std::vector<uint8_t>& out) {
-  out.resize(std::min(chunkSize, wanted));
-  if (out.empty()) return kResultSuccess;
-  return bytes->Read(offset, int64_t(out.size()), out.data());
-}
-
 TResult Scan(IByteReader* bytes, int64_t byteCount, TScan& scan) {
-  if (byteCount < 12) return kResultFormatViolation;
-  uint8_t head[12];
-  TResult r = bytes->Read(0, 12, head);
-  if (r != kResultSuccess) return r;
-  const uint32_t form = LoadBE32(head + 8);
-  if (LoadBE32(head) != kIdForm || (form != kIdAiff && form != kIdAifc)) return kResultUnsupportedFormat;
-  scan.compressed = form == kIdAifc;
-  // A FORM size that claims more than the file holds is taken as the file's
-  // end; the chunks themselves must then fit.
-  const int64_t end = std::min<int64_t>(8 + int64_t(LoadBE32(head + 4)), byteCount);
-  int64_t pos = 12;
-  while (end - pos >= 8) {
-    uint8_t chunk[8];
-    r = bytes->Read(pos, 8, chunk);
-    if (r != kResultSuccess) return r;
-    const uint32_t id = LoadBE32(chunk);
-    const uint32_t size = LoadBE32(chunk + 4);
-    const int64_t payload = pos + 8;
-    if (int64_t(size) > end - payload) return kResultFormatViolation;
+  const auto checkHead = [&scan](const uint8_t* head) -> TResult {
+    const uint32_t form = LoadBE32(head + 8);
+    if (LoadBE32(head) != kIdForm || (form != kIdAiff && form != kIdAifc)) return kResultUnsupportedFormat;
+    scan.compressed = form == kIdAifc;
+    return kResultSuccess;
+  };
+  const auto onChunk = [&](uint32_t id, int64_t payload, uint32_t size) -> TResult {
     if (id == kIdComm && !scan.haveComm) {
-      r = ReadChunkBytes(bytes, payload, size, 22 + 256, scan.comm);
       scan.haveComm = true;
-    } else if (id == kIdSsnd && scan.ssndOffset < 0) {
+      return ReadChunkBytes<TLib>(bytes, payload, size, 22 + 256, scan.comm);
+    }
+    if (id == kIdSsnd && scan.ssndOffset < 0) {
       scan.ssndOffset = payload;
       scan.ssndSize = size;
     } else if (id == kIdInst && !scan.haveInst) {
-      r = ReadChunkBytes(bytes, payload, size, kInstSize, scan.inst);
       scan.haveInst = true;
+      return ReadChunkBytes<TLib>(bytes, payload, size, kInstSize, scan.inst);
     } else if (id == kIdMark && !scan.haveMark) {
-      r = ReadChunkBytes(bytes, payload, size, kMaxMarkBytes, scan.mark);
       scan.haveMark = true;
+      return ReadChunkBytes<TLib>(bytes, payload, size, kMaxMarkBytes, scan.mark);
     } else if (id == kTempoChunkId && scan.tempoOffset < 0) {
       scan.tempoOffset = payload;
       scan.tempoSize = size;
     }
-    if (r != kResultSuccess) return r;
-    // The pad byte of an odd chunk may be missing at the very end.
-    pos = payload + int64_t(size) + (size & 1);
-  }
+    return kResultSuccess;
+  };
+  const TResult r = WalkChunks<TLib>(bytes, byteCount, true, checkHead, onChunk);
+  if (r != kResultSuccess) return r;
   if (!scan.haveComm) return kResultFormatViolation;
   return kResultSuccess;
 }
@@ -253,150 +212,96 @@ void ParseInst(const TScan& scan, TFormatRecord& f) {
   f.loopEndFrame = Saturate(uint32_t(end));
 }
 
-class CWriter final : public ISoundWriter {
+class CWriter final : public CFrameWriter<TLib> {
  public:
-  CWriter(IByteWriter* bytes, int32_t channels, int32_t bytesPerSample)
-      : fBytes(bytes), fChannels(channels), fBytesPerSample(bytesPerSample) {}
+  CWriter(IByteWriter* bytes, const TFormatRecord& f)
+      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8, true) {}
 
   TResult Start(const TFormatRecord& f, const TTempoChunk* tempo) {
-    std::vector<uint8_t> h;
-    auto put32 = [&h](uint32_t v) {
-      uint8_t b[4];
-      StoreBE32(b, v);
-      h.insert(h.end(), b, b + 4);
-    };
-    auto put16 = [&h](uint32_t v) {
-      uint8_t b[2];
-      StoreBE16(b, v);
-      h.insert(h.end(), b, b + 2);
-    };
-    auto putId = [&h](const char (&id)[5]) { h.insert(h.end(), id, id + 4); };
+    CHeaderBytes h(true);
     auto putName = [&h](const char (&name)[9]) {
-      h.push_back(8);
-      h.insert(h.end(), name, name + 8);
-      h.push_back(0);  // pad to an even length
+      h.PutByte(8);
+      h.PutBytes(reinterpret_cast<const uint8_t*>(name), 8);
+      h.PutByte(0);  // pad to an even length
     };
 
-    putId("FORM");
-    put32(0);  // patched by Finish
-    putId("AIFF");
-    putId("COMM");
-    put32(18);
-    put16(uint32_t(fChannels));
-    fFrameCountOffset = int64_t(h.size());
-    put32(0);  // patched by Finish
-    put16(uint32_t(fBytesPerSample * 8));
+    h.PutId("FORM");
+    h.Put32(0);  // patched by Finish
+    h.PutId("AIFF");
+    h.PutId("COMM");
+    h.Put32(18);
+    h.Put16(uint32_t(Channels()));
+    fFrameCountOffset = h.Size();
+    h.Put32(0);  // patched by Finish
+    h.Put16(uint32_t(BytesPerSample() * 8));
     uint8_t rate[10];
     DoubleToExtended(f.sampleRate, rate);
-    h.insert(h.end(), rate, rate + 10);
+    h.PutBytes(rate, 10);
 
     const bool marked = f.loopKind == kLoopForward || f.loopKind == kLoopRegion;
     if (marked) {
-      putId("MARK");
-      put32(2 + 2 * (6 + 10));
-      put16(2);
-      put16(uint32_t(kBeginMarkerId));
-      put32(uint32_t(f.loopStartFrame));
+      h.PutId("MARK");
+      h.Put32(2 + 2 * (6 + 10));
+      h.Put16(2);
+      h.Put16(uint32_t(kBeginMarkerId));
+      h.Put32(uint32_t(f.loopStartFrame));
       putName("beg loop");
-      put16(uint32_t(kEndMarkerId));
-      put32(uint32_t(f.loopEndFrame));
+      h.Put16(uint32_t(kEndMarkerId));
+      h.Put32(uint32_t(f.loopEndFrame));
       putName("end loop");
     }
     if (f.instrumentPresent || marked) {
       const bool present = f.instrumentPresent != 0;
-      putId("INST");
-      put32(kInstSize);
-      h.push_back(uint8_t(present ? ClampKey(f.rootKey) : 60));
-      h.push_back(uint8_t(int8_t(present ? std::clamp(f.detuneCents, -50, 50) : 0)));
-      h.push_back(uint8_t(present ? ClampKey(f.lowKey) : 0));
-      h.push_back(uint8_t(present ? ClampKey(f.highKey) : 127));
-      h.push_back(1);
-      h.push_back(127);
-      put16(0);  // gain
+      h.PutId("INST");
+      h.Put32(kInstSize);
+      h.PutByte(uint8_t(present ? ClampKey(f.rootKey) : 60));
+      h.PutByte(uint8_t(int8_t(present ? std::clamp(f.detuneCents, -50, 50) : 0)));
+      h.PutByte(uint8_t(present ? ClampKey(f.lowKey) : 0));
+      h.PutByte(uint8_t(present ? ClampKey(f.highKey) : 127));
+      h.PutByte(1);
+      h.PutByte(127);
+      h.Put16(0);  // gain
       int16_t playMode = kPlayNone;
       if (f.loopKind == kLoopForward)
         playMode = f.loopDirection == kDirectionAlternating ? kPlayForwardBackward : kPlayForward;
-      put16(uint16_t(playMode));
-      put16(marked ? uint16_t(kBeginMarkerId) : 0);
-      put16(marked ? uint16_t(kEndMarkerId) : 0);
-      put16(0);  // release loop: none
-      put16(0);
-      put16(0);
+      h.Put16(uint16_t(playMode));
+      h.Put16(marked ? uint16_t(kBeginMarkerId) : 0);
+      h.Put16(marked ? uint16_t(kEndMarkerId) : 0);
+      h.Put16(0);  // release loop: none
+      h.Put16(0);
+      h.Put16(0);
     }
     if (tempo && tempo->data && tempo->size > 0) {
-      put32(tempo->chunkId);
-      put32(uint32_t(tempo->size));
-      h.insert(h.end(), tempo->data, tempo->data + tempo->size);
-      if (tempo->size & 1) h.push_back(0);
+      h.Put32(tempo->chunkId);
+      h.Put32(uint32_t(tempo->size));
+      h.PutBytes(tempo->data, size_t(tempo->size));
+      if (tempo->size & 1) h.PutByte(0);
     }
-    putId("SSND");
-    fSsndSizeOffset = int64_t(h.size());
-    put32(0);  // patched by Finish
-    put32(0);  // offset
-    put32(0);  // block size
-    fDataOffset = int64_t(h.size());
-    return fBytes->Write(0, int64_t(h.size()), h.data());
+    h.PutId("SSND");
+    fSsndSizeOffset = h.Size();
+    h.Put32(0);  // patched by Finish
+    h.Put32(0);  // offset
+    h.Put32(0);  // block size
+    return WriteHeader(h);
   }
 
-  TResult WriteFrames(int32_t count, const float* source) override {
-    if (fFinished) return kResultIllegalCallSequence;
-    if (count < 0 || count > kMaxWriteFrames || (count > 0 && !source)) return kResultInvalidArgument;
-    if (count == 0) return kResultSuccess;
-    const int64_t length = int64_t(count) * fChannels * fBytesPerSample;
-    // FORM sizes are 32-bit: the whole file, pad byte included, must fit.
-    if (fDataOffset + fDataSize + length + 1 - 8 > int64_t(0xFFFFFFFFu)) return kResultUnsupportedFormat;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return kResultOutOfMemory;
-    }
-    EncodeSamples(fBytesPerSample, true, source, size_t(count) * size_t(fChannels), fBuffer.data());
-    const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
-    if (r == kResultSuccess) {
-      fDataSize += length;
-      fFrameCount += count;
-    }
-    return r;
-  }
-
-  TResult Finish() override {
-    if (fFinished) return kResultIllegalCallSequence;
-    int64_t end = fDataOffset + fDataSize;
-    if (fDataSize & 1) {
-      const uint8_t pad = 0;
-      const TResult r = fBytes->Write(end, 1, &pad);
-      if (r != kResultSuccess) return r;
-      ++end;
-    }
+ private:
+  TResult PatchSizes(int64_t end) override {
     const struct {
       int64_t offset;
       uint32_t value;
-    } patches[] = {{fFrameCountOffset, uint32_t(fFrameCount)},
-                   {fSsndSizeOffset, uint32_t(fDataSize + 8)},
+    } patches[] = {{fFrameCountOffset, uint32_t(FrameCount())},
+                   {fSsndSizeOffset, uint32_t(DataSize() + 8)},
                    {4, uint32_t(end - 8)}};
     for (const auto& p : patches) {
-      uint8_t b[4];
-      StoreBE32(b, p.value);
-      const TResult r = fBytes->Write(p.offset, 4, b);
+      const TResult r = Patch32(p.offset, p.value);
       if (r != kResultSuccess) return r;
     }
-    fFinished = true;
     return kResultSuccess;
   }
 
-  void Release() override { delete this; }
-
- private:
-  IByteWriter* fBytes;
-  int32_t fChannels;
-  int32_t fBytesPerSample;
   int64_t fFrameCountOffset = 0;
   int64_t fSsndSizeOffset = 0;
-  int64_t fDataOffset = 0;
-  int64_t fDataSize = 0;
-  int64_t fFrameCount = 0;
-  bool fFinished = false;
-  std::vector<uint8_t> fBuffer;
 };
 
 class CLumAiff final : public ILumAiff {
@@ -406,41 +311,21 @@ class CLumAiff final : public ILumAiff {
 
   ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
                            TResult* result) override {
-    TResult dummy;
-    TResult& r = result ? *result : dummy;
-    try {
-      return Open(bytes, byteCount, format, tempoChunk, r);
-    } catch (const std::bad_alloc&) {
-      r = kResultOutOfMemory;
-    } catch (...) {
-      r = kResultRuntimeError;
-    }
-    return nullptr;
+    return Guarded<TLib>(result, [&](TResult& r) { return Open(bytes, byteCount, format, tempoChunk, r); });
   }
 
   ISoundWriter* OpenWriter(IByteWriter* bytes, const TFormatRecord* format, const TTempoChunk* tempoChunk,
                            TResult* result) override {
-    TResult dummy;
-    TResult& r = result ? *result : dummy;
-    try {
-      return Create(bytes, format, tempoChunk, r);
-    } catch (const std::bad_alloc&) {
-      r = kResultOutOfMemory;
-    } catch (...) {
-      r = kResultRuntimeError;
-    }
-    return nullptr;
+    return Guarded<TLib>(result, [&](TResult& r) {
+      const bool marked = format && (format->loopKind == kLoopForward || format->loopKind == kLoopRegion);
+      return CreateWriter<TLib, CWriter>(bytes, format, tempoChunk, marked, r);
+    });
   }
 
  private:
   static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
                             TResult& result) {
-    if (tempoChunk) *tempoChunk = TChunkLocator{};
-    if (format) SetDefaults(*format);
-    if (!bytes || !format || byteCount < 0) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
+    if (!BeginOpen<TLib>(bytes, byteCount, format, tempoChunk, result)) return nullptr;
     TScan scan;
     result = Scan(bytes, byteCount, scan);
     if (result != kResultSuccess) return nullptr;
@@ -467,7 +352,7 @@ class CLumAiff final : public ILumAiff {
       dataOffset = scan.ssndOffset + 8 + padding;
     }
     TFormatRecord f;
-    SetDefaults(f);
+    SetDefaults<TLib>(f);
     f.channels = shape.channels;
     f.bitsPerSample = shape.reportedBits;
     f.sampleRate = shape.sampleRate;
@@ -477,34 +362,7 @@ class CLumAiff final : public ILumAiff {
     if (tempoChunk && scan.tempoOffset >= 0)
       *tempoChunk = TChunkLocator{kTempoChunkId, scan.tempoOffset, scan.tempoSize};
     result = kResultSuccess;
-    return new CReader(bytes, dataOffset, shape.frameCount, shape.channels, shape.layout);
-  }
-
-  static ISoundWriter* Create(IByteWriter* bytes, const TFormatRecord* format, const TTempoChunk* tempoChunk,
-                              TResult& result) {
-    if (!bytes || !format) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
-    const TFormatRecord& f = *format;
-    if (f.bitsPerSample != 16 && f.bitsPerSample != 24) {
-      result = kResultUnsupportedFormat;
-      return nullptr;
-    }
-    const bool marked = f.loopKind == kLoopForward || f.loopKind == kLoopRegion;
-    if (f.channels < 1 || f.channels > kMaxChannels || f.sampleRate <= 0 ||
-        (marked && (f.loopStartFrame < 0 || f.loopEndFrame <= f.loopStartFrame)) ||
-        (tempoChunk && tempoChunk->size > 0 && (!tempoChunk->data || tempoChunk->size > 0x7FFFFFF0))) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
-    auto* writer = new CWriter(bytes, f.channels, f.bitsPerSample / 8);
-    result = writer->Start(f, tempoChunk);
-    if (result != kResultSuccess) {
-      writer->Release();
-      return nullptr;
-    }
-    return writer;
+    return new CFrameReader<TLib>(bytes, dataOffset, shape.frameCount, shape.channels, shape.layout);
   }
 };
 
@@ -512,13 +370,5 @@ class CLumAiff final : public ILumAiff {
 }  // namespace NSLumAiff
 
 NSLumAiff::ILumAiff* LumAiff_Create(const char* interfaceName, NSLumAiff::TResult* result) {
-  NSLumAiff::TResult dummy;
-  NSLumAiff::TResult& r = result ? *result : dummy;
-  if (!interfaceName || std::strcmp(interfaceName, "ILumAiff") != 0) {
-    r = NSLumAiff::kResultInvalidArgument;
-    return nullptr;
-  }
-  auto* root = new (std::nothrow) NSLumAiff::CLumAiff;
-  r = root ? NSLumAiff::kResultSuccess : NSLumAiff::kResultOutOfMemory;
-  return root;
+  return NSLumChunkedFile::CreateRoot<NSLumAiff::TLib, NSLumAiff::CLumAiff>(interfaceName, "ILumAiff", result);
 }

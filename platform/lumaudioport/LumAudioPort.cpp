@@ -92,6 +92,10 @@ struct TRegistry {
   // The capture has a lock of its own so that the render thread never waits
   // for a device enumeration.
   std::mutex captureMutex;
+  // Held by Pump while it renders, so that stopping a pumped driver from
+  // another thread waits for the render call in progress, as it would for
+  // the device thread.
+  std::mutex pumpMutex;
   bool capture = false;
   std::vector<float> captured;
   uint32_t captureChannels = 0;
@@ -335,10 +339,19 @@ class CSilentBackend final : public CBackend {
   }
 
   void Stop() override {
+    TRegistry& r = Registry();
+    bool pumped = false;
     {
-      TRegistry& r = Registry();
       std::lock_guard lock(r.mutex);
-      if (gPumpedBackend == this) gPumpedBackend = nullptr;
+      if (gPumpedBackend == this) {
+        gPumpedBackend = nullptr;
+        pumped = true;
+      }
+    }
+    if (pumped) {
+      // A pump on another thread may be inside a render call of this
+      // backend: wait for it to end.
+      std::lock_guard pumpLock(r.pumpMutex);
     }
     if (fThread.joinable()) {
       {
@@ -878,6 +891,7 @@ void SetPumpMode(bool pump) {
 }
 
 bool Pump(uint32_t frameCount) {
+  std::lock_guard pumpLock(Registry().pumpMutex);
   CSilentBackend* backend;
   {
     std::lock_guard lock(Registry().mutex);

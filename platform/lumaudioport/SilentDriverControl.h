@@ -18,7 +18,8 @@ enum class EFault { kNone, kRefuseSelect, kNotReadyOnStart };
 void SetHardwareDriversEnabled(bool enabled);
 
 // In pump mode a started silent driver runs no thread; Pump renders on the
-// caller's thread. Set it before the driver starts.
+// caller's thread, and stopping or releasing the driver waits for a Pump in
+// progress. Set it before the driver starts.
 void SetPumpMode(bool pump);
 // Renders frameCount frames in callbacks of the current buffer size (the last
 // one shorter); false when no silent driver is running.

@@ -9,8 +9,11 @@
 //   (direction 100); its end field names the last frame played, so it holds
 //   loop end - 1 and reading adds 1 back. Any other loop type reads as forward.
 // - "inst": unshifted note, fine tune, low and high note. Written next to
-//   "smpl" whenever instrument data are present, so the key range survives;
-//   "smpl" wins over "inst" for the root key and detune when both are there.
+//   "smpl" whenever instrument data are present, so the key range survives.
+//   "smpl" wins over "inst" for the root key and detune when both are there,
+//   unless "smpl" holds just what "inst"'s root key and detune are written as:
+//   then "inst" stands, since "smpl" alone cannot tell 60 - 50 cents from
+//   59 + 50 cents, nor keep a detune below note 0.
 // - A marked region that does not loop (kind 43) has no form in "smpl": it is
 //   written without a loop.
 // - "QNTp": the tempo-map chunk payload, stored as it is handed in.
@@ -21,12 +24,35 @@
 #include <new>
 #include <vector>
 
+#include "platform/lumcommon/LumChunkedFile.h"
 #include "platform/lumcommon/LumSampleCodec.h"
 
 namespace NSLumWave {
 namespace {
 
 using namespace NSLumSampleCodec;
+using namespace NSLumChunkedFile;
+
+struct TLib {
+  using TResult = NSLumWave::TResult;
+  using TFormatRecord = NSLumWave::TFormatRecord;
+  using TTempoChunk = NSLumWave::TTempoChunk;
+  using IByteReader = NSLumWave::IByteReader;
+  using IByteWriter = NSLumWave::IByteWriter;
+  using ISoundReader = NSLumWave::ISoundReader;
+  using ISoundWriter = NSLumWave::ISoundWriter;
+  static constexpr TResult kSuccess = kResultSuccess;
+  static constexpr TResult kOutOfMemory = kResultOutOfMemory;
+  static constexpr TResult kInvalidArgument = kResultInvalidArgument;
+  static constexpr TResult kIllegalCallSequence = kResultIllegalCallSequence;
+  static constexpr TResult kFormatViolation = kResultFormatViolation;
+  static constexpr TResult kUnsupportedFormat = kResultUnsupportedFormat;
+  static constexpr TResult kRuntimeError = kResultRuntimeError;
+  static constexpr int32_t kLoopNone = NSLumWave::kLoopNone;
+  static constexpr int32_t kDirectionForward = NSLumWave::kDirectionForward;
+  static constexpr int32_t kMaxReadFrames = NSLumWave::kMaxReadFrames;
+  static constexpr int32_t kMaxWriteFrames = NSLumWave::kMaxWriteFrames;
+};
 
 constexpr uint32_t kIdRiff = FourCC("RIFF");
 constexpr uint32_t kIdWave = FourCC("WAVE");
@@ -44,59 +70,29 @@ constexpr uint16_t kTagExtensible = 0xFFFE;
 constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-constexpr int32_t kMaxChannels = 256;
 constexpr uint32_t kSmplHeaderSize = 36;
 constexpr uint32_t kSmplLoopSize = 24;
 constexpr uint32_t kInstSize = 7;
 
-// Chunk ids in files are little-endian byte strings; FourCC builds the value
-// as read big-endian, so ids are compared after loading them that way.
-inline uint32_t LoadId(const uint8_t* p) { return LoadBE32(p); }
-
-int32_t Saturate(uint32_t value) { return value > 0x7FFFFFFFu ? 0x7FFFFFFF : int32_t(value); }
-int32_t ClampKey(int32_t key) { return std::clamp(key, 0, 127); }
-
-void SetDefaults(TFormatRecord& f) {
-  f = TFormatRecord{};
-  f.loopKind = kLoopNone;
-  f.loopDirection = kDirectionForward;
-  f.rootKey = 60;
-  f.highKey = 127;
-}
-
-class CReader final : public ISoundReader {
- public:
-  CReader(IByteReader* bytes, int64_t dataOffset, int64_t frameCount, int32_t channels, TSampleLayout layout)
-      : fBytes(bytes), fDataOffset(dataOffset), fFrameCount(frameCount), fChannels(channels), fLayout(layout),
-        fBlockAlign(channels * layout.bytesPerSample) {}
-
-  TResult ReadFrames(int64_t firstFrame, float* destination, int32_t count) override {
-    if (!destination || count < 0 || count > kMaxReadFrames || firstFrame < 0 || firstFrame > fFrameCount ||
-        count > fFrameCount - firstFrame)
-      return kResultInvalidArgument;
-    if (count == 0) return kResultSuccess;
-    const int64_t length = int64_t(count) * fBlockAlign;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return kResultOutOfMemory;
-    }
-    const TResult r = fBytes->Read(fDataOffset + firstFrame * fBlockAlign, length, fBuffer.data());
-    if (r != kResultSuccess) return r;
-    DecodeSamples(fLayout, fBuffer.data(), size_t(count) * size_t(fChannels), destination);
-    return kResultSuccess;
-  }
-  void Release() override { delete this; }
-
- private:
-  IByteReader* fBytes;
-  int64_t fDataOffset;
-  int64_t fFrameCount;
-  int32_t fChannels;
-  TSampleLayout fLayout;
-  int32_t fBlockAlign;
-  std::vector<uint8_t> fBuffer;
+// The "smpl" unity note and upward pitch fraction (2^32 = one semitone) that a
+// root key and detune are written as.
+struct TSmplPitch {
+  uint32_t unityNote;
+  uint32_t fraction;
 };
+
+TSmplPitch SmplPitch(int32_t rootKey, int32_t detuneCents) {
+  int32_t root = ClampKey(rootKey);
+  const int32_t cents = std::clamp(detuneCents, -50, 50);
+  uint32_t fraction = 0;
+  if (cents > 0) {
+    fraction = uint32_t((uint64_t(cents) << 32) / 100);
+  } else if (cents < 0 && root > 0) {
+    --root;
+    fraction = uint32_t((uint64_t(100 + cents) << 32) / 100);
+  }
+  return {uint32_t(root), fraction};
+}
 
 // What the chunk walk found; parsed once the walk is over, because "fmt "
 // may follow "data" in files from some writers.
@@ -113,51 +109,32 @@ struct TScan {
   uint32_t tempoSize = 0;
 };
 
-TResult ReadChunkBytes(IByteReader* bytes, int64_t offset, uint32_t chunkSize, uint32_t wanted,
-                       std::vector<uint8_t>& out) {
-  out.resize(std::min(chunkSize, wanted));
-  if (out.empty()) return kResultSuccess;
-  return bytes->Read(offset, int64_t(out.size()), out.data());
-}
-
 TResult Scan(IByteReader* bytes, int64_t byteCount, TScan& scan) {
-  if (byteCount < 12) return kResultFormatViolation;
-  uint8_t head[12];
-  TResult r = bytes->Read(0, 12, head);
-  if (r != kResultSuccess) return r;
-  if (LoadId(head) != kIdRiff || LoadId(head + 8) != kIdWave) return kResultUnsupportedFormat;
-  // A RIFF size that claims more than the file holds is taken as the file's
-  // end; the chunks themselves must then fit.
-  const int64_t end = std::min<int64_t>(8 + int64_t(LoadLE32(head + 4)), byteCount);
-  int64_t pos = 12;
-  while (end - pos >= 8) {
-    uint8_t chunk[8];
-    r = bytes->Read(pos, 8, chunk);
-    if (r != kResultSuccess) return r;
-    const uint32_t id = LoadId(chunk);
-    const uint32_t size = LoadLE32(chunk + 4);
-    const int64_t payload = pos + 8;
-    if (int64_t(size) > end - payload) return kResultFormatViolation;
+  const auto checkHead = [](const uint8_t* head) -> TResult {
+    return LoadBE32(head) == kIdRiff && LoadBE32(head + 8) == kIdWave ? kResultSuccess : kResultUnsupportedFormat;
+  };
+  const auto onChunk = [&](uint32_t id, int64_t payload, uint32_t size) -> TResult {
     if (id == kIdFmt && !scan.haveFmt) {
-      r = ReadChunkBytes(bytes, payload, size, 40, scan.fmt);
       scan.haveFmt = true;
-    } else if (id == kIdData && scan.dataOffset < 0) {
+      return ReadChunkBytes<TLib>(bytes, payload, size, 40, scan.fmt);
+    }
+    if (id == kIdData && scan.dataOffset < 0) {
       scan.dataOffset = payload;
       scan.dataSize = size;
     } else if (id == kIdSmpl && !scan.haveSmpl) {
-      r = ReadChunkBytes(bytes, payload, size, kSmplHeaderSize + kSmplLoopSize, scan.smpl);
       scan.haveSmpl = true;
+      return ReadChunkBytes<TLib>(bytes, payload, size, kSmplHeaderSize + kSmplLoopSize, scan.smpl);
     } else if (id == kIdInst && !scan.haveInst) {
-      r = ReadChunkBytes(bytes, payload, size, kInstSize, scan.inst);
       scan.haveInst = true;
+      return ReadChunkBytes<TLib>(bytes, payload, size, kInstSize, scan.inst);
     } else if (id == kIdTempo && scan.tempoOffset < 0) {
       scan.tempoOffset = payload;
       scan.tempoSize = size;
     }
-    if (r != kResultSuccess) return r;
-    // The pad byte of an odd chunk may be missing at the very end.
-    pos = payload + int64_t(size) + (size & 1);
-  }
+    return kResultSuccess;
+  };
+  const TResult r = WalkChunks<TLib>(bytes, byteCount, false, checkHead, onChunk);
+  if (r != kResultSuccess) return r;
   if (!scan.haveFmt || scan.dataOffset < 0) return kResultFormatViolation;
   return kResultSuccess;
 }
@@ -212,16 +189,19 @@ TResult ParseFmt(const std::vector<uint8_t>& fmt, TShape& shape) {
   return kResultSuccess;
 }
 
-void ParseInst(const std::vector<uint8_t>& inst, TFormatRecord& f) {
-  if (inst.size() < kInstSize) return;
+// True when the chunk held the keys.
+bool ParseInst(const std::vector<uint8_t>& inst, TFormatRecord& f) {
+  if (inst.size() < kInstSize) return false;
   f.instrumentPresent = 1;
   f.rootKey = ClampKey(int8_t(inst[0]));
   f.detuneCents = std::clamp<int32_t>(int8_t(inst[1]), -50, 50);
   f.lowKey = ClampKey(int8_t(inst[3]));
   f.highKey = ClampKey(int8_t(inst[4]));
+  return true;
 }
 
-void ParseSmpl(const std::vector<uint8_t>& smpl, TFormatRecord& f) {
+// instKeys: f holds the root key and detune of an "inst" chunk.
+void ParseSmpl(const std::vector<uint8_t>& smpl, TFormatRecord& f, bool instKeys) {
   CByteCursor c(smpl.data(), smpl.size());
   c.Skip(12);  // manufacturer, product, sample period
   const uint32_t unityNote = c.LE32();
@@ -231,14 +211,17 @@ void ParseSmpl(const std::vector<uint8_t>& smpl, TFormatRecord& f) {
   c.Skip(4);  // sampler data
   if (!c.Ok()) return;
   f.instrumentPresent = 1;
-  int32_t root = int32_t(std::min<uint32_t>(unityNote, 127));
-  int32_t cents = int32_t((uint64_t(pitchFraction) * 100 + 0x80000000u) >> 32);
-  if (cents > 50) {
-    ++root;
-    cents -= 100;
+  const TSmplPitch written = SmplPitch(f.rootKey, f.detuneCents);
+  if (!instKeys || written.unityNote != unityNote || written.fraction != pitchFraction) {
+    int32_t root = int32_t(std::min<uint32_t>(unityNote, 127));
+    int32_t cents = int32_t((uint64_t(pitchFraction) * 100 + 0x80000000u) >> 32);
+    if (cents > 50) {
+      ++root;
+      cents -= 100;
+    }
+    f.rootKey = ClampKey(root);
+    f.detuneCents = cents;
   }
-  f.rootKey = ClampKey(root);
-  f.detuneCents = cents;
   if (loopCount == 0) return;
   c.Skip(4);  // cue point id
   const uint32_t type = c.LE32();
@@ -251,141 +234,80 @@ void ParseSmpl(const std::vector<uint8_t>& smpl, TFormatRecord& f) {
   f.loopEndFrame = Saturate(last == 0xFFFFFFFFu ? last : last + 1);
 }
 
-class CWriter final : public ISoundWriter {
+class CWriter final : public CFrameWriter<TLib> {
  public:
-  CWriter(IByteWriter* bytes, int32_t channels, int32_t bytesPerSample)
-      : fBytes(bytes), fChannels(channels), fBytesPerSample(bytesPerSample) {}
+  CWriter(IByteWriter* bytes, const TFormatRecord& f)
+      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8, false) {}
 
   TResult Start(const TFormatRecord& f, const TTempoChunk* tempo) {
-    std::vector<uint8_t> h;
-    auto put32 = [&h](uint32_t v) {
-      uint8_t b[4];
-      StoreLE32(b, v);
-      h.insert(h.end(), b, b + 4);
-    };
-    auto put16 = [&h](uint32_t v) {
-      uint8_t b[2];
-      StoreLE16(b, v);
-      h.insert(h.end(), b, b + 2);
-    };
-    auto putId = [&h](const char (&id)[5]) { h.insert(h.end(), id, id + 4); };
-
-    putId("RIFF");
-    put32(0);  // patched by Finish
-    putId("WAVE");
-    putId("fmt ");
-    put32(16);
-    put16(kTagPcm);
-    put16(uint32_t(fChannels));
-    put32(uint32_t(f.sampleRate));
-    put32(uint32_t(f.sampleRate) * uint32_t(fChannels * fBytesPerSample));
-    put16(uint32_t(fChannels * fBytesPerSample));
-    put16(uint32_t(fBytesPerSample * 8));
+    CHeaderBytes h(false);
+    h.PutId("RIFF");
+    h.Put32(0);  // patched by Finish
+    h.PutId("WAVE");
+    h.PutId("fmt ");
+    h.Put32(16);
+    h.Put16(kTagPcm);
+    h.Put16(uint32_t(Channels()));
+    h.Put32(uint32_t(f.sampleRate));
+    h.Put32(uint32_t(f.sampleRate) * uint32_t(Channels() * BytesPerSample()));
+    h.Put16(uint32_t(Channels() * BytesPerSample()));
+    h.Put16(uint32_t(BytesPerSample() * 8));
 
     const bool loop = f.loopKind == kLoopForward;
     if (f.instrumentPresent || loop) {
-      int32_t root = f.instrumentPresent ? ClampKey(f.rootKey) : 60;
-      const int32_t cents = f.instrumentPresent ? std::clamp(f.detuneCents, -50, 50) : 0;
-      uint32_t fraction = 0;
-      if (cents > 0) {
-        fraction = uint32_t((uint64_t(cents) << 32) / 100);
-      } else if (cents < 0 && root > 0) {
-        --root;
-        fraction = uint32_t((uint64_t(100 + cents) << 32) / 100);
-      }
-      putId("smpl");
-      put32(kSmplHeaderSize + (loop ? kSmplLoopSize : 0));
-      put32(0);  // manufacturer
-      put32(0);  // product
-      put32(uint32_t(1000000000.0 / f.sampleRate + 0.5));  // sample period, ns
-      put32(uint32_t(root));
-      put32(fraction);
-      put32(0);  // SMPTE format
-      put32(0);  // SMPTE offset
-      put32(loop ? 1 : 0);
-      put32(0);  // sampler data
+      const TSmplPitch pitch = f.instrumentPresent ? SmplPitch(f.rootKey, f.detuneCents) : SmplPitch(60, 0);
+      h.PutId("smpl");
+      h.Put32(kSmplHeaderSize + (loop ? kSmplLoopSize : 0));
+      h.Put32(0);  // manufacturer
+      h.Put32(0);  // product
+      h.Put32(uint32_t(1000000000.0 / f.sampleRate + 0.5));  // sample period, ns
+      h.Put32(pitch.unityNote);
+      h.Put32(pitch.fraction);
+      h.Put32(0);  // SMPTE format
+      h.Put32(0);  // SMPTE offset
+      h.Put32(loop ? 1 : 0);
+      h.Put32(0);  // sampler data
       if (loop) {
-        put32(0);  // cue point id
-        put32(f.loopDirection == kDirectionAlternating ? 1 : 0);
-        put32(uint32_t(f.loopStartFrame));
-        put32(uint32_t(f.loopEndFrame - 1));
-        put32(0);  // fraction
-        put32(0);  // play count: endless
+        h.Put32(0);  // cue point id
+        h.Put32(f.loopDirection == kDirectionAlternating ? 1 : 0);
+        h.Put32(uint32_t(f.loopStartFrame));
+        h.Put32(uint32_t(f.loopEndFrame - 1));
+        h.Put32(0);  // fraction
+        h.Put32(0);  // play count: endless
       }
     }
     if (f.instrumentPresent) {
-      putId("inst");
-      put32(kInstSize);
-      h.push_back(uint8_t(ClampKey(f.rootKey)));
-      h.push_back(uint8_t(int8_t(std::clamp(f.detuneCents, -50, 50))));
-      h.push_back(0);  // gain, dB
-      h.push_back(uint8_t(ClampKey(f.lowKey)));
-      h.push_back(uint8_t(ClampKey(f.highKey)));
-      h.push_back(1);
-      h.push_back(127);
-      h.push_back(0);  // pad
+      h.PutId("inst");
+      h.Put32(kInstSize);
+      h.PutByte(uint8_t(ClampKey(f.rootKey)));
+      h.PutByte(uint8_t(int8_t(std::clamp(f.detuneCents, -50, 50))));
+      h.PutByte(0);  // gain, dB
+      h.PutByte(uint8_t(ClampKey(f.lowKey)));
+      h.PutByte(uint8_t(ClampKey(f.highKey)));
+      h.PutByte(1);
+      h.PutByte(127);
+      h.PutByte(0);  // pad
     }
     if (tempo && tempo->data && tempo->size > 0) {
-      putId("QNTp");
-      put32(uint32_t(tempo->size));
-      h.insert(h.end(), tempo->data, tempo->data + tempo->size);
-      if (tempo->size & 1) h.push_back(0);
+      h.PutId("QNTp");
+      h.Put32(uint32_t(tempo->size));
+      h.PutBytes(tempo->data, size_t(tempo->size));
+      if (tempo->size & 1) h.PutByte(0);
     }
-    putId("data");
-    fDataSizeOffset = int64_t(h.size());
-    put32(0);
-    fDataOffset = int64_t(h.size());
-    return fBytes->Write(0, int64_t(h.size()), h.data());
+    h.PutId("data");
+    fDataSizeOffset = h.Size();
+    h.Put32(0);  // patched by Finish
+    return WriteHeader(h);
   }
-
-  TResult WriteFrames(int32_t count, const float* source) override {
-    if (fFinished) return kResultIllegalCallSequence;
-    if (count < 0 || count > kMaxWriteFrames || (count > 0 && !source)) return kResultInvalidArgument;
-    if (count == 0) return kResultSuccess;
-    const int64_t length = int64_t(count) * fChannels * fBytesPerSample;
-    // RIFF sizes are 32-bit: the whole file, pad byte included, must fit.
-    if (fDataOffset + fDataSize + length + 1 - 8 > int64_t(0xFFFFFFFFu)) return kResultUnsupportedFormat;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return kResultOutOfMemory;
-    }
-    EncodeSamples(fBytesPerSample, false, source, size_t(count) * size_t(fChannels), fBuffer.data());
-    const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
-    if (r == kResultSuccess) fDataSize += length;
-    return r;
-  }
-
-  TResult Finish() override {
-    if (fFinished) return kResultIllegalCallSequence;
-    int64_t end = fDataOffset + fDataSize;
-    if (fDataSize & 1) {
-      const uint8_t pad = 0;
-      const TResult r = fBytes->Write(end, 1, &pad);
-      if (r != kResultSuccess) return r;
-      ++end;
-    }
-    uint8_t b[4];
-    StoreLE32(b, uint32_t(fDataSize));
-    TResult r = fBytes->Write(fDataSizeOffset, 4, b);
-    if (r != kResultSuccess) return r;
-    StoreLE32(b, uint32_t(end - 8));
-    r = fBytes->Write(4, 4, b);
-    if (r == kResultSuccess) fFinished = true;
-    return r;
-  }
-
-  void Release() override { delete this; }
 
  private:
-  IByteWriter* fBytes;
-  int32_t fChannels;
-  int32_t fBytesPerSample;
+  TResult PatchSizes(int64_t end) override {
+    const TResult r = Patch32(fDataSizeOffset, uint32_t(DataSize()));
+    if (r != kResultSuccess) return r;
+    return Patch32(4, uint32_t(end - 8));
+  }
+
   int64_t fDataSizeOffset = 0;
-  int64_t fDataOffset = 0;
-  int64_t fDataSize = 0;
-  bool fFinished = false;
-  std::vector<uint8_t> fBuffer;
 };
 
 class CLumWave final : public ILumWave {
@@ -395,41 +317,21 @@ class CLumWave final : public ILumWave {
 
   ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
                            TResult* result) override {
-    TResult dummy;
-    TResult& r = result ? *result : dummy;
-    try {
-      return Open(bytes, byteCount, format, tempoChunk, r);
-    } catch (const std::bad_alloc&) {
-      r = kResultOutOfMemory;
-    } catch (...) {
-      r = kResultRuntimeError;
-    }
-    return nullptr;
+    return Guarded<TLib>(result, [&](TResult& r) { return Open(bytes, byteCount, format, tempoChunk, r); });
   }
 
   ISoundWriter* OpenWriter(IByteWriter* bytes, const TFormatRecord* format, const TTempoChunk* tempoChunk,
                            TResult* result) override {
-    TResult dummy;
-    TResult& r = result ? *result : dummy;
-    try {
-      return Create(bytes, format, tempoChunk, r);
-    } catch (const std::bad_alloc&) {
-      r = kResultOutOfMemory;
-    } catch (...) {
-      r = kResultRuntimeError;
-    }
-    return nullptr;
+    return Guarded<TLib>(result, [&](TResult& r) {
+      const bool loop = format && format->loopKind == kLoopForward;
+      return CreateWriter<TLib, CWriter>(bytes, format, tempoChunk, loop, r);
+    });
   }
 
  private:
   static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
                             TResult& result) {
-    if (tempoChunk) *tempoChunk = TChunkLocator{};
-    if (format) SetDefaults(*format);
-    if (!bytes || !format || byteCount < 0) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
+    if (!BeginOpen<TLib>(bytes, byteCount, format, tempoChunk, result)) return nullptr;
     TScan scan;
     result = Scan(bytes, byteCount, scan);
     if (result != kResultSuccess) return nullptr;
@@ -442,45 +344,18 @@ class CLumWave final : public ILumWave {
       return nullptr;
     }
     TFormatRecord f;
-    SetDefaults(f);
+    SetDefaults<TLib>(f);
     f.channels = shape.channels;
     f.bitsPerSample = shape.reportedBits;
     f.sampleRate = int32_t(shape.sampleRate);
     f.frameCount = int32_t(frames);
-    if (scan.haveInst) ParseInst(scan.inst, f);
-    if (scan.haveSmpl) ParseSmpl(scan.smpl, f);
+    const bool instKeys = scan.haveInst && ParseInst(scan.inst, f);
+    if (scan.haveSmpl) ParseSmpl(scan.smpl, f, instKeys);
     *format = f;
     if (tempoChunk && scan.tempoOffset >= 0 && scan.tempoOffset <= int64_t(0xFFFFFFFFu))
       *tempoChunk = TChunkLocator{uint32_t(scan.tempoOffset), scan.tempoSize};
     result = kResultSuccess;
-    return new CReader(bytes, scan.dataOffset, frames, shape.channels, shape.layout);
-  }
-
-  static ISoundWriter* Create(IByteWriter* bytes, const TFormatRecord* format, const TTempoChunk* tempoChunk,
-                              TResult& result) {
-    if (!bytes || !format) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
-    const TFormatRecord& f = *format;
-    if (f.bitsPerSample != 16 && f.bitsPerSample != 24) {
-      result = kResultUnsupportedFormat;
-      return nullptr;
-    }
-    const bool loop = f.loopKind == kLoopForward;
-    if (f.channels < 1 || f.channels > kMaxChannels || f.sampleRate <= 0 ||
-        (loop && (f.loopStartFrame < 0 || f.loopEndFrame <= f.loopStartFrame)) ||
-        (tempoChunk && tempoChunk->size > 0 && (!tempoChunk->data || tempoChunk->size > 0x7FFFFFF0))) {
-      result = kResultInvalidArgument;
-      return nullptr;
-    }
-    auto* writer = new CWriter(bytes, f.channels, f.bitsPerSample / 8);
-    result = writer->Start(f, tempoChunk);
-    if (result != kResultSuccess) {
-      writer->Release();
-      return nullptr;
-    }
-    return writer;
+    return new CFrameReader<TLib>(bytes, scan.dataOffset, frames, shape.channels, shape.layout);
   }
 };
 
@@ -488,13 +363,5 @@ class CLumWave final : public ILumWave {
 }  // namespace NSLumWave
 
 NSLumWave::ILumWave* LumWave_Create(const char* interfaceName, NSLumWave::TResult* result) {
-  NSLumWave::TResult dummy;
-  NSLumWave::TResult& r = result ? *result : dummy;
-  if (!interfaceName || std::strcmp(interfaceName, "ILumWave") != 0) {
-    r = NSLumWave::kResultInvalidArgument;
-    return nullptr;
-  }
-  auto* root = new (std::nothrow) NSLumWave::CLumWave;
-  r = root ? NSLumWave::kResultSuccess : NSLumWave::kResultOutOfMemory;
-  return root;
+  return NSLumChunkedFile::CreateRoot<NSLumWave::TLib, NSLumWave::CLumWave>(interfaceName, "ILumWave", result);
 }

@@ -142,18 +142,25 @@ std::u16string FormatLocalizedDouble(double value, int32_t fractionDigits, bool 
 	});
 }
 
-bool ParseLocalizedInt64(const std::u16string& text, int64_t& value)
+namespace {
+
+// Parses the whole text with the locale's decimal formatter; the out value is
+// written only when every unit was taken.
+template <typename TValue, typename TParseCall>
+bool ParseWhole(const std::u16string& text, TValue& value, bool integerOnly, TParseCall parse)
 {
 	TFormatter formatter = MakeDecimalFormatter();
 	if (text.empty() || !FitsIcuLength(text)) {
 		return false;
 	}
-	// Without this "1.5" would parse as 1 with the whole text consumed.
-	unum_setAttribute(formatter.get(), UNUM_PARSE_INT_ONLY, 1);
+	if (integerOnly) {
+		// Without this "1.5" would parse as 1 with the whole text consumed.
+		unum_setAttribute(formatter.get(), UNUM_PARSE_INT_ONLY, 1);
+	}
 	UErrorCode status = U_ZERO_ERROR;
 	int32_t position = 0;
 	const int32_t length = static_cast<int32_t>(text.size());
-	const int64_t parsed = unum_parseInt64(formatter.get(), AsUChars(text), length, &position, &status);
+	const TValue parsed = parse(formatter.get(), AsUChars(text), length, &position, &status);
 	if (U_FAILURE(status) || position != length) {
 		return false;
 	}
@@ -161,21 +168,16 @@ bool ParseLocalizedInt64(const std::u16string& text, int64_t& value)
 	return true;
 }
 
+}  // namespace
+
+bool ParseLocalizedInt64(const std::u16string& text, int64_t& value)
+{
+	return ParseWhole(text, value, true, unum_parseInt64);
+}
+
 bool ParseLocalizedDouble(const std::u16string& text, double& value)
 {
-	TFormatter formatter = MakeDecimalFormatter();
-	if (text.empty() || !FitsIcuLength(text)) {
-		return false;
-	}
-	UErrorCode status = U_ZERO_ERROR;
-	int32_t position = 0;
-	const int32_t length = static_cast<int32_t>(text.size());
-	const double parsed = unum_parseDouble(formatter.get(), AsUChars(text), length, &position, &status);
-	if (U_FAILURE(status) || position != length) {
-		return false;
-	}
-	value = parsed;
-	return true;
+	return ParseWhole(text, value, false, unum_parseDouble);
 }
 
 int CompareLocalizedNumeric(const std::u16string& a, const std::u16string& b, bool ignoreCase)

@@ -108,6 +108,29 @@ TEST(DriverSettings, StoredFormRoundTripsAndRestOfBlockReadsAsZeros) {
   EXPECT_EQ(back.Block().lastWord, 0u);
 }
 
+TEST(DriverSettings, StoredFormBytes) {
+  TDriverSettings settings;
+  settings.SetSampleRate(48000);
+  settings.SetBufferSize(128);
+  settings.SetClockSourceIndex(2);
+  settings.SetActiveOutputChannels({true, false});
+  settings.SetChannelCounts(1, 2);
+  settings.Block().secondaryChannelFlags[0] = 1;
+  NSCorvane::COwnedMemoryMedia media;
+  WriteDriverSettings(settings, media);
+  const std::vector<uint8_t> expected = {
+      0xBC, 1, 0, 0, 0,  // version 1.0.0
+      0, 0, 0, 0x80,     // buffer size
+      0, 0, 0, 2,        // clock source
+      0, 0, 0xBB, 0x80,  // sample rate
+      0, 0, 0, 1,        // secondary channels
+      0, 0, 0, 2,        // output channels
+      0, 0, 0, 1,        // secondary flag
+      0, 0, 0, 1, 0, 0, 0, 0};  // output flags
+  ASSERT_EQ(media.GetSize(), static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(std::vector<uint8_t>(media.GetData(), media.GetData() + media.GetSize()), expected);
+}
+
 TEST(DriverSettings, ChannelCountsAbove256AreRefusedBeforeAnyFlagIsWritten) {
   TDriverSettings settings;
   EXPECT_THROW(settings.SetActiveOutputChannels(std::vector<bool>(257, true)), NSVorlith::XFormatViolation);
@@ -172,6 +195,7 @@ class CCountingRenderer final : public NSLumAudioPort2::IRenderer {
 
 TEST(Client, StartsOnTheNullDriverAndSelectsTheSilentOne) {
   Silent::Reset();
+  Silent::SetHardwareDriversEnabled(false);
   Silent::SetPumpMode(true);
   CCountingRenderer renderer;
   {
@@ -185,11 +209,22 @@ TEST(Client, StartsOnTheNullDriverAndSelectsTheSilentOne) {
     EXPECT_TRUE(client.IsDriverRunning());
     TDriverSettings settings = client.ReadSettings();
     EXPECT_EQ(settings.GetOutputChannelCount(), 2u);
-    settings.SetSampleRate(50000);
-    settings.SetClockSourceIndex(5);
-    client.ApplySettings(settings);
-    EXPECT_EQ(client.ReadSettings().GetSampleRate(), 48000u);
-    EXPECT_EQ(client.ReadSettings().GetClockSourceIndex(), 0u);
+    // The client snaps by its own rule before the driver sees the values;
+    // the silent driver would take the nearest entry, which differs here.
+    const struct {
+      uint32_t rate, buffer, appliedRate, appliedBuffer;
+    } applied[] = {{50000, 256, 48000, 256}, {47000, 3500, 44100, 2048}, {20000, 0, 96000, 4096}};
+    for (const auto& a : applied) {
+      SCOPED_TRACE(a.rate);
+      settings.SetSampleRate(a.rate);
+      settings.SetBufferSize(a.buffer);
+      settings.SetClockSourceIndex(5);
+      client.ApplySettings(settings);
+      const TDriverSettings now = client.ReadSettings();
+      EXPECT_EQ(now.GetSampleRate(), a.appliedRate);
+      EXPECT_EQ(now.GetBufferSize(), a.appliedBuffer);
+      EXPECT_EQ(now.GetClockSourceIndex(), 0u);
+    }
     client.Poll();
     EXPECT_GE(renderer.settings, 1);
 

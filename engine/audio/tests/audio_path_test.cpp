@@ -183,26 +183,36 @@ TEST_F(AudioPath, AudioLockGivesSilenceAndTheBlockResumesWhereItWas) {
   // 100 frames out: the renderer holds the other 156 of its first block.
   std::vector<float> output = PlayAndCapture(*loop.sequencer, 100);
   {
-    std::unique_ptr<CAudioRendererLock> lock;
-    // Taking the lock stops the player first, which waits for the device.
-    WhileDeviceRuns([&] { lock = std::make_unique<CAudioRendererLock>(); });
+    // Taking the lock stops the player first, which waits for the sequencer
+    // to take the stop command. It takes it from renders of its own here, so
+    // the device renders nothing and the renderer's block stays as it was.
+    std::atomic<bool> locked{false};
+    std::thread audio([&] {
+      float left[64], right[64];
+      while (!locked.load()) {
+        loop.sequencer->Render(left, right, 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    CAudioRendererLock lock;
+    locked = true;
+    audio.join();
     {
       CAudioRendererLock nested;
     }
     EXPECT_TRUE(GetAudioCardManager().IsPlaybackBlocked());
-    std::vector<float> before = Silent::TakeCapture();
-    output.insert(output.end(), before.begin(), before.end());
+    EXPECT_TRUE(Silent::TakeCapture().empty());
     PumpOnDeviceThread(300);
-    for (float v : Silent::TakeCapture()) ASSERT_EQ(v, 0.0f);
+    const std::vector<float> silence = Silent::TakeCapture();
+    ASSERT_EQ(silence.size(), 600u);
+    for (float v : silence) ASSERT_EQ(v, 0.0f);
   }
   EXPECT_FALSE(GetAudioCardManager().IsPlaybackBlocked());
-  PumpOnDeviceThread(256);
+  PumpOnDeviceThread(156);
   std::vector<float> after = Silent::TakeCapture();
   output.insert(output.end(), after.begin(), after.end());
-  // The silence of the lock consumed nothing: the first block comes out whole
-  // and in order around it.
-  ASSERT_GE(output.size(), expected.size());
-  output.resize(expected.size());
+  // The silence of the lock consumed nothing: the rest of the first block
+  // comes out after it, in order.
   EXPECT_EQ(output, expected);
   EXPECT_EQ(fListener.stopped, 1);
   EXPECT_GE(fListener.changes, 4);  // two locks and two unlocks at least
@@ -217,15 +227,22 @@ TEST_F(AudioPath, FourOutputsGetLeftOnEvenAndRightOnOddChannels) {
   fManager->ApplySettings(settings);
   fManager->OnIdle();
   Silent::TakeCapture();
+  TLoop reference;
+  const std::vector<float> expected = ReferenceRender(*reference.sequencer, 512);
   TLoop loop;
   std::vector<float> capture = PlayAndCapture(*loop.sequencer, 512);
   ASSERT_EQ(Silent::GetCaptureChannelCount(), 4u);
   ASSERT_EQ(capture.size(), 4u * 512);
   bool sound = false;
   for (size_t f = 0; f < 512; ++f) {
-    EXPECT_EQ(capture[4 * f + 2], capture[4 * f + 0]);
-    EXPECT_EQ(capture[4 * f + 3], 0.0f);  // inactive channel untouched
-    sound = sound || capture[4 * f] != 0.0f;
+    SCOPED_TRACE(f);
+    const float left = expected[2 * f];
+    const float right = expected[2 * f + 1];
+    ASSERT_EQ(capture[4 * f + 0], left);
+    ASSERT_EQ(capture[4 * f + 1], right);
+    ASSERT_EQ(capture[4 * f + 2], left);
+    ASSERT_EQ(capture[4 * f + 3], 0.0f);  // inactive channel untouched
+    sound = sound || (left != 0.0f && right != left);
   }
   EXPECT_TRUE(sound);
 }
@@ -273,6 +290,18 @@ TEST_F(AudioPath, DriverFailureReachesTheAlert) {
   EXPECT_TRUE(fManager->IsPlaybackBlocked());
 }
 
+TEST_F(AudioPath, DeviceThatCannotRestartOnActivationShowsTheAlert) {
+  SelectSilent(256);
+  fManager->ReleaseDevice();
+  ASSERT_TRUE(fManager->IsPlaybackBlocked());
+  Silent::SetFault(Silent::EFault::kNotReadyOnStart);
+  fManager->ReacquireDevice();
+  ASSERT_EQ(NSLumShellFake::GetRecord().alerts.size(), 1u);
+  EXPECT_EQ(NSLumShellFake::GetRecord().alerts[0].title, u"The audio device could not be started");
+  EXPECT_FALSE(fManager->GetClient().IsDriverRunning());
+  EXPECT_TRUE(fManager->IsPlaybackBlocked());
+}
+
 TEST_F(AudioPath, DeviceThatDisappearsIsTakenAgainWhenItReturns) {
   Silent::AddDevice(u"Desk", 2);
   fManager->OnIdle();
@@ -316,16 +345,56 @@ TEST_F(AudioPath, NewcomerWhileRunningSchedulesNothingAndReleaseKeepsABusyDevice
   EXPECT_FALSE(fManager->IsPlaybackBlocked());
 }
 
-TEST_F(AudioPath, StopWithoutActiveOutputStillDetachesThePlayer) {
-  // On the null driver nothing renders; the player must still let go of the
-  // sequencer so that its document may free it.
+TEST_F(AudioPath, IdleTickStopsTheSequencerOnlyOnceItHasFinished) {
+  SelectSilent(256);
   TLoop loop;
-  loop.sequencer->PlayLoop();
+  loop.sequencer->PlaySliceAt(0);
   GetWavePlayer().PlaySequencer(loop.sequencer.get(), &fListener);
-  ASSERT_TRUE(GetWavePlayer().IsPlaying(loop.sequencer.get()));
-  GetWavePlayer().Stop();
+  GetWavePlayer().OnIdle();  // the slice has not even started
+  EXPECT_TRUE(GetWavePlayer().IsBusy());
+  EXPECT_EQ(fListener.stopped, 0);
+  for (int i = 0; i < 200 && loop.sequencer->IsBusy(); ++i) Silent::Pump(256);
+  ASSERT_FALSE(loop.sequencer->IsBusy());
+  GetWavePlayer().OnIdle();
   EXPECT_FALSE(GetWavePlayer().IsBusy());
   EXPECT_EQ(fListener.stopped, 1);
+}
+
+TEST_F(AudioPath, StopWithoutActiveOutputStillDetachesThePlayer) {
+  // On the null driver, or after the device failed, nothing renders; the
+  // player must still let go of the sequencer so that its owner may free it
+  // before a device renders again.
+  for (bool deviceFailed : {false, true}) {
+    SCOPED_TRACE(deviceFailed ? "device failed" : "null driver");
+    if (deviceFailed) SelectSilent(256);
+    auto loop = std::make_unique<TLoop>();
+    loop->sequencer->PlayLoop();
+    GetWavePlayer().PlaySequencer(loop->sequencer.get(), &fListener);
+    ASSERT_TRUE(GetWavePlayer().IsPlaying(loop->sequencer.get()));
+    if (deviceFailed) {
+      EXPECT_TRUE(Silent::Pump(512));
+      Silent::FailRunningDriver();
+      fManager->OnIdle();
+    }
+    ASSERT_FALSE(fManager->IsAudioOutputActive());
+    GetWavePlayer().Stop();
+    EXPECT_FALSE(GetWavePlayer().IsBusy());
+    loop.reset();
+    SelectSilent(256);
+    EXPECT_TRUE(Silent::Pump(1024));
+  }
+  EXPECT_EQ(fListener.stopped, 2);
+}
+
+TEST_F(AudioPath, PlayerIsDestroyedSafelyWhileTheDeviceRenders) {
+  SelectSilent(64);
+  WhileDeviceRuns([] {
+    for (int i = 0; i < 100; ++i) {
+      DestroyWavePlayer();
+      EXPECT_EQ(FindWavePlayer(), nullptr);
+      GetWavePlayer();
+    }
+  });
 }
 
 TEST_F(AudioPath, PlayingAnotherSequencerStopsTheFirstListenerFirst) {

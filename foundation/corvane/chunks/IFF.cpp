@@ -507,32 +507,20 @@ bool CIFFFileReader::EnterNextChunk()
     return true;
 }
 
-bool CIFFFileReader::EnterChunk(uint32_t id)
+bool CIFFFileReader::EnterFound(bool (CIFFReader2::*find)(uint32_t, TIFFChunkInfo&), uint32_t id)
 {
     TIFFChunkInfo chunk;
-    if (!fCurrent->FindChunk(id, chunk))
+    if (!((*fCurrent).*find)(id, chunk))
         return false;
     PushLevel(chunk);
     return true;
 }
 
-bool CIFFFileReader::EnterForm(uint32_t type)
-{
-    TIFFChunkInfo chunk;
-    if (!fCurrent->FindForm(type, chunk))
-        return false;
-    PushLevel(chunk);
-    return true;
-}
+bool CIFFFileReader::EnterChunk(uint32_t id) { return EnterFound(&CIFFReader2::FindChunk, id); }
 
-bool CIFFFileReader::EnterCat(uint32_t type)
-{
-    TIFFChunkInfo chunk;
-    if (!fCurrent->FindCat(type, chunk))
-        return false;
-    PushLevel(chunk);
-    return true;
-}
+bool CIFFFileReader::EnterForm(uint32_t type) { return EnterFound(&CIFFReader2::FindForm, type); }
+
+bool CIFFFileReader::EnterCat(uint32_t type) { return EnterFound(&CIFFReader2::FindCat, type); }
 
 void CIFFFileReader::EnterChunkOrThrow(uint32_t id)
 {

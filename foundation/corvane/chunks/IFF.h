@@ -284,6 +284,8 @@ public:
 private:
     void PushLevel(const TIFFChunkInfo& chunk);
     void RequireLevel() const;
+    // Enters what the search on the current reader finds.
+    bool EnterFound(bool (CIFFReader2::*find)(uint32_t, TIFFChunkInfo&), uint32_t id);
 
     std::shared_ptr<CIFFReader2> fCurrent;
     std::vector<std::shared_ptr<CIFFFileLevel>> fLevels;

@@ -23,6 +23,14 @@ void Check(TResult result) {
     ThrowIfLumStoreError(result, NSVorlith::TExceptionBody());
 }
 
+// The size that an open file or a write stream reports.
+template <class T>
+std::int64_t SizeOf(T& sized) {
+    std::int64_t size = 0;
+    Check(sized.GetSize(&size));
+    return size;
+}
+
 // What the library never reports but a caller must not go on from: a plain
 // standard exception, raised through the family so it carries a body.
 [[noreturn]] void RaisePlain() {
@@ -78,6 +86,16 @@ std::shared_ptr<T> Adopt(T* object) {
         object->Release();
         throw;
     }
+}
+
+// Calls make with the out-result preset, takes the object it answers and
+// raises on a result other than success (the object is released then).
+template <class F>
+auto Obtain(F&& make, TResult preset = kPresetLogicError) {
+    TResult result = preset;
+    auto object = Adopt(make(&result));
+    Check(result);
+    return object;
 }
 
 } // namespace
@@ -168,9 +186,7 @@ void COpenFile::DoWriteAt(std::int64_t, std::int64_t, const void*) {
 }
 
 std::int64_t COpenFile::DoGetSize() {
-    std::int64_t size = 0;
-    Check(fOpenFile->GetSize(&size));
-    return size;
+    return SizeOf(*fOpenFile);
 }
 
 COpenReadFileBridge::COpenReadFileBridge(TOpenReadFileRef file) : fFile(std::move(file)) {
@@ -187,9 +203,7 @@ void COpenReadFileBridge::DoWriteAt(std::int64_t, std::int64_t, const void*) {
 }
 
 std::int64_t COpenReadFileBridge::DoGetSize() {
-    std::int64_t size = 0;
-    Check(fFile->GetSize(&size));
-    return size;
+    return SizeOf(*fFile);
 }
 
 CMediaBridge::CMediaBridge(NSLumStore::IReadStream& reader, NSLumStore::IWriteStream& writer)
@@ -204,9 +218,7 @@ void CMediaBridge::DoWriteAt(std::int64_t offset, std::int64_t length, const voi
 }
 
 std::int64_t CMediaBridge::DoGetSize() {
-    std::int64_t size = 0;
-    Check(fWriter.GetSize(&size));
-    return size;
+    return SizeOf(fWriter);
 }
 
 // ---- Locations and names.
@@ -233,9 +245,7 @@ TDirSpecRef SplitPath(const std::string& path, TUTF16String& name, TResult& resu
 TFileLocation::TFileLocation(std::string path) : fPath(std::move(path)) {}
 
 TFileLocation::TFileLocation(NSLumStore::IDirSpec& folder, TUTF16String name) : fName(std::move(name)) {
-    TResult result = kPresetLogicError;
-    fFolder = Adopt(folder.Clone(&result));
-    Check(result);
+    fFolder = Obtain([&](TResult* result) { return folder.Clone(result); });
 }
 
 TUTF16String TFileLocation::GetName() const {
@@ -300,17 +310,11 @@ bool SubDirExists(NSLumStore::IDirSpec& dir, const TUTF16String& name) {
 }
 
 TFileSpecRef CreateFileSpecInDir(NSLumStore::IDirSpec& dir, const TUTF16String& name) {
-    TResult result = kPresetLogicError;
-    TFileSpecRef file = Adopt(GetLumStore().GetFileSpec(&dir, NameArgument(name), &result));
-    Check(result);
-    return file;
+    return Obtain([&](TResult* result) { return GetLumStore().GetFileSpec(&dir, NameArgument(name), result); });
 }
 
 TDirSpecRef CreateSubDirSpec(NSLumStore::IDirSpec& dir, const TUTF16String& name) {
-    TResult result = kPresetLogicError;
-    TDirSpecRef sub = Adopt(GetLumStore().GetSubDirSpec(&dir, NameArgument(name), &result));
-    Check(result);
-    return sub;
+    return Obtain([&](TResult* result) { return GetLumStore().GetSubDirSpec(&dir, NameArgument(name), result); });
 }
 
 bool IsFileOfType(const TFileTypeRecord& type, NSLumStore::IFileSpec& file) {
@@ -332,10 +336,7 @@ std::int64_t GetFileSpecSize(NSLumStore::IFileSpec& file) {
 }
 
 TDirSpecRef GetParentDirectory(NSLumStore::IFileSpec& file) {
-    TResult result = kPresetLogicError;
-    TDirSpecRef dir = Adopt(GetLumStore().GetParentDirectory(&file, &result));
-    Check(result);
-    return dir;
+    return Obtain([&](TResult* result) { return GetLumStore().GetParentDirectory(&file, result); });
 }
 
 std::string GetFileSpecPath(NSLumStore::IFileSpec& file) {
@@ -345,19 +346,16 @@ std::string GetFileSpecPath(NSLumStore::IFileSpec& file) {
 }
 
 TOpenReadFileRef OpenFileForReading(NSLumStore::IFileSpec& file) {
-    TResult result = kPresetLogicError;
-    TOpenReadFileRef opened = Adopt(GetLumStore().OpenFileForReading(&file, &result));
-    Check(result);
-    return opened;
+    return Obtain([&](TResult* result) { return GetLumStore().OpenFileForReading(&file, result); });
 }
 
 TWriteFileRef CreateFileForWriting(NSLumStore::IDirSpec& dir, const TUTF16String& name, std::uint32_t creator,
                                    std::uint32_t macFileType) {
-    TResult result = 5000;
-    TWriteFileRef file =
-        Adopt(GetLumStore().CreateFileForWriting(&dir, NameArgument(name), creator, macFileType, &result));
-    Check(result);
-    return file;
+    return Obtain(
+        [&](TResult* result) {
+            return GetLumStore().CreateFileForWriting(&dir, NameArgument(name), creator, macFileType, result);
+        },
+        5000);
 }
 
 void CommitFile(NSLumStore::IWriteFile& file) {
@@ -365,28 +363,24 @@ void CommitFile(NSLumStore::IWriteFile& file) {
 }
 
 TDirSpecRef GetConfigurationFolder(const TUTF16String& makerName, const TUTF16String& applicationName) {
-    TResult result = 5000;
     const char16_t* subFolder = applicationName.empty() ? u"" : NameArgument(applicationName);
-    TDirSpecRef folder = Adopt(GetLumStore().GetFolder(NameArgument(makerName), subFolder, &result));
-    Check(result);
-    return folder;
+    return Obtain([&](TResult* result) { return GetLumStore().GetFolder(NameArgument(makerName), subFolder, result); },
+                  5000);
 }
 
 // ---- Absolute paths. Every converter result is tested: a path that was
 // not filled in must not pass for one.
 
 TDirSpecRef CreateDirSpecFromPath(const std::string& path) {
-    TResult result = kPresetLogicError;
-    TDirSpecRef dir = Adopt(GetLumStore().GetPathConverter()->DirSpecFromPath(PathArgument(path), &result));
-    Check(result);
-    return dir;
+    return Obtain([&](TResult* result) {
+        return GetLumStore().GetPathConverter()->DirSpecFromPath(PathArgument(path), result);
+    });
 }
 
 TFileSpecRef CreateFileSpecFromPath(const std::string& path) {
-    TResult result = kPresetLogicError;
-    TFileSpecRef file = Adopt(GetLumStore().GetPathConverter()->FileSpecFromPath(PathArgument(path), &result));
-    Check(result);
-    return file;
+    return Obtain([&](TResult* result) {
+        return GetLumStore().GetPathConverter()->FileSpecFromPath(PathArgument(path), result);
+    });
 }
 
 std::string CreatePathFromDirSpec(NSLumStore::IDirSpec& dir) {

@@ -28,10 +28,16 @@ std::int64_t CIdleManager::GetBucketPeriodMs(std::size_t bucket) noexcept {
 }
 
 void CIdleManager::Register(IIdleable* client, std::uint32_t rateKind) {
-  fBuckets[GetBucketIndex(rateKind)].fClients.push_back(client);
+  std::vector<IIdleable*>& clients = fBuckets[GetBucketIndex(rateKind)].fClients;
+  clients.push_back(client);
   // Before the shell is open there is no loop that waits.
-  if (NSLumShellUtils::IsLumShellOpen())
-    NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().WakeUp());
+  if (!NSLumShellUtils::IsLumShellOpen()) return;
+  const NSLumShell::TResult result = NSLumShellUtils::GetLumShell().WakeUp();
+  if (result == NSLumShell::kOK) return;
+  // A client whose registration fails is usually one whose constructor is
+  // failing: it never unregisters, so it must not stay behind in the list.
+  clients.erase(std::find(clients.rbegin(), clients.rend(), client).base() - 1);
+  NSLumShellUtils::ThrowLumShellError(result);
 }
 
 void CIdleManager::Unregister(IIdleable* client) {

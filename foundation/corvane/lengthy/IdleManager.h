@@ -32,7 +32,8 @@ public:
   CIdleManager& operator=(const CIdleManager&) = delete;
 
   // Appends the client to its bucket and wakes the shell so that it waits
-  // for the new interval; twice registered is twice called.
+  // for the new interval; twice registered is twice called. When the shell
+  // refuses the wake-up the entry is taken back before the failure is raised.
   void Register(IIdleable* client, std::uint32_t rateKind);
   // Removes the first entry of the client from every bucket.
   void Unregister(IIdleable* client);

@@ -237,3 +237,42 @@ TEST(MediaTest, HugeOffsetsAndPositionsFailWithoutOverflow)
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes no vector can hold fail as allocation failures, before any memory is
+// asked for and before the growth arithmetic could overflow.
+TEST(MediaTest, GrowthThatCannotBeHeldFailsAsAnAllocationFailure)
+{
+	using namespace NSCorvane;
+	const std::int64_t beyond = static_cast<std::int64_t>(std::vector<std::uint8_t>().max_size() / 3) + 1;
+	const struct {
+		const char* label;
+		std::int64_t position;
+		std::int64_t count;
+		bool writableData;  // GetWritableData (count) at the position, else Write of one byte there
+	} cases[] = {
+		{"growth step past 64 bits", (std::int64_t(1) << 62) - 10, 1, false},
+		{"just past the limit", beyond - 1, 1, false},
+		{"data at a huge position", INT64_MAX, 10, true},
+		{"data whose end overflows", INT64_MAX - 5, 10, true},
+		{"data just past the limit", beyond - 4, 4, true},
+	};
+	for (const auto& c : cases) {
+		COwnedMemoryMedia media = MakeMedia(8);
+		media.SetPosition(c.position);
+		const std::uint8_t byte = 1;
+		if (c.writableData) {
+			EXPECT_THROW(media.GetWritableData(c.count), std::bad_alloc) << c.label;
+		} else {
+			EXPECT_THROW(media.Write(c.count, &byte), std::bad_alloc) << c.label;
+		}
+		EXPECT_EQ(media.GetSize(), 8) << c.label;
+		EXPECT_EQ(media.GetPosition(), c.position) << c.label;
+	}
+	COwnedMemoryMedia media;
+	EXPECT_THROW(media.EnsureSize(beyond), std::bad_alloc);
+	EXPECT_EQ(media.GetSize(), 0);
+}
+
+}  // namespace

@@ -326,6 +326,31 @@ TEST(TextStreamTest, ReadsEncodedTextAndDropsTheMarker)
 	ExpectRaises<XStdBadAlloc>([&] { ReadUTF8Text(bad, position, 2); }, "unicode");
 }
 
+// A length read from a damaged file fails as a read of the source, and only
+// the bytes that are there are ever held.
+TEST(TextStreamTest, LengthsPastTheSourceFailAsReads)
+{
+	CStringReader reader(std::vector<std::uint8_t>{'a', 'b', 'c'});
+	for (const std::uint64_t length : {std::uint64_t(4), std::uint64_t(1) << 40, UINT64_MAX}) {
+		std::uint64_t position = 0;
+		ExpectRaises<NSVorlith::XRead>([&] { ReadUTF8Text(reader, position, length); }, nullptr,
+		                               std::to_string(length));
+		EXPECT_EQ(position, 0u) << length;
+	}
+	// A text longer than one piece still arrives whole.
+	std::vector<std::uint8_t> longBytes(200001, 'z');
+	longBytes[0] = 'a';
+	longBytes.back() = 'y';
+	CStringReader longReader(longBytes);
+	std::uint64_t position = 0;
+	const TUTF16String text = ReadUTF8Text(longReader, position, longBytes.size());
+	EXPECT_EQ(position, longBytes.size());
+	ASSERT_EQ(text.size(), longBytes.size());
+	EXPECT_EQ(text.front(), u'a');
+	EXPECT_EQ(text[100000], u'z');
+	EXPECT_EQ(text.back(), u'y');
+}
+
 TEST(TextStreamTest, StringReaderAndWriterKeepToTheirBytes)
 {
 	CStringWriter writer;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,94 +19,36 @@ using namespace NSLumTestSupport;
 using CReaderBytes = CMemoryReader<IByteReader, TResult>;
 using CWriterBytes = CMemoryWriter<IByteWriter, TResult>;
 
-const std::vector<uint8_t> kTempoBlob = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
-                                         0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
-
-struct TRoot {
-  TRoot() {
-    TResult r = 0;
-    root = LumAiff_Create("ILumAiff", &r);
-    EXPECT_EQ(r, kResultSuccess);
-  }
-  ~TRoot() {
-    root->SetOption(0);
-    root->Release();
-  }
-  ILumAiff* root = nullptr;
+// The library as the shared test helpers see it.
+struct TLib {
+  using TRoot = ILumAiff;
+  using TResult = NSLumAiff::TResult;
+  using TFormatRecord = NSLumAiff::TFormatRecord;
+  using TChunkLocator = NSLumAiff::TChunkLocator;
+  using TTempoChunk = NSLumAiff::TTempoChunk;
+  using IByteReader = NSLumAiff::IByteReader;
+  using IByteWriter = NSLumAiff::IByteWriter;
+  using ISoundReader = NSLumAiff::ISoundReader;
+  using ISoundWriter = NSLumAiff::ISoundWriter;
+  static TRoot* Create(TResult* result) { return LumAiff_Create("ILumAiff", result); }
+  static TTempoChunk Tempo(uint8_t* data, int64_t size) { return TTempoChunk{kTempoChunkId, data, size}; }
+  static constexpr TResult kSuccess = kResultSuccess;
+  static constexpr int32_t kLoopNone = NSLumAiff::kLoopNone;
+  static constexpr int32_t kMaxReadFrames = NSLumAiff::kMaxReadFrames;
+  static constexpr int32_t kMaxWriteFrames = NSLumAiff::kMaxWriteFrames;
 };
+using TRoot = CLibrary<TLib>;
+using TOpened = TOpenedFile<TLib>;
+const std::vector<uint8_t>& kTempoBlob = kTempoBlob120;
 
 TFormatRecord Format(int32_t channels, int32_t bits, int32_t rate = 44100) {
-  TFormatRecord f{};
-  f.channels = channels;
-  f.bitsPerSample = bits;
-  f.sampleRate = rate;
-  f.loopKind = kLoopNone;
-  f.rootKey = 60;
-  f.highKey = 127;
-  return f;
+  return PlainFormat<TLib>(channels, bits, rate);
 }
-
-std::vector<float> Signal(int32_t frames, int32_t channels, bool quantize16) {
-  std::vector<float> s(size_t(frames) * size_t(channels));
-  for (int32_t i = 0; i < frames; ++i) {
-    for (int32_t c = 0; c < channels; ++c) {
-      double v = std::sin(0.017 * i * (c + 1) + c) * 8388608.0;
-      if (i == 2) v = c ? -8388608.0 : 8388607.0;
-      v = std::clamp(std::floor(v), -8388608.0, 8388607.0);
-      if (quantize16) v = std::floor(v / 256.0) * 256.0;
-      s[size_t(i) * size_t(channels) + size_t(c)] = float(v);
-    }
-  }
-  return s;
-}
-
 std::vector<uint8_t> WriteAiff(const TFormatRecord& f, const std::vector<float>& samples, const uint8_t* tempo,
                                int64_t tempoSize) {
-  TRoot lib;
-  CWriterBytes bytes;
-  TTempoChunk chunk{kTempoChunkId, const_cast<uint8_t*>(tempo), tempoSize};
-  TResult r = 0;
-  ISoundWriter* writer = lib.root->OpenWriter(&bytes, &f, &chunk, &r);
-  EXPECT_EQ(r, kResultSuccess);
-  if (!writer) return {};
-  const int64_t frames = int64_t(samples.size()) / f.channels;
-  for (int64_t at = 0; at < frames; at += kMaxWriteFrames) {
-    const int32_t n = int32_t(std::min<int64_t>(kMaxWriteFrames, frames - at));
-    EXPECT_EQ(writer->WriteFrames(n, samples.data() + at * f.channels), kResultSuccess);
-  }
-  EXPECT_EQ(writer->Finish(), kResultSuccess);
-  writer->Release();
-  return bytes.fBytes;
+  return WriteWith<TLib>(f, samples, tempo, tempoSize);
 }
-
-struct TOpened {
-  TResult result = 0;
-  TFormatRecord format{};
-  TChunkLocator tempo{};
-  std::vector<float> samples;
-};
-
-TOpened ReadAiff(const std::vector<uint8_t>& file) {
-  TRoot lib;
-  CReaderBytes bytes(file);
-  TOpened o;
-  o.result = 12345;
-  ISoundReader* reader = lib.root->OpenReader(&bytes, bytes.Size(), &o.format, &o.tempo, &o.result);
-  EXPECT_EQ(reader == nullptr, o.result != kResultSuccess);
-  if (!reader) return o;
-  const int32_t ch = o.format.channels;
-  o.samples.resize(size_t(o.format.frameCount) * size_t(ch));
-  for (int64_t at = 0; at < o.format.frameCount; at += kMaxReadFrames) {
-    const int32_t n = int32_t(std::min<int64_t>(kMaxReadFrames, o.format.frameCount - at));
-    const TResult r = reader->ReadFrames(at, o.samples.data() + at * ch, n);
-    if (r != kResultSuccess) {
-      o.result = r;
-      break;
-    }
-  }
-  reader->Release();
-  return o;
-}
+TOpened ReadAiff(const std::vector<uint8_t>& file) { return ReadWith<TLib>(file); }
 
 // --- hand-built files --------------------------------------------------------
 
@@ -517,13 +458,6 @@ TEST(AiffReader, FrameRangeAndCallbackFailures) {
 
 // --- outside tools -------------------------------------------------------------
 
-std::string Field(const std::string& text, const std::string& label) {
-  const size_t at = text.find(label);
-  if (at == std::string::npos) return "";
-  const size_t begin = at + label.size();
-  return text.substr(begin, text.find('\n', begin) - begin);
-}
-
 struct TOutside {
   int32_t channels, bits, rate;
   int32_t loopStart, loopEnd, direction;
@@ -549,39 +483,15 @@ TEST_P(AiffOutside, SoxAndSndfileReadOurFiles) {
   const auto path = dir / "ours.aif";
   WriteFile(path, WriteAiff(f, in, kTempoBlob.data(), int64_t(kTempoBlob.size())));
 
-  EXPECT_EQ(Soxi("-r", path), std::to_string(p.rate));
-  EXPECT_EQ(Soxi("-c", path), std::to_string(p.channels));
-  EXPECT_EQ(Soxi("-b", path), std::to_string(p.bits));
-  EXPECT_EQ(Soxi("-s", path), "4000");
-
-  int status = 0;
-  const std::string info = RunTool("sndfile-info " + Quote(path), &status);
-  ASSERT_EQ(status, 0) << info;
-  EXPECT_NE(info.find("QNTp : 28"), std::string::npos) << info;
-  EXPECT_EQ(Field(info, "Frames      : "), "4000");
-  EXPECT_EQ(Field(info, "Detune    : "), std::to_string(uint8_t(int8_t(p.detune)))) << info;
-  const std::string instrument = RunTool("sndfile-info --instrument " + Quote(path), &status);
-  ASSERT_EQ(status, 0) << instrument;
-  EXPECT_EQ(Field(instrument, "Base note   : "), std::to_string(p.rootKey)) << instrument;
-  EXPECT_EQ(Field(instrument, "Key         : "), std::to_string(p.lowKey) + " - " + std::to_string(p.highKey));
-  EXPECT_EQ(Field(instrument, "Loop points : "), "1") << instrument;
-  std::smatch m;
-  const std::string loop = Field(instrument, "Mode : ");
-  ASSERT_TRUE(std::regex_search(loop, m, std::regex(R"(Start :\s+(\d+)\s+End :\s+(\d+))"))) << loop;
-  EXPECT_EQ(std::stoi(m[1]), p.loopStart);
-  EXPECT_EQ(std::stoi(m[2]), p.loopEnd);
-  // The summary above shows every looping play mode alike; the chunk dump
-  // shows the sustain loop's play mode as 800 + mode (1 forward, 2 forward
-  // and backward).
-  const std::string mode = Field(info, "mode  : ");
-  EXPECT_EQ(mode.substr(0, 3), p.direction == kDirectionAlternating ? "802" : "801") << info;
-
-  const auto raw = dir / "ours.raw";
-  RunTool("sox " + Quote(path) + " -t raw -e signed -b 32 -L " + Quote(raw), &status);
-  ASSERT_EQ(status, 0);
-  const std::vector<int32_t> decoded = ReadRaw32(raw);
-  ASSERT_EQ(decoded.size(), in.size());
-  for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(decoded[i], int32_t(in[i]) * 256) << i;
+  ExpectSoxReads(path, p.rate, p.channels, p.bits, in);
+  const TSndfileView view = ExpectSndfileReads(path, 4000, p.rootKey, p.loopStart, p.loopEnd);
+  EXPECT_EQ(Field(view.info, "Detune    : "), std::to_string(uint8_t(int8_t(p.detune)))) << view.info;
+  EXPECT_EQ(Field(view.instrument, "Key         : "), std::to_string(p.lowKey) + " - " + std::to_string(p.highKey));
+  // The summary shows every looping play mode alike; the chunk dump shows
+  // the sustain loop's play mode as 800 + mode (1 forward, 2 forward and
+  // backward).
+  const std::string mode = Field(view.info, "mode  : ");
+  EXPECT_EQ(mode.substr(0, 3), p.direction == kDirectionAlternating ? "802" : "801") << view.info;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AiffOutside,
@@ -602,29 +512,8 @@ class AiffFromSox : public testing::TestWithParam<TSoxMade> {};
 
 TEST_P(AiffFromSox, ReadsSampleExactlyAgainstSoxRawOutput) {
   const TSoxMade p = GetParam();
-  CTempDir dir;
-  const auto source = dir / "source.wav";
-  const auto file = dir / (std::string("sox.") + p.extension);
-  const auto raw = dir / "sox.raw";
-  int status = 0;
-  std::string out = RunTool(std::string("sox -D -n -r 44100 -c ") + p.channels + " -b 24 " + Quote(source) +
-                                " synth 0.2 sine 440 sine 1234 sine 97 gain -0.5",
-                            &status);
-  ASSERT_EQ(status, 0) << out;
-  out = RunTool("sox -D " + Quote(source) + " " + p.options + " " + Quote(file), &status);
-  ASSERT_EQ(status, 0) << out;
-  out = RunTool("sox " + Quote(file) + " -t raw -e signed -b 32 -L " + Quote(raw), &status);
-  ASSERT_EQ(status, 0) << out;
-
-  const TOpened o = ReadAiff(ReadFile(file));
-  ASSERT_EQ(o.result, kResultSuccess) << p.what;
-  EXPECT_EQ(o.format.bitsPerSample, p.bits);
-  EXPECT_EQ(o.format.channels, std::stoi(p.channels));
-  EXPECT_EQ(o.format.sampleRate, 44100);
-  EXPECT_EQ(o.format.frameCount, 8820);
-  const std::vector<int32_t> expected = ReadRaw32(raw);
-  ASSERT_EQ(expected.size(), o.samples.size());
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(int32_t(o.samples[i]) * 256, expected[i]) << p.what << i;
+  SCOPED_TRACE(p.what);
+  ExpectReadsLikeSox<TLib>(p.channels, p.options, p.extension, p.bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, AiffFromSox,

@@ -20,6 +20,8 @@ class CRecordingRenderer : public IRenderer {
  public:
   void Render(int32_t, uint32_t frameCount, const float* const*, int32_t, int64_t, float* const* outputs,
               int32_t outputCount, uint32_t sampleRate) override {
+    fInRender = true;
+    if (int ms = fHoldMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     for (int32_t c = 0; c < outputCount; ++c) {
       if (!outputs[c]) continue;
       for (uint32_t f = 0; f < frameCount; ++f) outputs[c][f] = static_cast<float>(c * 1000 + fFrame + f);
@@ -30,6 +32,7 @@ class CRecordingRenderer : public IRenderer {
     if (fRecordSizes) fSizes.push_back(frameCount);
     fNullChannels = 0;
     for (int32_t c = 0; c < outputCount; ++c) fNullChannels += outputs[c] == nullptr;
+    fInRender = false;
   }
   void DriverFailed(int32_t) override { ++fFailed; }
   void SettingsChanged(int32_t, const void* block) override {
@@ -39,6 +42,9 @@ class CRecordingRenderer : public IRenderer {
   void DriverListChanged(int32_t) override { ++fListChanged; }
 
   std::atomic<int> fCalls{0};
+  // A render call that takes this long, and whether one is in progress.
+  std::atomic<int> fHoldMs{0};
+  std::atomic<bool> fInRender{false};
   uint32_t fFrame = 0;
   uint32_t fLastRate = 0;
   bool fRecordSizes = true;
@@ -243,6 +249,32 @@ TEST_F(AudioPortTest, ThreadedDriverRendersUntilStopAndNeverAfter) {
   EXPECT_EQ(fRenderer.fCalls.load(), calls);
   ASSERT_EQ(fDriver->Start(&status), kResultSuccess);
   EXPECT_EQ(status, 1);
+}
+
+// A pump on another thread stands for the device's thread: stopping or
+// releasing the driver returns only after its render call has ended.
+TEST_F(AudioPortTest, StopAndReleaseWaitForTheRenderCallOfAPump) {
+  Silent::SetPumpMode(true);
+  for (bool release : {false, true}) {
+    SCOPED_TRACE(release ? "release" : "stop");
+    CreateSilentDriver();
+    fRenderer.fHoldMs = 100;
+    std::thread device([] { Silent::Pump(64); });
+    for (int i = 0; i < 2000 && !fRenderer.fInRender.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fRenderer.fInRender.load());
+    if (release) {
+      fDriver->Release();
+      fDriver = nullptr;
+    } else {
+      EXPECT_EQ(fDriver->Stop(), kResultSuccess);
+    }
+    EXPECT_FALSE(fRenderer.fInRender.load());
+    device.join();
+    fRenderer.fHoldMs = 0;
+    if (fDriver) fDriver->Release();
+    fDriver = nullptr;
+  }
 }
 
 TEST_F(AudioPortTest, InjectedFaults) {

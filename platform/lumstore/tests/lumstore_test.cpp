@@ -229,6 +229,19 @@ TEST_F(LumStoreTest, AFolderInTheWayIsNotReplaced) {
     int flag = 0;
     fStore->DirectoryExists(fDir, u"taken", &flag);
     EXPECT_EQ(flag, 1);
+
+    // A folder that appears while the file is written makes the commit fail;
+    // the folder and its contents stay, and the temporary file goes.
+    TResult r = 0;
+    IWriteFile* file = fStore->CreateFileForWriting(fDir, u"late", 0, 0, &r);
+    ASSERT_EQ(r, kLumStoreSuccess);
+    ASSERT_EQ(file->GetWriteStream()->WriteAt(0, 3, "new"), kLumStoreSuccess);
+    ::mkdir((fRoot + "/late").c_str(), 0755);
+    WriteWhole(fRoot + "/late/inside", "kept");
+    EXPECT_NE(file->Commit(), kLumStoreSuccess);
+    file->Release();
+    EXPECT_EQ(ReadWhole(fRoot + "/late/inside"), "kept");
+    EXPECT_EQ(FolderEntries(fRoot).size(), 2u);  // "taken" and "late"
 }
 
 TEST(LumStoreNames, DiskNamesRoundTrip) {

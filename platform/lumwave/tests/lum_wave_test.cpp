@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,97 +18,36 @@ using namespace NSLumTestSupport;
 using CReaderBytes = CMemoryReader<IByteReader, TResult>;
 using CWriterBytes = CMemoryWriter<IByteWriter, TResult>;
 
-// The 28-byte tempo-map blob of 120 BPM.
-const std::vector<uint8_t> kTempoBlob = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
-                                         0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
-
-struct TRoot {
-  TRoot() {
-    TResult r = 0;
-    root = LumWave_Create("ILumWave", &r);
-    EXPECT_EQ(r, kResultSuccess);
-  }
-  ~TRoot() {
-    root->SetOption(0);
-    root->Release();
-  }
-  ILumWave* root = nullptr;
+// The library as the shared test helpers see it.
+struct TLib {
+  using TRoot = ILumWave;
+  using TResult = NSLumWave::TResult;
+  using TFormatRecord = NSLumWave::TFormatRecord;
+  using TChunkLocator = NSLumWave::TChunkLocator;
+  using TTempoChunk = NSLumWave::TTempoChunk;
+  using IByteReader = NSLumWave::IByteReader;
+  using IByteWriter = NSLumWave::IByteWriter;
+  using ISoundReader = NSLumWave::ISoundReader;
+  using ISoundWriter = NSLumWave::ISoundWriter;
+  static TRoot* Create(TResult* result) { return LumWave_Create("ILumWave", result); }
+  static TTempoChunk Tempo(uint8_t* data, int64_t size) { return TTempoChunk{data, size}; }
+  static constexpr TResult kSuccess = kResultSuccess;
+  static constexpr int32_t kLoopNone = NSLumWave::kLoopNone;
+  static constexpr int32_t kMaxReadFrames = NSLumWave::kMaxReadFrames;
+  static constexpr int32_t kMaxWriteFrames = NSLumWave::kMaxWriteFrames;
 };
+using TRoot = CLibrary<TLib>;
+using TOpened = TOpenedFile<TLib>;
+const std::vector<uint8_t>& kTempoBlob = kTempoBlob120;
 
 TFormatRecord Format(int32_t channels, int32_t bits, int32_t rate = 44100) {
-  TFormatRecord f{};
-  f.channels = channels;
-  f.bitsPerSample = bits;
-  f.sampleRate = rate;
-  f.loopKind = kLoopNone;
-  f.rootKey = 60;
-  f.highKey = 127;
-  return f;
+  return PlainFormat<TLib>(channels, bits, rate);
 }
-
-// A test signal in 24-bit units; with quantize16 every value is a multiple of
-// 256, so 16-bit files carry it exactly. It reaches both full-scale ends.
-std::vector<float> Signal(int32_t frames, int32_t channels, bool quantize16) {
-  std::vector<float> s(size_t(frames) * size_t(channels));
-  for (int32_t i = 0; i < frames; ++i) {
-    for (int32_t c = 0; c < channels; ++c) {
-      double v = std::sin(0.013 * i * (c + 1) + c) * 8388608.0;
-      if (i == 3) v = c ? 8388607.0 : -8388608.0;
-      v = std::clamp(std::floor(v), -8388608.0, 8388607.0);
-      if (quantize16) v = std::floor(v / 256.0) * 256.0;
-      s[size_t(i) * size_t(channels) + size_t(c)] = float(v);
-    }
-  }
-  return s;
-}
-
 std::vector<uint8_t> WriteWave(const TFormatRecord& f, const std::vector<float>& samples, const uint8_t* tempo,
                                int64_t tempoSize) {
-  TRoot lib;
-  CWriterBytes bytes;
-  TTempoChunk chunk{const_cast<uint8_t*>(tempo), tempoSize};
-  TResult r = 0;
-  ISoundWriter* writer = lib.root->OpenWriter(&bytes, &f, &chunk, &r);
-  EXPECT_EQ(r, kResultSuccess);
-  if (!writer) return {};
-  const int64_t frames = int64_t(samples.size()) / f.channels;
-  for (int64_t at = 0; at < frames; at += kMaxWriteFrames) {
-    const int32_t n = int32_t(std::min<int64_t>(kMaxWriteFrames, frames - at));
-    EXPECT_EQ(writer->WriteFrames(n, samples.data() + at * f.channels), kResultSuccess);
-  }
-  EXPECT_EQ(writer->Finish(), kResultSuccess);
-  writer->Release();
-  return bytes.fBytes;
+  return WriteWith<TLib>(f, samples, tempo, tempoSize);
 }
-
-struct TOpened {
-  TResult result = 0;
-  TFormatRecord format{};
-  TChunkLocator tempo{};
-  std::vector<float> samples;
-};
-
-TOpened ReadWave(const std::vector<uint8_t>& file) {
-  TRoot lib;
-  CReaderBytes bytes(file);
-  TOpened o;
-  o.result = 12345;
-  ISoundReader* reader = lib.root->OpenReader(&bytes, bytes.Size(), &o.format, &o.tempo, &o.result);
-  EXPECT_EQ(reader == nullptr, o.result != kResultSuccess);
-  if (!reader) return o;
-  const int32_t ch = o.format.channels;
-  o.samples.resize(size_t(o.format.frameCount) * size_t(ch));
-  for (int64_t at = 0; at < o.format.frameCount; at += kMaxReadFrames) {
-    const int32_t n = int32_t(std::min<int64_t>(kMaxReadFrames, o.format.frameCount - at));
-    const TResult r = reader->ReadFrames(at, o.samples.data() + at * ch, n);
-    if (r != kResultSuccess) {
-      o.result = r;
-      break;
-    }
-  }
-  reader->Release();
-  return o;
-}
+TOpened ReadWave(const std::vector<uint8_t>& file) { return ReadWith<TLib>(file); }
 
 // --- hand-built files --------------------------------------------------------
 
@@ -236,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WaveRoundTrip,
                                          TRoundTrip{2, 16, kLoopForward, kDirectionForward, 48, 25},
                                          TRoundTrip{1, 24, kLoopForward, kDirectionAlternating, 72, -30},
                                          TRoundTrip{2, 24, kLoopForward, kDirectionForward, 0, 0},
-                                         TRoundTrip{2, 24, kLoopNone, kDirectionForward, 127, 50}));
+                                         TRoundTrip{2, 24, kLoopNone, kDirectionForward, 127, 50},
+                                         TRoundTrip{1, 16, kLoopNone, kDirectionForward, 60, -50},
+                                         TRoundTrip{1, 16, kLoopForward, kDirectionForward, 1, -50},
+                                         TRoundTrip{2, 16, kLoopNone, kDirectionForward, 0, -30}));
 
 TEST(WaveWriter, NoInstrumentNoTempoGivesPlainFile) {
   const TFormatRecord f = Format(1, 16);
@@ -254,13 +195,25 @@ TEST(WaveWriter, RoundsAndClampsBeforeStoringIntegers) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<float> in = {127.0f, 129.0f, -129.0f, 1e12f, -1e12f, nan, inf, -inf, 8388607.6f, 383.9f};
+  const std::vector<float> as16 = {0, 256, -256, 8388352, -8388608, 0, 8388352, -8388608, 8388352, 256};
+  const std::vector<float> as24 = {127, 129, -129, 8388607, -8388608, 0, 8388607, -8388608, 8388607, 384};
   const TOpened o16 = ReadWave(WriteWave(Format(1, 16), in, nullptr, 0));
   ASSERT_EQ(o16.result, kResultSuccess);
-  EXPECT_EQ(o16.samples, (std::vector<float>{0, 256, -256, 8388352, -8388608, 0, 8388352, -8388608, 8388352, 256}));
+  EXPECT_EQ(o16.samples, as16);
   const TOpened o24 = ReadWave(WriteWave(Format(1, 24), in, nullptr, 0));
   ASSERT_EQ(o24.result, kResultSuccess);
-  EXPECT_EQ(o24.samples,
-            (std::vector<float>{127, 129, -129, 8388607, -8388608, 0, 8388607, -8388608, 8388607, 384}));
+  EXPECT_EQ(o24.samples, as24);
+  // Blocks are converted four samples at a time with the rest one by one, so
+  // every value goes through both: alone, four times, and five times.
+  for (size_t i = 0; i < in.size(); ++i) {
+    for (size_t copies : {1u, 4u, 5u}) {
+      const std::vector<float> block(copies, in[i]);
+      EXPECT_EQ(ReadWave(WriteWave(Format(1, 16), block, nullptr, 0)).samples, std::vector<float>(copies, as16[i]))
+          << i << " x" << copies;
+      EXPECT_EQ(ReadWave(WriteWave(Format(1, 24), block, nullptr, 0)).samples, std::vector<float>(copies, as24[i]))
+          << i << " x" << copies;
+    }
+  }
 }
 
 TEST(WaveWriter, OddDataGetsPadByteAndStaysReadable) {
@@ -349,6 +302,7 @@ TEST(WaveReader, SamplerChunkMapping) {
     const char* what;
     std::vector<uint8_t> smpl;
     int32_t root, detune, kind, direction, start, end;
+    std::vector<uint8_t> inst = {};  // root, detune, gain, low, high, low and high velocity
   } cases[] = {
       {"no loops", Smpl(64, 0, {}), 64, 0, kLoopNone, kDirectionForward, 0, 0},
       {"forward loop, end inclusive", Smpl(60, 0, {{0, 10, 49}}), 60, 0, kLoopForward, kDirectionForward, 10, 50},
@@ -366,9 +320,21 @@ TEST(WaveReader, SamplerChunkMapping) {
          return s;
        }(),
        60, 0, kLoopNone, kDirectionForward, 0, 0},
+      // "smpl" holds 59 and half a semitone up either way; "inst" says which.
+      {"inst that smpl agrees with keeps its split", Smpl(59, 0x80000000, {}), 60, -50, kLoopNone,
+       kDirectionForward, 0, 0, {60, uint8_t(-50), 0, 0, 127, 1, 127}},
+      {"inst of the same pitch as written the other way", Smpl(59, 0x80000000, {}), 59, 50, kLoopNone,
+       kDirectionForward, 0, 0, {59, 50, 0, 0, 127, 1, 127}},
+      {"detune below note 0 survives in inst", Smpl(0, 0, {}), 0, -30, kLoopNone, kDirectionForward, 0, 0,
+       {0, uint8_t(-30), 0, 0, 127, 1, 127}},
+      {"smpl wins over an inst that disagrees", Smpl(64, 0x40000000, {}), 64, 25, kLoopNone, kDirectionForward, 0,
+       0, {60, uint8_t(-50), 0, 0, 127, 1, 127}},
   };
   for (const auto& c : cases) {
-    const TOpened o = ReadWave(Riff({{"fmt ", fmt}, {"smpl", c.smpl}, {"data", data}}));
+    std::vector<TChunk> chunks = {{"fmt ", fmt}, {"smpl", c.smpl}};
+    if (!c.inst.empty()) chunks.push_back({"inst", c.inst});
+    chunks.push_back({"data", data});
+    const TOpened o = ReadWave(Riff(chunks));
     ASSERT_EQ(o.result, kResultSuccess) << c.what;
     EXPECT_EQ(o.format.instrumentPresent, 1) << c.what;
     EXPECT_EQ(o.format.rootKey, c.root) << c.what;
@@ -563,13 +529,6 @@ TEST(WaveLibrary, RootObject) {
 
 // --- outside tools -------------------------------------------------------------
 
-std::string Field(const std::string& text, const std::string& label) {
-  const size_t at = text.find(label);
-  if (at == std::string::npos) return "";
-  const size_t begin = at + label.size();
-  return text.substr(begin, text.find('\n', begin) - begin);
-}
-
 struct TOutside {
   int32_t channels, bits, rate;
   int32_t loopStart, loopEnd, rootKey;
@@ -591,32 +550,9 @@ TEST_P(WaveOutside, SoxAndSndfileReadOurFiles) {
   const auto path = dir / "ours.wav";
   WriteFile(path, WriteWave(f, in, kTempoBlob.data(), int64_t(kTempoBlob.size())));
 
-  EXPECT_EQ(Soxi("-r", path), std::to_string(p.rate));
-  EXPECT_EQ(Soxi("-c", path), std::to_string(p.channels));
-  EXPECT_EQ(Soxi("-b", path), std::to_string(p.bits));
-  EXPECT_EQ(Soxi("-s", path), "5000");
-  int status = 0;
-  const std::string info = RunTool("sndfile-info " + Quote(path), &status);
-  ASSERT_EQ(status, 0) << info;
-  EXPECT_NE(info.find("QNTp : 28"), std::string::npos) << info;
-  EXPECT_EQ(Field(info, "Frames      : "), "5000");
-  const std::string instrument = RunTool("sndfile-info --instrument " + Quote(path), &status);
-  ASSERT_EQ(status, 0) << instrument;
-  EXPECT_EQ(Field(instrument, "Base note   : "), std::to_string(p.rootKey)) << instrument;
-  EXPECT_EQ(Field(instrument, "Loop points : "), "1") << instrument;
-  std::smatch m;
-  const std::string loop = Field(instrument, "Mode : ");
-  ASSERT_TRUE(std::regex_search(loop, m, std::regex(R"(fwd\s+Start :\s+(\d+)\s+End :\s+(\d+))"))) << loop;
-  EXPECT_EQ(std::stoi(m[1]), p.loopStart);
-  EXPECT_EQ(std::stoi(m[2]), p.loopEnd);
-
-  // sox decodes the very samples we wrote.
-  const auto raw = dir / "ours.raw";
-  RunTool("sox " + Quote(path) + " -t raw -e signed -b 32 -L " + Quote(raw), &status);
-  ASSERT_EQ(status, 0);
-  const std::vector<int32_t> decoded = ReadRaw32(raw);
-  ASSERT_EQ(decoded.size(), in.size());
-  for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(decoded[i], int32_t(in[i]) * 256) << i;
+  ExpectSoxReads(path, p.rate, p.channels, p.bits, in);
+  const TSndfileView view = ExpectSndfileReads(path, 5000, p.rootKey, p.loopStart, p.loopEnd);
+  EXPECT_EQ(Field(view.instrument, "Mode : ").substr(0, 3), "fwd") << view.instrument;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WaveOutside,
@@ -635,31 +571,8 @@ class WaveFromSox : public testing::TestWithParam<TSoxMade> {};
 
 TEST_P(WaveFromSox, ReadsSampleExactlyAgainstSoxRawOutput) {
   const TSoxMade p = GetParam();
-  CTempDir dir;
-  const auto source = dir / "source.wav";
-  const auto file = dir / "sox.wav";
-  const auto raw = dir / "sox.raw";
-  int status = 0;
-  // A 24-bit source, so a float file made from it holds values that 24 bits
-  // carry exactly.
-  std::string out = RunTool(std::string("sox -D -n -r 44100 -c ") + p.channels + " -b 24 " + Quote(source) +
-                            " synth 0.2 sine 440 sine 1234 sine 97 gain -0.5",
-                        &status);
-  ASSERT_EQ(status, 0) << out;
-  out = RunTool("sox -D " + Quote(source) + " " + p.options + " " + Quote(file), &status);
-  ASSERT_EQ(status, 0) << out;
-  out = RunTool("sox " + Quote(file) + " -t raw -e signed -b 32 -L " + Quote(raw), &status);
-  ASSERT_EQ(status, 0) << out;
-
-  const TOpened o = ReadWave(ReadFile(file));
-  ASSERT_EQ(o.result, kResultSuccess) << p.what;
-  EXPECT_EQ(o.format.bitsPerSample, p.bits);
-  EXPECT_EQ(o.format.channels, std::stoi(p.channels));
-  EXPECT_EQ(o.format.sampleRate, 44100);
-  EXPECT_EQ(o.format.frameCount, 8820);
-  const std::vector<int32_t> expected = ReadRaw32(raw);
-  ASSERT_EQ(expected.size(), o.samples.size());
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(int32_t(o.samples[i]) * 256, expected[i]) << p.what << i;
+  SCOPED_TRACE(p.what);
+  ExpectReadsLikeSox<TLib>(p.channels, p.options, "wav", p.bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, WaveFromSox,

@@ -260,9 +260,10 @@ int PeakOfWave(const Bytes& wave)
     return -1;
 }
 
-// What the synthesizer said about the bank: its errors and warnings, less
-// those about audio or MIDI drivers and the missing drum preset that a
-// one-preset bank has by design.
+// What the synthesizer said about the bank: every line it printed, less those
+// about audio or MIDI drivers, about pinning memory, and the missing drum
+// preset that a one-preset bank has by design. Not every complaint about a
+// bank carries the word "error" or "warning", so none of them is required.
 std::vector<std::string> BankComplaints(const std::string& output)
 {
     std::vector<std::string> complaints;
@@ -272,12 +273,12 @@ std::vector<std::string> BankComplaints(const std::string& output)
         std::string lower;
         for (char c : line)
             lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-        bool ignored = lower.find("no preset found on channel 9") != std::string::npos;
+        bool ignored = lower.find_first_not_of(" \t\r") == std::string::npos ||
+                       lower.find("no preset found on channel 9") != std::string::npos ||
+                       lower.find("pin the sample data") != std::string::npos;
         for (const char* word : {"audio", "driver", "jack", "pulse", "alsa", "sdl", "lash"})
             ignored = ignored || lower.find(word) != std::string::npos;
-        const bool complaint = lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos ||
-                               lower.find("failed") != std::string::npos || lower.find("critical") != std::string::npos;
-        if (complaint && !ignored)
+        if (!ignored)
             complaints.push_back(line);
     }
     return complaints;
@@ -294,17 +295,25 @@ std::string Render(const std::string& bankPath, const std::string& notePath, con
     return output;
 }
 
+// The bank with one field of a sample header replaced.
+Bytes WithSampleHeaderField(Bytes bank, size_t offset, uint32_t value, size_t width)
+{
+    size_t shdr = 0;
+    while (shdr + 4 <= bank.size() && std::memcmp(&bank[shdr], "shdr", 4) != 0)
+        ++shdr;
+    for (size_t i = 0; i < width; ++i)
+        bank.at(shdr + 8 + offset + i) = uint8_t(value >> (8 * i));
+    return bank;
+}
+
 TEST(SoundFontFileWriter, SynthesizerLoadsTheBankAndPlaysANote)
 {
     const std::string folder = NSChunkTest::MakeTemporaryFolder();
     const std::string bankPath = folder + "/bank.sf2";
-    const std::string brokenPath = folder + "/broken.sf2";
     const std::string notePath = folder + "/note.mid";
     const std::string wavePath = folder + "/note.wav";
-    const std::string brokenWavePath = folder + "/broken.wav";
     const Bytes bank = Bank({Sine(22050, 440, 12000), Sine(22050, 660, 12000)}, 60);
     NSChunkTest::WriteFile(bankPath, bank);
-    NSChunkTest::WriteFile(brokenPath, Bytes(bank.begin(), bank.begin() + 300));
 
     COwnedMemoryMedia midi(0);
     CMIDIFileWriter writer(midi, false);
@@ -319,8 +328,23 @@ TEST(SoundFontFileWriter, SynthesizerLoadsTheBankAndPlaysANote)
     EXPECT_EQ(BankComplaints(output), std::vector<std::string>()) << output;
     EXPECT_GT(PeakOfWave(NSChunkTest::ReadFile(wavePath)), 1000) << output;
 
-    // The judge is not deaf: a truncated bank draws complaints.
-    EXPECT_FALSE(BankComplaints(Render(brokenPath, notePath, brokenWavePath)).empty());
+    // The judge is not deaf: damaged banks draw complaints, also those that
+    // the synthesizer words without "error" or "warning".
+    const struct {
+        const char* name;
+        Bytes bank;
+    } damaged[] = {
+        {"truncated", Bytes(bank.begin(), bank.begin() + 300)},
+        {"sample type 3", WithSampleHeaderField(bank, 44, 3, 2)},
+        {"sample end past the data", WithSampleHeaderField(bank, 24, 10000000, 4)},
+    };
+    const std::string brokenPath = folder + "/broken.sf2";
+    const std::string brokenWavePath = folder + "/broken.wav";
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        NSChunkTest::WriteFile(brokenPath, d.bank);
+        EXPECT_FALSE(BankComplaints(Render(brokenPath, notePath, brokenWavePath)).empty());
+    }
 
     for (const std::string& path : {wavePath, brokenWavePath, notePath, brokenPath, bankPath, folder})
         std::remove(path.c_str());

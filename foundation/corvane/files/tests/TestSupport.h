@@ -73,5 +73,6 @@ constexpr std::int32_t kWrite = 26;
 constexpr std::int32_t kCreate = 29;
 constexpr std::int32_t kOpen = 30;
 constexpr std::int32_t kNotFound = 34;
+constexpr std::int32_t kLocked = 37;
 
 } // namespace NSFilesTest

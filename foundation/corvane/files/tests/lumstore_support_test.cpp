@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <functional>
+
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/files/tests/TestSupport.h"
 #include "platform/system/LocaleNumbers.h"
@@ -210,3 +213,206 @@ TEST(LumStoreRoot, AFailedOpenIsReportedAndTriedAgain) {
 }
 
 } // namespace
+
+// A library in which every operation fails with one result, while still
+// handing out objects and filling its buffers, so that a caller who does not
+// test the result takes the failure for success.
+namespace failing {
+
+constexpr NSLumStore::TResult kFailure = 5010;  // XLocked
+int gAlive = 0;
+
+template <class T>
+T* Made() {
+    ++gAlive;
+    return new T;
+}
+
+class CDir final : public NSLumStore::IDirSpec {
+public:
+    void Release() override { --gAlive; delete this; }
+    NSLumStore::IDirSpec* Clone(NSLumStore::TResult* result) override { *result = kFailure; return Made<CDir>(); }
+};
+
+class CFile final : public NSLumStore::IFileSpec {
+public:
+    void Release() override { --gAlive; delete this; }
+    NSLumStore::TResult GetName(char16_t* name) override {
+        std::char_traits<char16_t>::copy(name, u"wrong", 6);
+        return kFailure;
+    }
+    NSLumStore::IFileSpec* Clone(NSLumStore::TResult* result) override { *result = kFailure; return Made<CFile>(); }
+};
+
+class CStreams final : public NSLumStore::IReadStream, public NSLumStore::IWriteStream {
+public:
+    NSLumStore::TResult ReadAt(std::int64_t, std::int64_t, void*) override { return kFailure; }
+    NSLumStore::TResult WriteAt(std::int64_t, std::int64_t, const void*) override { return kFailure; }
+    NSLumStore::TResult GetSize(std::int64_t* size) override { *size = 1; return kFailure; }
+};
+
+class COpen final : public NSLumStore::IOpenReadFile {
+public:
+    void Release() override { --gAlive; delete this; }
+    NSLumStore::IReadStream* GetReadStream() override { return &fStreams; }
+    NSLumStore::TResult GetSize(std::int64_t* size) override { *size = 1; return kFailure; }
+    CStreams fStreams;
+};
+
+class CWrite final : public NSLumStore::IWriteFile {
+public:
+    void Release() override { --gAlive; delete this; }
+    NSLumStore::IReadStream* GetReadStream() override { return &fStreams; }
+    NSLumStore::IWriteStream* GetWriteStream() override { return &fStreams; }
+    NSLumStore::TResult Commit() override { return kFailure; }
+    CStreams fStreams;
+};
+
+class CConverter final : public NSLumStore::IPathConverter {
+public:
+    NSLumStore::IDirSpec* DirSpecFromPath(const char*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CDir>();
+    }
+    NSLumStore::TResult PathFromDirSpec(char* path, NSLumStore::IDirSpec*) override {
+        std::strcpy(path, "/");
+        return kFailure;
+    }
+    NSLumStore::IFileSpec* FileSpecFromPath(const char*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CFile>();
+    }
+    NSLumStore::TResult PathFromFileSpec(char* path, NSLumStore::IFileSpec*) override {
+        std::strcpy(path, "/x");
+        return kFailure;
+    }
+};
+
+class CStore final : public NSLumStore::ILumStore {
+public:
+    void Release() override {}
+    NSLumStore::IDirSpec* SplitPath(const char*, char16_t* name, NSLumStore::TResult* result) override {
+        name[0] = 0;
+        *result = kFailure;
+        return Made<CDir>();
+    }
+    NSLumStore::TResult GetPath(NSLumStore::IFileSpec*, char* path) override {
+        path[0] = 0;
+        return kFailure;
+    }
+    NSLumStore::TResult IsFileOfType(const NSLumStore::TFileTypeRecord*, NSLumStore::IFileSpec*, int* flag) override {
+        *flag = 1;
+        return kFailure;
+    }
+    NSLumStore::IOpenReadFile* OpenFileForReading(NSLumStore::IFileSpec*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<COpen>();
+    }
+    NSLumStore::IWriteFile* CreateFileForWriting(NSLumStore::IDirSpec*, const char16_t*, std::uint32_t, std::uint32_t,
+                                                 NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CWrite>();
+    }
+    NSLumStore::TResult RemoveExtension(char16_t*) override { return kFailure; }
+    NSLumStore::TResult SplitFileName(const char16_t*, char16_t* base, char16_t* extension) override {
+        base[0] = extension[0] = 0;
+        return kFailure;
+    }
+    NSLumStore::TResult FileExists(NSLumStore::IDirSpec*, const char16_t*, int* flag) override {
+        *flag = 1;
+        return kFailure;
+    }
+    NSLumStore::TResult DirectoryExists(NSLumStore::IDirSpec*, const char16_t*, int* flag) override {
+        *flag = 1;
+        return kFailure;
+    }
+    NSLumStore::IFileSpec* GetFileSpec(NSLumStore::IDirSpec*, const char16_t*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CFile>();
+    }
+    NSLumStore::IDirSpec* GetSubDirSpec(NSLumStore::IDirSpec*, const char16_t*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CDir>();
+    }
+    NSLumStore::TResult GetFileSize(NSLumStore::IFileSpec*, std::int64_t* size) override {
+        *size = 1;
+        return kFailure;
+    }
+    NSLumStore::IDirSpec* GetParentDirectory(NSLumStore::IFileSpec*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CDir>();
+    }
+    NSLumStore::IDirSpec* GetFolder(const char16_t*, const char16_t*, NSLumStore::TResult* result) override {
+        *result = kFailure;
+        return Made<CDir>();
+    }
+    NSLumStore::IPathConverter* GetPathConverter() override { return &fConverter; }
+
+private:
+    CConverter fConverter;
+};
+
+CStore gStore;
+
+NSLumStore::ILumStore* Create(const char*, NSLumStore::TResult* result) {
+    *result = 5000;
+    return &gStore;
+}
+
+} // namespace failing
+
+TEST(LumStoreFailures, EveryResultOtherThanSuccessRaises) {
+    ReleaseLumStore();
+    SetLumStoreCreator(&failing::Create);
+    failing::CDir dir;
+    failing::CFile file;
+    failing::CWrite writeFile;
+    failing::CStreams streams;
+    const TFileTypeRecord type = MakeFileTypeRecord(u".wav", 0);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"dir from path", [&] { CreateDirSpecFromPath("/"); }},
+        {"file from path", [&] { CreateFileSpecFromPath("/x"); }},
+        {"path of a dir", [&] { CreatePathFromDirSpec(dir); }},
+        {"path of a file", [&] { CreatePathFromFileSpec(file); }},
+        {"name of a file", [&] { GetFileSpecName(file); }},
+        {"recorded path", [&] { GetFileSpecPath(file); }},
+        {"size", [&] { GetFileSpecSize(file); }},
+        {"parent", [&] { GetParentDirectory(file); }},
+        {"type", [&] { IsFileOfType(type, file); }},
+        {"file exists", [&] { FileExistsInDir(dir, u"a"); }},
+        {"folder exists", [&] { SubDirExists(dir, u"a"); }},
+        {"file spec", [&] { CreateFileSpecInDir(dir, u"a"); }},
+        {"sub-folder spec", [&] { CreateSubDirSpec(dir, u"a"); }},
+        {"split name", [&] { SplitFileName(u"a.b"); }},
+        {"remove extension", [&] { RemoveExtension(u"a.b"); }},
+        {"open", [&] { OpenFileForReading(file); }},
+        {"create", [&] { CreateFileForWriting(dir, u"a", 0, 0); }},
+        {"commit", [&] { CommitFile(writeFile); }},
+        {"configuration folder", [&] { GetConfigurationFolder(u"Maker", u"App"); }},
+        {"folder location", [&] { TFileLocation(dir, u"a"); }},
+        {"path location's folder", [&] { TFileLocation("/a").GetFolder(); }},
+        {"path location's name", [&] { TFileLocation("/a").GetName(); }},
+        {"path location exists", [&] { TFileLocation("/a").Exists(); }},
+        {"open file", [&] { COpenFile opened(file); }},
+        {"bridge read", [&] { char b; CMediaBridge(streams, streams).ReadAt(0, 1, &b); }},
+        {"bridge write", [&] { CMediaBridge(streams, streams).Write(1, "x"); }},
+        {"bridge size", [&] { CMediaBridge(streams, streams).GetSize(); }},
+        {"read bridge read", [&] {
+             char b;
+             COpenReadFileBridge(AdoptOpenReadFile(failing::Made<failing::COpen>())).ReadAt(0, 1, &b);
+         }},
+        {"read bridge size",
+         [&] { COpenReadFileBridge(AdoptOpenReadFile(failing::Made<failing::COpen>())).GetSize(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Raised(c.call).failureCode, kLocked) << c.what;
+        // What the library handed out with its failure is released again.
+        EXPECT_EQ(failing::gAlive, 0) << c.what;
+        failing::gAlive = 0;
+    }
+    ReleaseLumStore();
+    SetLumStoreCreator(nullptr);
+}

@@ -114,6 +114,28 @@ TEST(Version, PackingRoundTrips) {
     }
 }
 
+// A medium whose reads do not check its end: bytes past it read as zeros and
+// are counted, so a reader that does not stay inside shows.
+class CUncheckedMedia final : public NSCorvane::CMedia {
+public:
+    explicit CUncheckedMedia(std::vector<std::uint8_t> bytes) : fBytes(std::move(bytes)) {}
+    void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override {
+        auto* out = static_cast<std::uint8_t*>(destination);
+        for (std::int64_t i = 0; i < length; ++i) {
+            const std::int64_t at = offset + i;
+            const bool inside = at >= 0 && at < static_cast<std::int64_t>(fBytes.size());
+            out[i] = inside ? fBytes[static_cast<std::size_t>(at)] : 0;
+            outsideReads += inside ? 0 : 1;
+        }
+    }
+    void DoWriteAt(std::int64_t, std::int64_t, const void*) override {}
+    std::int64_t DoGetSize() override { return static_cast<std::int64_t>(fBytes.size()); }
+    int outsideReads = 0;
+
+private:
+    std::vector<std::uint8_t> fBytes;
+};
+
 TEST(Version, ReadingFromAMediumStaysInsideIt) {
     using B = std::vector<std::uint8_t>;
     const std::vector<std::uint8_t> longHead = {0xBC, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -136,12 +158,16 @@ TEST(Version, ReadingFromAMediumStaysInsideIt) {
         {"long form marker only", longHead, kRead},
     };
     for (const auto& c : cases) {
-        NSCorvane::COwnedMemoryMedia media(static_cast<std::int64_t>(c.bytes.size()), c.bytes.data());
-        TVersion read;
-        EXPECT_EQ(Raised([&] { read = TVersion(media); }).failureCode, c.failureCode) << c.what;
-        if (c.failureCode == -1) {
-            EXPECT_EQ(read.Compare(TVersion(1, 2, 3)), TVersion::kEqual) << c.what;
+        NSCorvane::COwnedMemoryMedia owned(static_cast<std::int64_t>(c.bytes.size()), c.bytes.data());
+        CUncheckedMedia unchecked(c.bytes);
+        for (NSCorvane::CMedia* media : {static_cast<NSCorvane::CMedia*>(&owned), static_cast<NSCorvane::CMedia*>(&unchecked)}) {
+            TVersion read;
+            EXPECT_EQ(Raised([&] { read = TVersion(*media); }).failureCode, c.failureCode) << c.what;
+            if (c.failureCode == -1) {
+                EXPECT_EQ(read.Compare(TVersion(1, 2, 3)), TVersion::kEqual) << c.what;
+            }
         }
+        EXPECT_EQ(unchecked.outsideReads, 0) << c.what;
     }
     // A position past the end is not a medium with bytes left.
     NSCorvane::COwnedMemoryMedia media(5, "\xBC\x01\x02\x03\x00");

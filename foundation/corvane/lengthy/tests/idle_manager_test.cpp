@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <stdexcept>
 
 using namespace NSCorvane;
@@ -69,6 +70,19 @@ TEST_F(IdleManager, RegisteringWakesTheShell) {
   NSLumShellFake::GetFailures().wakeUp = NSLumShell::kRuntimeError;
   CClient second;
   EXPECT_THROW(fManager.Register(&second, 24), std::runtime_error);
+
+  // A refused registration leaves nothing behind: an idle client whose
+  // constructor fails this way is freed without ever unregistering.
+  struct TOwner {
+    int calls = 0;
+    void Tick() { ++calls; }
+  } owner;
+  NSLumShellFake::GetFailures().wakeUp = NSLumShell::kRuntimeError;
+  EXPECT_THROW(std::make_unique<CIdleClient<TOwner>>(21, &owner, &TOwner::Tick, false), std::runtime_error);
+  EXPECT_EQ(fManager.GetNextIdleInterval(), 100);
+  fManager.RunIdle(At(20000));
+  EXPECT_EQ(owner.calls, 0);
+  EXPECT_EQ(client.fCalls, 1);
 }
 
 TEST_F(IdleManager, BucketRunsOncePerPeriod) {
