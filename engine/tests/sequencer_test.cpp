@@ -205,6 +205,25 @@ TEST(SniporaSequencer, TriggersLandOnTheBlockGridAtTheirScaledTimes)
 		EXPECT_EQ(fastTriggers[static_cast<size_t>(j)], NSCorvane::RoundToNearestMultiple(j * 11025 / 2, 64)) << j;
 }
 
+TEST(SniporaSequencer, LeadInThenTheLoopPassByPass)
+{
+	// Two lead-in slices before a loop of 66150 frames (1 bar at 160 bpm, the
+	// set tempo): the schedule counts from frame 0 until the loop is entered,
+	// then from the loop start, and starts again there at every wrap.
+	TLoop loop(88200, {0, 11025, 22050, 44100, 66150}, 22050, 88200);
+	loop.Preview(1, 160000);
+	CSniporaSequencer& s = *loop.sequencer;
+	ASSERT_EQ(s.ComputeLoopTempo(), 160000);
+	s.SetCursor(0);
+	s.PlayLoop();
+	const std::vector<int32_t> triggers = Triggers(s, 154432 / kBlock + 10);
+	EXPECT_EQ(triggers, (std::vector<int32_t>{
+		0, 11008, 22080,                   // lead-in, then the loop start on the grid
+		22080 + 22080, 22080 + 44096,      // loop slices at their own offsets
+		88256,                             // wrap: a loop length on the grid after the loop start
+		88256 + 22080, 88256 + 44096, 88256 + 66176}));
+}
+
 TEST(SniporaSequencer, TempoChangeRescalesTheRunningCountdown)
 {
 	TLoop loop(88200, {0, 44100});

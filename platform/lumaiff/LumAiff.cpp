@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/lumcommon/LumChunkedFile.h"

@@ -61,8 +61,11 @@ class CPushButton final : public IPushButtonView, public CWidgetHandle<TPushButt
 public:
   CPushButton(QPushButton* button, NSLumShell::IView* parent, IPushButtonViewHandler* handler)
       : CWidgetHandle(button, parent), fHandler(handler) {
-    QObject::connect(button, &QPushButton::clicked, [this] { OnClicked(); });
+    fClicked = QObject::connect(button, &QPushButton::clicked, [this] { OnClicked(); });
   }
+  // The button itself goes later than its handle; a click in between must
+  // not reach a handle that is gone.
+  ~CPushButton() override { QObject::disconnect(fClicked); }
   TResult GetState(TPushButtonState* out) override {
     if (!out) return kInvalidArgument;
     *out = fState;
@@ -89,6 +92,7 @@ private:
     fHandler->Clicked(this);
   }
   IPushButtonViewHandler* fHandler;
+  QMetaObject::Connection fClicked;
 };
 
 class CStaticText final : public IStaticTextView, public CWidgetHandle<TStaticTextState> {

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/lumcommon/LumChunkedFile.h"

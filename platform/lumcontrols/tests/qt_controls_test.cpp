@@ -1,7 +1,10 @@
 #include "platform/lumcontrols/LumControls.h"
 #include "platform/lumshell/LumShellTesting.h"
+#include "platform/lumshell/QtShellAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <QPushButton>
 
 #include <cstdlib>
 
@@ -114,6 +117,20 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   dialog->fReleaseOnClick = true;
   EXPECT_TRUE(PerformStep(shell, window, press));
   EXPECT_EQ(dialog->fButton, nullptr);
+  shell->ProcessEvents();
+
+  // A released button waits for the loop to delete it; a click that reaches
+  // it meanwhile must not call into the handle that is gone.
+  dialog->fReleaseOnClick = false;
+  const int clicksBefore = dialog->fClicks;
+  IPushButtonView* doomed =
+      controls->CreatePushButtonView(root, dialog, button, kRoleButton, kSizeNormal, 96, 0, 96, "Doomed", &result);
+  ASSERT_EQ(result, kOK);
+  auto* doomedWidget = NSLumShellQt::GetViewWidget(root)->findChild<QPushButton*>("Doomed");
+  ASSERT_NE(doomedWidget, nullptr);
+  doomed->Release();
+  doomedWidget->click();
+  EXPECT_EQ(dialog->fClicks, clicksBefore);
   shell->ProcessEvents();
 
   const auto png = std::filesystem::temp_directory_path() / "snipora_controls_test.png";
