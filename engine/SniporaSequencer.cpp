@@ -441,9 +441,7 @@ void CSniporaSequencer::Stop()
 			if (NSCorvane::GetMillisecondCount() - started > kStopTimeoutMs)
 			{
 				// No audio thread answered: end playback here.
-				fState = kIdle;
-				fSampler.SilenceAllVoices();
-				fCommand = kNoCommand;
+				ForceStopLocked();
 				break;
 			}
 		} while (fState != kIdle);
@@ -454,6 +452,19 @@ void CSniporaSequencer::Stop()
 		throw;
 	}
 	fCommandMutex.Unlock();
+}
+
+void CSniporaSequencer::ForceStop()
+{
+	NSCorvane::CMutexLock lock(fCommandMutex);
+	ForceStopLocked();
+}
+
+void CSniporaSequencer::ForceStopLocked()
+{
+	fState = kIdle;
+	fSampler.SilenceAllVoices();
+	fCommand = kNoCommand;
 }
 
 void CSniporaSequencer::StopOrRewind()
@@ -795,18 +806,19 @@ void CSniporaSequencer::Trigger()
 {
 	const int32_t le = LoopEnd();
 	const int32_t ls = LoopStart();
-	if (le < fSavedLoopEnd)
+	// A loop end moved since the last trigger replaces the event due now. The
+	// schedule so far led up to the replaced event, so it is taken afresh for
+	// the one that starts instead; carried on, it would fire the slices after
+	// a wrap 64 frames apart or leave a gap after a wrap that is no longer due.
+	const bool earlier = le < fSavedLoopEnd;
+	const bool later = le > fSavedLoopEnd;
+	if ((earlier && fCurrent >= fCursor && fCurrent >= le)
+		|| (earlier && fCurrent < fCursor && fCursor == le)
+		|| (later && fCurrent >= fCursor))
 	{
-		if (fCurrent >= fCursor && fCurrent >= le)
-		{
-			fCursor = StartOf(FindNextEventIndex(fCurrent));
-			ComputeScheduleStart(fCursor);
-		}
-		else if (fCurrent < fCursor && fCursor == le)
-			fCursor = StartOf(FindNextEventIndex(fCurrent));
-	}
-	else if (le > fSavedLoopEnd && fCurrent >= fCursor)
 		fCursor = StartOf(FindNextEventIndex(fCurrent));
+		ComputeScheduleStart(fCursor);
+	}
 	fCurrent = fCursor;
 	if (ls != fSavedLoopStart)
 		ComputeScheduleStart(fCurrent);

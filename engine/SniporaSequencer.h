@@ -131,6 +131,9 @@ public:
 	void PlaySliceAtCursorAndAdvance();
 	void PlaySliceAtCursor();
 	void Stop();
+	// Ends playback at once, without the audio thread's part; only for a
+	// sequencer that no render call can reach (the player has let go of it).
+	void ForceStop();
 	void StopOrRewind();
 
 	// Cursor moves; effective while idle, stopping or with a stop pending.
@@ -181,6 +184,7 @@ public:
 	void RenderBlockForSample(float* left, float* right);
 
 private:
+	void ForceStopLocked();
 	int32_t FindEventIndexAt(int32_t frame) const;
 	int32_t FindFirstLoopEventIndex() const;
 	int32_t FindNextEventIndex(int32_t frame) const;

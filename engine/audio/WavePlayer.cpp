@@ -75,9 +75,11 @@ void CWavePlayer::Stop() {
     NSCorvane::CMutexLock lock(fMutex);
     installed = fSequencer;
   }
-  // Without a running device nobody renders, so the sequencer needs no
-  // stopping handshake; the player still lets go of it below.
-  if (installed && HasAudioCardManager() && GetAudioCardManager().IsAudioOutputActive()) installed->Stop();
+  // Without a running device no audio thread would take the stop command,
+  // so the handshake is skipped; the player still lets go of the sequencer
+  // and leaves it idle, so that its document may free or play it again.
+  const bool handshake = installed && HasAudioCardManager() && GetAudioCardManager().IsAudioOutputActive();
+  if (handshake) installed->Stop();
   IWavePlayerListener* listener = nullptr;
   {
     NSCorvane::CMutexLock lock(fMutex);
@@ -87,6 +89,9 @@ void CWavePlayer::Stop() {
     listener = fListener;
     fListener = nullptr;
   }
+  // Taking the mutex above waited for any render call inside the sequencer,
+  // and none can reach it now.
+  if (!handshake) installed->ForceStop();
   if (listener) CallListener([&] { listener->PlaybackStopped(); });
 }
 

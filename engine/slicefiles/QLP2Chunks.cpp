@@ -24,12 +24,15 @@ bool Within(T value, T low, T high) {
 }  // namespace
 
 CQLP2HeadChunk::CQLP2HeadChunk(CMedia& media) {
-  uint32_t magic = media.ReadBigEndian32();
-  if (magic != kQLP2HeaderMagic) RaiseQlpFailure<XFormatViolation>("bad magic number in header chunk");
+  // Like every chunk but the grid byte of SNIP, the header is read whole
+  // before any check: a bad magic before a damaged version fails as the
+  // version does.
+  const uint32_t magic = media.ReadBigEndian32();
   fVersion = TVersion(media);
   uint8_t identifier[16];
   media.Read(sizeof(identifier), identifier);
   fText = NSCorvane::ReadMediaString(media);
+  if (magic != kQLP2HeaderMagic) RaiseQlpFailure<XFormatViolation>("bad magic number in header chunk");
   if (std::any_of(std::begin(identifier), std::end(identifier), [](uint8_t b) { return b != 0; }))
     RaiseQlpFailure<XFormatViolation>("non-zero uuid in header");
   if (!(fVersion >= TVersion(1, 0)) || fVersion.GetMajor() > 3)

@@ -224,6 +224,71 @@ TEST(SniporaSequencer, LeadInThenTheLoopPassByPass)
 		88256 + 22080, 88256 + 44096, 88256 + 66176}));
 }
 
+TEST(SniporaSequencer, SwitchingPreviewOnWhilePlayingHandsOverAtTheNextSlice)
+{
+	// The plain loop voice plays on until it reaches the next slice; from
+	// there the slices play as their own voices on the preview schedule.
+	TLoop loop(88200, {0, 22050, 44100, 66150});
+	CSniporaSequencer& s = *loop.sequencer;
+	s.PlayLoop();
+	const std::vector<int32_t> triggers = Triggers(s, 1100, nullptr, [&](int block) {
+		if (block == 100)
+			loop.Preview(1, 120000);
+	});
+	EXPECT_EQ(triggers, (std::vector<int32_t>{0, 22080, 44096, 66176}));
+}
+
+TEST(SniporaSequencer, LoopEndMovedOntoTheNextSliceWrapsThereInstead)
+{
+	// While the third slice plays, the loop end moves onto the fourth: the
+	// shorter loop runs at a higher tempo of its own, so the wait stretches
+	// by 4/3, and the slice that then starts is the first, not the fourth.
+	TLoop loop(88200, {0, 22050, 44100, 66150});
+	loop.Preview(1, 120000);
+	CSniporaSequencer& s = *loop.sequencer;
+	s.PlayLoop();
+	std::vector<float> out;
+	const std::vector<int32_t> triggers = Triggers(s, 1650, &out, [&](int block) {
+		if (block == 690)
+		{
+			s.SetLoopEnd(66150);
+			s.RebuildSliceEvents();
+		}
+	});
+	// 22080 frames were left at block 690: 22080 * 4/3 on the grid, less the
+	// block that was already under way. The pass then starts afresh: the
+	// second slice follows a whole scaled slice later, not a block later.
+	const int32_t wrap = 690 * kBlock + NSCorvane::RoundToNearestMultiple(22080 * 4 / 3, 64) - kBlock;
+	const int32_t second = wrap + NSCorvane::RoundToNearestMultiple(22050 * 4 / 3, 64);
+	EXPECT_EQ(triggers, (std::vector<int32_t>{0, 22080, 44096, wrap, second}));
+	EXPECT_NEAR(out[static_cast<size_t>(wrap + 80)], 0.05f * CSniporaSampler::kPlainGain, 1e-4);
+}
+
+TEST(SniporaSequencer, LoopEndMovedOutWhileAWrapIsDuePlaysOnFromThere)
+{
+	// The loop ends at the fourth slice; while the third plays, the loop end
+	// moves out to the sample's end. The wrap no longer due, the fourth slice
+	// starts when the wrap would have, and the fifth follows at its offset on
+	// the new loop's schedule (tempo factor 120/192).
+	TLoop loop(88200, {0, 22050, 44100, 55125, 66150}, 0, 55125);
+	loop.Preview(1, 192000);
+	CSniporaSequencer& s = *loop.sequencer;
+	ASSERT_EQ(s.ComputeLoopTempo(), 192000);
+	s.PlayLoop();
+	const std::vector<int32_t> triggers = Triggers(s, 940, nullptr, [&](int block) {
+		if (block == 700)
+		{
+			s.SetLoopEnd(88200);
+			s.RebuildSliceEvents();
+		}
+	});
+	// At block 700, 11008 - 10 * 64 frames were left: scaled by 120/192 on
+	// the grid, less the block under way.
+	const int32_t fourth = 700 * kBlock + NSCorvane::RoundToNearestMultiple((11008 - 640) * 120 / 192, 64) - kBlock;
+	const int32_t fifth = fourth + NSCorvane::RoundToNearestMultiple(41344, 64) - NSCorvane::RoundToNearestMultiple(34453, 64);
+	EXPECT_EQ(triggers, (std::vector<int32_t>{0, 22080, 44096, fourth, fifth}));
+}
+
 TEST(SniporaSequencer, TempoChangeRescalesTheRunningCountdown)
 {
 	TLoop loop(88200, {0, 44100});

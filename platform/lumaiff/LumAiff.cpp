@@ -45,6 +45,7 @@ struct TLib {
   static constexpr int32_t kDirectionForward = NSLumAiff::kDirectionForward;
   static constexpr int32_t kMaxReadFrames = NSLumAiff::kMaxReadFrames;
   static constexpr int32_t kMaxWriteFrames = NSLumAiff::kMaxWriteFrames;
+  static constexpr bool kBigEndian = true;
 };
 
 constexpr uint32_t kIdForm = FourCC("FORM");
@@ -113,7 +114,7 @@ TResult Scan(IByteReader* bytes, int64_t byteCount, TScan& scan) {
     }
     return kResultSuccess;
   };
-  const TResult r = WalkChunks<TLib>(bytes, byteCount, true, checkHead, onChunk);
+  const TResult r = WalkChunks<TLib>(bytes, byteCount, checkHead, onChunk);
   if (r != kResultSuccess) return r;
   if (!scan.haveComm) return kResultFormatViolation;
   return kResultSuccess;
@@ -213,10 +214,10 @@ void ParseInst(const TScan& scan, TFormatRecord& f) {
 class CWriter final : public CFrameWriter<TLib> {
  public:
   CWriter(IByteWriter* bytes, const TFormatRecord& f)
-      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8, true) {}
+      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8) {}
 
   TResult Start(const TFormatRecord& f, const TTempoChunk* tempo) {
-    CHeaderBytes h(true);
+    CHeaderBytes h(TLib::kBigEndian);
     auto putName = [&h](const char (&name)[9]) {
       h.PutByte(8);
       h.PutBytes(reinterpret_cast<const uint8_t*>(name), 8);

@@ -8,7 +8,8 @@
 //   ISoundReader, ISoundWriter; kSuccess, kOutOfMemory, kInvalidArgument,
 //   kIllegalCallSequence, kFormatViolation, kUnsupportedFormat,
 //   kRuntimeError; kLoopNone, kDirectionForward; kMaxReadFrames,
-//   kMaxWriteFrames.
+//   kMaxWriteFrames; kBigEndian, the byte order of the sizes and of the
+//   samples the library writes.
 // Header-only, so the two libraries keep no link dependency on each other.
 #pragma once
 
@@ -51,8 +52,9 @@ typename TLib::TResult ReadChunkBytes(typename TLib::IByteReader* bytes, int64_t
 // a code other than kSuccess. A head size that claims more than the file
 // holds is taken as the file's end; every chunk must then fit before it.
 template <class TLib, class FCheckHead, class FOnChunk>
-typename TLib::TResult WalkChunks(typename TLib::IByteReader* bytes, int64_t byteCount, bool bigEndian,
-                                  FCheckHead&& checkHead, FOnChunk&& onChunk) {
+typename TLib::TResult WalkChunks(typename TLib::IByteReader* bytes, int64_t byteCount, FCheckHead&& checkHead,
+                                  FOnChunk&& onChunk) {
+  constexpr bool bigEndian = TLib::kBigEndian;
   using NSLumSampleCodec::LoadBE32;
   using NSLumSampleCodec::LoadLE32;
   if (byteCount < 12) return TLib::kFormatViolation;
@@ -156,8 +158,8 @@ class CFrameWriter : public TLib::ISoundWriter {
  public:
   using TResult = typename TLib::TResult;
 
-  CFrameWriter(typename TLib::IByteWriter* bytes, int32_t channels, int32_t bytesPerSample, bool bigEndian)
-      : fBytes(bytes), fChannels(channels), fBytesPerSample(bytesPerSample), fBigEndian(bigEndian) {}
+  CFrameWriter(typename TLib::IByteWriter* bytes, int32_t channels, int32_t bytesPerSample)
+      : fBytes(bytes), fChannels(channels), fBytesPerSample(bytesPerSample) {}
 
   TResult WriteFrames(int32_t count, const float* source) override {
     if (fFinished) return TLib::kIllegalCallSequence;
@@ -171,7 +173,7 @@ class CFrameWriter : public TLib::ISoundWriter {
     } catch (const std::bad_alloc&) {
       return TLib::kOutOfMemory;
     }
-    NSLumSampleCodec::EncodeSamples(fBytesPerSample, fBigEndian, source, size_t(count) * size_t(fChannels),
+    NSLumSampleCodec::EncodeSamples(fBytesPerSample, TLib::kBigEndian, source, size_t(count) * size_t(fChannels),
                                     fBuffer.data());
     const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
     if (r == TLib::kSuccess) fDataSize += length;
@@ -205,7 +207,7 @@ class CFrameWriter : public TLib::ISoundWriter {
   virtual TResult PatchSizes(int64_t end) = 0;
   TResult Patch32(int64_t offset, uint32_t value) {
     uint8_t b[4];
-    fBigEndian ? NSLumSampleCodec::StoreBE32(b, value) : NSLumSampleCodec::StoreLE32(b, value);
+    TLib::kBigEndian ? NSLumSampleCodec::StoreBE32(b, value) : NSLumSampleCodec::StoreLE32(b, value);
     return fBytes->Write(offset, 4, b);
   }
   int32_t Channels() const { return fChannels; }
@@ -217,7 +219,6 @@ class CFrameWriter : public TLib::ISoundWriter {
   typename TLib::IByteWriter* fBytes;
   int32_t fChannels;
   int32_t fBytesPerSample;
-  bool fBigEndian;
   int64_t fDataOffset = 0;
   int64_t fDataSize = 0;
   bool fFinished = false;

@@ -87,6 +87,7 @@ public:
 private:
   void OnClicked() {
     if (!fHandler) return;
+    NSLumShellQt::CCallbackScope callback;
     std::int32_t track = kTrackClick;
     if (fHandler->QueryTrack(this, &track) != kOK || track != kTrackClick) return;
     fHandler->Clicked(this);

@@ -122,7 +122,7 @@ TResult TakeFailure(TResult& slot) {
 
 class CFakeShell final : public ILumShell {
 public:
-  ~CFakeShell() { FlushDeletes(); for (CFakeDialog* d : fOpen) delete d; }
+  ~CFakeShell() { FlushDeletes(true); for (CFakeDialog* d : fOpen) delete d; }
   TResult Release() override {
     gShell = nullptr;
     delete this;
@@ -169,13 +169,8 @@ public:
     if (!listener) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.showAlert);
     if (failure != kOK) return failure;
-    int buttons = 0;
-    switch (request.form) {
-      case kAlertOneButton: buttons = 1; break;
-      case kAlertTwoButtons: case kAlertTwoButtonsSecondForm: buttons = 2; break;
-      case kAlertThreeButtons: case kAlertThreeButtonsSecondForm: buttons = 3; break;
-      default: return kInvalidArgument;
-    }
+    const int buttons = NSLumShellCommon::GetAlertButtonCount(request.form);
+    if (buttons == 0) return kInvalidArgument;
     if (request.kind < kAlertKindNone || request.kind > kAlertKindWarn) return kInvalidArgument;
     NSLumShellFake::TShownAlert shown{request.form, request.kind,
                                       NSLumShellCommon::CopyText(request.title, 1023),
@@ -284,7 +279,10 @@ public:
     --gRecord.dialogsOpen;
     fPending.push_back(dialog);
   }
-  void FlushDeletes() {
+  // As in the real shell, nothing is deleted while one of the program's
+  // callbacks runs: it may still touch the dialog it closed.
+  void FlushDeletes(bool evenInCallbacks = false) {
+    if (fCallbackDepth > 0 && !evenInCallbacks) return;
     std::vector<CFakeDialog*> pending;
     pending.swap(fPending);
     for (CFakeDialog* d : pending) delete d;
@@ -294,6 +292,11 @@ public:
   }
   bool Perform(CFakeDialog* dialog, const TScriptStep& step) {
     if (!dialog->fBehavior || dialog->fClosed) return false;
+    struct TCallback {
+      int& fDepth;
+      explicit TCallback(int& depth) : fDepth(depth) { ++fDepth; }
+      ~TCallback() { --fDepth; }
+    } callback(fCallbackDepth);
     switch (step.action) {
       case TScriptStep::kNothing: return true;
       case TScriptStep::kPressEscape: {
@@ -319,6 +322,7 @@ public:
   std::vector<CFakeDialog*> fOpen;
   std::vector<CFakeDialog*> fPending;
   std::vector<IViewBehavior*> fPendingBehaviors;
+  int fCallbackDepth = 0;
 };
 
 // As in the real shell, a behaviour outlives a Destroy from its own callback.
@@ -344,7 +348,7 @@ TResult CFakeDialog::Close() {
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
   TResult ignored;
   TResult& result = outResult ? *outResult : ignored;
-  if (!interfaceName || std::string(interfaceName) != "ILumShell") {
+  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) {
     result = kUnsupported;
     return nullptr;
   }

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -32,6 +33,12 @@ class CQtView;
 class CQtModalDialog;
 
 CQtShell* gShell = nullptr;
+// How many of the program's callbacks are running: while one is, nothing it
+// may still touch (a dialog it closed, a view it destroyed) is deleted, not
+// even by a ProcessEvents that the callback's own work calls.
+int gCallbackDepth = 0;
+void FlushDeletesSoon();
+using CCallback = NSLumShellQt::CCallbackScope;
 
 QString ToQString(const char16_t* text, std::size_t limit) {
   const std::u16string copy = NSLumShellCommon::CopyText(text, limit);
@@ -140,6 +147,7 @@ public:
 
 void CViewWidget::paintEvent(QPaintEvent*) {
   if (fView && fView->fBehavior) {
+    CCallback callback;
     QPainter painter(this);
     fView->fBehavior->DoDraw(&painter);
   }
@@ -147,7 +155,10 @@ void CViewWidget::paintEvent(QPaintEvent*) {
 
 void CViewWidget::keyPressEvent(QKeyEvent* event) {
   std::int32_t handled = 0;
-  if (fView && fView->fBehavior) fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  if (fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  }
   if (!handled) QWidget::keyPressEvent(event);
 }
 
@@ -261,14 +272,20 @@ public:
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
   std::int32_t handled = 0;
-  if (fOwner && fOwner->fBehavior) fOwner->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  if (fOwner && fOwner->fBehavior) {
+    CCallback callback;
+    fOwner->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  }
   if (!handled) QDialog::keyPressEvent(event);
 }
 
 void CDialogWidget::closeEvent(QCloseEvent* event) {
   // The program decides whether a close request closes the dialog.
   event->ignore();
-  if (fOwner && fOwner->fBehavior && !fOwner->fClosed) fOwner->fBehavior->DoCloseRequested(0);
+  if (fOwner && fOwner->fBehavior && !fOwner->fClosed) {
+    CCallback callback;
+    fOwner->fBehavior->DoCloseRequested(0);
+  }
 }
 
 class CQtCursor final : public ICursor {
@@ -288,7 +305,7 @@ public:
     // Dialogs still open belong to the shell and go with it.
     for (CQtModalDialog* dialog : fDialogs) fPendingDeletes.push_back(dialog);
     fDialogs.clear();
-    FlushDeletes();
+    FlushDeletes(true);
     if (fOverride) QGuiApplication::restoreOverrideCursor();
   }
 
@@ -440,13 +457,15 @@ public:
     std::erase(fDialogs, dialog);
     fPendingDeletes.push_back(dialog);
     // Deleted once control is back in the loop, never inside the caller.
-    QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
+    FlushDeletesSoon();
   }
   void ScheduleDelete(IViewBehavior* behavior) {
     fPendingBehaviors.push_back(behavior);
-    QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
+    FlushDeletesSoon();
   }
-  void FlushDeletes() {
+  bool HasPendingDeletes() const noexcept { return !fPendingDeletes.empty() || !fPendingBehaviors.empty(); }
+  void FlushDeletes(bool evenInCallbacks = false) {
+    if (gCallbackDepth > 0 && !evenInCallbacks) return;
     std::vector<CQtModalDialog*> pending;
     pending.swap(fPendingDeletes);
     for (CQtModalDialog* dialog : pending) delete dialog;
@@ -479,7 +498,11 @@ private:
     std::int64_t next = 60000;
     fInTick = true;
     fWoken = false;
-    const TResult result = fRunBehavior->OnIdle(&next);
+    TResult result = kOK;
+    {
+      CCallback callback;
+      result = fRunBehavior->OnIdle(&next);
+    }
     fInTick = false;
     if (result != kOK) next = 100;
     if (fWoken) next = 0;
@@ -527,6 +550,11 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
   return false;
 }
 
+void FlushDeletesSoon() {
+  if (gShell && gShell->HasPendingDeletes())
+    QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
+}
+
 TResult CQtView::Detach() {
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) widget->fView = nullptr;
   fBehavior = nullptr;
@@ -561,13 +589,8 @@ TResult CQtModalDialog::Close() {
 
 TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request, IAlertListener* listener) {
   if (listener == nullptr) return kInvalidArgument;
-  int buttons = 0;
-  switch (request.form) {
-    case kAlertOneButton: buttons = 1; break;
-    case kAlertTwoButtons: case kAlertTwoButtonsSecondForm: buttons = 2; break;
-    case kAlertThreeButtons: case kAlertThreeButtonsSecondForm: buttons = 3; break;
-    default: return kInvalidArgument;
-  }
+  const int buttons = NSLumShellCommon::GetAlertButtonCount(request.form);
+  if (buttons == 0) return kInvalidArgument;
   CAlertBox box;
   switch (request.kind) {
     case kAlertKindNone: box.setIcon(QMessageBox::NoIcon); break;
@@ -580,7 +603,10 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
   box.setText(title.isEmpty() ? ToQString(request.body, 1023) : title);
   if (!title.isEmpty()) box.setInformativeText(ToQString(request.body, 1023));
+  // Texts carry file names and other user text, never markup; the box's own
+  // format setting leaves the informative text to guess.
   box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   const char16_t* captions[3] = {request.button1, request.button2, request.button3};
   QPushButton* pushed[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < buttons; ++i) {
@@ -633,7 +659,7 @@ QApplication* gApplication = nullptr;
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
   TResult ignored;
   TResult& result = outResult ? *outResult : ignored;
-  if (interfaceName == nullptr || std::string(interfaceName) != "ILumShell") {
+  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) {
     result = kUnsupported;
     return nullptr;
   }
@@ -677,6 +703,11 @@ bool SaveWindowImage(IWindow* window, const char* pngPath) {
 }  // namespace NSLumShell
 
 namespace NSLumShellQt {
+
+CCallbackScope::CCallbackScope() noexcept { ++gCallbackDepth; }
+CCallbackScope::~CCallbackScope() {
+  if (--gCallbackDepth == 0) FlushDeletesSoon();
+}
 
 QWidget* GetViewWidget(IView* view) {
   return view ? static_cast<CQtView*>(view)->fWidget.data() : nullptr;

@@ -17,4 +17,14 @@ QPoint GetViewContentOrigin(NSLumShell::IView* view);
 // parent view's widget.
 QRect ContentToParentRect(NSLumShell::IView* parent, const QRect& contentRect);
 
+// Held while a widget calls the program back: closed dialogs and destroyed
+// views wait until no such call is running.
+class CCallbackScope {
+public:
+  CCallbackScope() noexcept;
+  ~CCallbackScope();
+  CCallbackScope(const CCallbackScope&) = delete;
+  CCallbackScope& operator=(const CCallbackScope&) = delete;
+};
+
 }  // namespace NSLumShellQt

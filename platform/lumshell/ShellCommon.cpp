@@ -100,6 +100,19 @@ std::u16string CopyText(const char16_t* text, std::size_t limit) {
   return result;
 }
 
+int GetAlertButtonCount(std::int32_t requestForm) {
+  switch (requestForm) {
+    case kAlertOneButton: return 1;
+    case kAlertTwoButtons: case kAlertTwoButtonsSecondForm: return 2;
+    case kAlertThreeButtons: case kAlertThreeButtonsSecondForm: return 3;
+    default: return 0;
+  }
+}
+
+bool IsShellInterfaceName(const char* interfaceName) {
+  return interfaceName != nullptr && std::string(interfaceName) == "ILumShell";
+}
+
 }  // namespace NSLumShellCommon
 
 void* LumShell_New(std::size_t size) { return ::operator new(size); }

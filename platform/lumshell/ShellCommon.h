@@ -21,4 +21,9 @@ bool KeyMatches(const NSLumShell::TKeyEvent& event, const NSLumShell::TShortcut&
 
 std::u16string CopyText(const char16_t* text, std::size_t limit);
 
+// The buttons an alert request form shows; 0 for a form that is none.
+int GetAlertButtonCount(std::int32_t requestForm);
+// LumShell_Create answers only under this name.
+bool IsShellInterfaceName(const char* interfaceName);
+
 }  // namespace NSLumShellCommon

@@ -51,6 +51,7 @@ struct TLib {
   static constexpr int32_t kDirectionForward = NSLumWave::kDirectionForward;
   static constexpr int32_t kMaxReadFrames = NSLumWave::kMaxReadFrames;
   static constexpr int32_t kMaxWriteFrames = NSLumWave::kMaxWriteFrames;
+  static constexpr bool kBigEndian = false;
 };
 
 constexpr uint32_t kIdRiff = FourCC("RIFF");
@@ -132,7 +133,7 @@ TResult Scan(IByteReader* bytes, int64_t byteCount, TScan& scan) {
     }
     return kResultSuccess;
   };
-  const TResult r = WalkChunks<TLib>(bytes, byteCount, false, checkHead, onChunk);
+  const TResult r = WalkChunks<TLib>(bytes, byteCount, checkHead, onChunk);
   if (r != kResultSuccess) return r;
   if (!scan.haveFmt || scan.dataOffset < 0) return kResultFormatViolation;
   return kResultSuccess;
@@ -236,10 +237,10 @@ void ParseSmpl(const std::vector<uint8_t>& smpl, TFormatRecord& f, bool instKeys
 class CWriter final : public CFrameWriter<TLib> {
  public:
   CWriter(IByteWriter* bytes, const TFormatRecord& f)
-      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8, false) {}
+      : CFrameWriter<TLib>(bytes, f.channels, f.bitsPerSample / 8) {}
 
   TResult Start(const TFormatRecord& f, const TTempoChunk* tempo) {
-    CHeaderBytes h(false);
+    CHeaderBytes h(TLib::kBigEndian);
     h.PutId("RIFF");
     h.Put32(0);  // patched by Finish
     h.PutId("WAVE");

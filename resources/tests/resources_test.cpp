@@ -27,7 +27,11 @@ struct Resources : ::testing::Test {
 TEST_F(Resources, EveryTextTheCodeNamesIsThere) {
   const TResourceID texts[] = {
       MakeStringResourceID(129, 10011),  // the Stop button of the progress window
+      MakeStringResourceID(129, 20),     // the message while transients are analyzed
       MakeAlertResourceID(129, 2012),    // the transient analysis was stopped
+      MakeAlertResourceID(129, 1120),    // the audio device failed
+      MakeAlertResourceID(129, 1121),    // the audio device is not ready
+      MakeAlertResourceID(129, 2402),    // the audio device could not be restarted
   };
   for (const TResourceID& id : texts) {
     SCOPED_TRACE(GetResourcePathText(id));
@@ -36,7 +40,8 @@ TEST_F(Resources, EveryTextTheCodeNamesIsThere) {
 }
 
 // Ids the program's sources spell out with literal numbers and names; tests
-// are left out, since they name missing resources on purpose.
+// are left out, since they name missing resources on purpose. Ids built from
+// named constants escape this scan and are listed above.
 TEST_F(Resources, EveryLiteralIdInTheSourcesIsThere) {
   const char* root = std::getenv("SNIPORA_TEST_SOURCE_DIR");
   if (root == nullptr) GTEST_SKIP() << "no source tree";

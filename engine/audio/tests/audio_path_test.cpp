@@ -379,6 +379,9 @@ TEST_F(AudioPath, StopWithoutActiveOutputStillDetachesThePlayer) {
     ASSERT_FALSE(fManager->IsAudioOutputActive());
     GetWavePlayer().Stop();
     EXPECT_FALSE(GetWavePlayer().IsBusy());
+    // The sequencer is left idle, not waiting for a stop no one will take.
+    EXPECT_FALSE(loop->sequencer->IsBusy());
+    EXPECT_EQ(loop->sequencer->GetState(), CSniporaSequencer::kIdle);
     loop.reset();
     SelectSilent(256);
     EXPECT_TRUE(Silent::Pump(1024));

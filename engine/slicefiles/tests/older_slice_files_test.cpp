@@ -466,6 +466,7 @@ TEST(AiffSoundFormat, CommonChunkChecks) {
       {"plain", [](TAiffFile&) {}, ""},
       {"long form", [](TAiffFile& a) { a.longComm = true; }, ""},
       {"17 bytes", [](TAiffFile& a) { a.commSize = 17; }, "format: "},
+      {"19 bytes", [](TAiffFile& a) { a.commSize = 19; }, "format: "},
       {"20 bytes", [](TAiffFile& a) { a.commSize = 20; }, "format: "},
       {"21 bytes", [](TAiffFile& a) { a.commSize = 21; }, "format: "},
       {"no channels", [](TAiffFile& a) { a.channels = 0; }, "format: "},

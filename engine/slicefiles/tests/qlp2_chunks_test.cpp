@@ -222,6 +222,27 @@ TEST(QLP2Chunks, HeadAndExtraInfo) {
   EXPECT_EQ(Outcome<CQLP2HeadChunk>(head(kQLP2HeaderMagic, Version(2, 1), 1)), "non-zero uuid in header");
   EXPECT_EQ(Outcome<CQLP2HeadChunk>(head(kQLP2HeaderMagic, Version(4, 0), 0)), "too new: old head chunk");
   EXPECT_EQ(Outcome<CQLP2HeadChunk>(head(kQLP2HeaderMagic, Version(0, 9), 0)), "too new: old head chunk");
+  // The magic is checked first of all checks, but only once every field is
+  // read: a damaged version behind a bad magic fails as that version, with
+  // no message and no target.
+  EXPECT_EQ(Outcome<CQLP2HeadChunk>(head(0x12345678, Version(0, 9), 1)), "bad magic number in header chunk");
+  struct TDamaged {
+    const char* name;
+    TBytes bytes;
+  } damaged[] = {
+      {"bad version marker", head(0x12345678, {0xBD, 2, 1, 0, 0}, 0)},
+      {"version cut off", {0x12, 0x34, 0x56, 0x78, 0xBC, 0x02}},
+  };
+  for (const TDamaged& d : damaged) {
+    NSCorvane::COwnedMemoryMedia media = Media(d.bytes);
+    try {
+      CQLP2HeadChunk chunk(media);
+      ADD_FAILURE() << d.name << ": read";
+    } catch (const NSVorlith::XFormatViolation& e) {
+      EXPECT_STREQ(e.what(), "") << d.name;
+      EXPECT_FALSE(NSVorlith::CExceptionBodyRef(e).HasTargetObjectType(kQlpFileTargetType)) << d.name;
+    }
+  }
 
   auto snpx = [](const TBytes& version) {
     TBytes b = version;

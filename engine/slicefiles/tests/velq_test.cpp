@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ TEST(VELQ, WorkedBitStringsOfAFreshStream) {
       {"1 00100 1", -3},
       {"0 1 00000", 30},
       {"00000000 1 0000000", 330},
+      // Fourteen 0 bits grow the step twice: sum 7 x 60 + 7 x 240, step 960.
+      {"00000000000000 1 000000000", 1050},
   };
   for (const Case& c : cases) {
     CBitWriter bits;
@@ -141,6 +145,87 @@ TEST(VELQ, DecoderWithoutSourceUnderflows) {
   CNoSource decoder;
   int32_t out = 0;
   EXPECT_THROW(decoder.DecompressMono(1, nullptr, &out), NSVorlith::XOutOfItems);
+  try {
+    decoder.DecompressMono(1, nullptr, &out);
+  } catch (const NSVorlith::XOutOfItems& e) {
+    EXPECT_STREQ(e.what(), "VELQ decompressor underflow");
+  }
+}
+
+// Splitting a stream into calls changes nothing: the samples and the state
+// left behind are those of one call.
+TEST(VELQ, StateCarriesAcrossCalls) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int32_t> any(-(1 << 23), (1 << 23) - 1);
+  for (int channels : {1, 2}) {
+    std::vector<int32_t> samples(11 * channels);
+    for (int32_t& v : samples) v = any(rng) >> (rng() % 20);
+    const std::vector<uint8_t> bytes = Encode(samples, channels);
+    auto decode = [&](std::initializer_list<int32_t> calls, COptimizedVELQDecompressor& decoder) {
+      std::vector<int32_t> out(samples.size());
+      int32_t done = 0;
+      for (int32_t n : calls) {
+        channels == 2 ? decoder.DecompressStereo(n, nullptr, out.data() + 2 * done)
+                      : decoder.DecompressMono(n, nullptr, out.data() + done);
+        done += n;
+      }
+      return out;
+    };
+    NSCorvane::COwnedMemoryMedia wholeMedia = NSSliceFileBytes::Media(bytes);
+    NSCorvane::COwnedMemoryMedia splitMedia = NSSliceFileBytes::Media(bytes);
+    COptimizedVELQDecompressorFromMedia whole(wholeMedia);
+    COptimizedVELQDecompressorFromMedia split(splitMedia);
+    const std::vector<int32_t> once = decode({10, 0, -1}, whole);
+    const std::vector<int32_t> parts = decode({3, 3, 4}, split);
+    EXPECT_EQ(once, parts) << channels;
+    for (int c = 0; c < channels; ++c) {
+      const auto& a = whole.GetChannelState(c);
+      const auto& b = split.GetChannelState(c);
+      EXPECT_TRUE(std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values))) << channels;
+      EXPECT_TRUE(std::equal(std::begin(a.energies), std::end(a.energies), std::begin(b.energies))) << channels;
+    }
+    // The bit cursor carried over too: the eleventh frame comes out right.
+    std::vector<int32_t> last(channels);
+    channels == 2 ? split.DecompressStereo(1, nullptr, last.data()) : split.DecompressMono(1, nullptr, last.data());
+    EXPECT_EQ(last, std::vector<int32_t>(samples.end() - channels, samples.end())) << channels;
+    EXPECT_EQ(std::vector<int32_t>(once.begin(), once.begin() + 10 * channels),
+              std::vector<int32_t>(samples.begin(), samples.begin() + 10 * channels));
+  }
+}
+
+// Energies that wrapped (full-scale content near the Nyquist frequency) can
+// give a step of 0 before any bit is read; such a stream fails cleanly, on
+// either channel.
+TEST(VELQ, WrappedEnergiesGiveAZeroWidthFormatViolation) {
+  struct CEndlessOnes : COptimizedVELQDecompressor {
+    CEndlessOnes(int channel, uint32_t energy) {
+      std::fill(std::begin(fChannels[channel].energies), std::end(fChannels[channel].energies), energy);
+      std::fill(std::begin(fWords), std::end(fWords), 0xFFFFFFFFu);
+    }
+    void FillBuffer() override {
+      // A decoder that never stops would end here instead of hanging.
+      if (++fFills > 1000) throw std::runtime_error("endless");
+      fRead = fWords;
+      fEnd = fWords + 4;
+    }
+    uint32_t fWords[4];
+    int fFills = 0;
+  };
+  struct Case {
+    int channel;
+    uint32_t energy;  // (3E + 36) >> 7 is 0, by size or by wrap
+  } cases[] = {{0, 20}, {0, 30}, {0, 0x55555556u}, {0, 0xAAAAAAABu}, {1, 0x55555560u}};
+  for (const Case& c : cases) {
+    CEndlessOnes decoder(c.channel, c.energy);
+    int32_t out[2] = {};
+    try {
+      c.channel == 1 ? decoder.DecompressStereo(1, nullptr, out) : decoder.DecompressMono(1, nullptr, out);
+      ADD_FAILURE() << c.energy << ": decoded";
+    } catch (const NSVorlith::XFormatViolation& e) {
+      EXPECT_STREQ(e.what(), "bad format") << c.energy;
+      EXPECT_TRUE(NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("qlp_file")) << c.energy;
+    }
+  }
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 
 namespace NSCorvane {
 
+// The code's bytes from the highest down; a zero byte ends a shorter code.
 static std::string FourCharacters(std::uint32_t code) {
   std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) text.push_back(static_cast<char>((code >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char unit = static_cast<char>((code >> shift) & 0xFF);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
   return text;
 }
 

@@ -20,17 +20,7 @@ struct FakeShell : ::testing::Test {
 };
 
 TEST_F(FakeShell, AlertsFollowTheEscapeAndCloseRule) {
-  for (const TAlertCase& c : AlertCases()) {
-    SCOPED_TRACE(testing::PrintToString(c.buttons.size()) + " buttons, action " + std::to_string(c.action));
-    fScript.fSteps.clear();
-    fScript.fAlertAsks = 0;
-    fScript.Then(c.action, c.index);
-    fScript.Then(TScriptStep::kPressButton, 0);
-    CAnswer answer;
-    ASSERT_EQ(fShell->ShowAlert(0, 1, MakeRequest(c.buttons), &answer), kOK);
-    EXPECT_EQ(answer.fAnswer, c.expected ? c.expected : kAlertAnswerFirst);
-    EXPECT_EQ(fScript.fAlertAsks, c.expected ? 1 : 2);
-  }
+  CheckAlertCases(fShell, fScript);
 }
 
 TEST_F(FakeShell, AScriptThatNeverAnswersEndsTheAlert) {
@@ -60,6 +50,23 @@ TEST_F(FakeShell, RecordsWhatTheCodeAsked) {
   NSLumShellFake::GetFailures().wakeUp = kRuntimeError;
   EXPECT_EQ(fShell->WakeUp(), kRuntimeError);
   EXPECT_EQ(fShell->WakeUp(), kOK);
+}
+
+TEST_F(FakeShell, ADialogClosedInItsOwnCallbackOutlivesIt) {
+  CCreator creator(fShell);
+  ASSERT_EQ(fShell->RunModalDialog(&creator, nullptr, kModalReturnAtOnce, 0), kOK);
+  IWindow* window = nullptr;
+  creator.fDialog->GetWindow(&window);
+  int deathsSeenInside = -1;
+  creator.fBehavior->fSeenInside = &deathsSeenInside;
+  TScriptStep work;
+  work.action = TScriptStep::kPressKey;
+  work.key.keyCode = 'w';
+  work.key.text[0] = u'w';
+  EXPECT_TRUE(PerformStep(fShell, window, work));
+  EXPECT_EQ(deathsSeenInside, 0);
+  fShell->ProcessEvents();
+  EXPECT_EQ(creator.fDeaths, 1);
 }
 
 TEST_F(FakeShell, ResourceTextsStayInsideTheirFolder) {

@@ -40,17 +40,7 @@ TEST(QtShell, OpensOnlyUnderItsName) {
 TEST(QtShell, MessageBoxFollowsTheEscapeAndCloseRule) {
   CScript script;
   SetScriptedResponder(Shell(), &script);
-  for (const TAlertCase& c : AlertCases()) {
-    SCOPED_TRACE(std::to_string(c.buttons.size()) + " buttons, action " + std::to_string(c.action));
-    script.fSteps.clear();
-    script.fAlertAsks = 0;
-    script.Then(c.action, c.index);
-    script.Then(TScriptStep::kPressButton, 0);
-    CAnswer answer;
-    ASSERT_EQ(Shell()->ShowAlert(0, 1, MakeRequest(c.buttons), &answer), kOK);
-    EXPECT_EQ(answer.fAnswer, c.expected ? c.expected : kAlertAnswerFirst);
-    EXPECT_EQ(script.fAlertAsks, c.expected ? 1 : 2);
-  }
+  CheckAlertCases(Shell(), script);
   // Titles answer as well as indexes.
   script.fSteps.clear();
   script.Then(TScriptStep::kPressTitled, 0, u"No");
@@ -111,60 +101,11 @@ TEST(QtShell, IdleTickIsReArmedWithTheAnsweredInterval) {
   EXPECT_GE(counter.fTimes[3] - counter.fTimes[2], std::chrono::milliseconds(25));
 }
 
-class CDialogBehavior final : public IModalDialogBehavior {
-public:
-  explicit CDialogBehavior(IModalDialog* dialog, int* deaths) : fDialog(dialog), fDeaths(deaths) {}
-  ~CDialogBehavior() override { ++*fDeaths; }
-  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
-  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
-    *outHandled = 0;
-    if (event.keyCode == 27) {
-      ++fEscapes;
-      *outHandled = 1;
-      fDialog->Close();
-    }
-    return kOK;
-  }
-  TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* outHandled) override { *outHandled = 0; return kOK; }
-  TResult DoQueryWindowFlag(std::int32_t* out) override { *out = 0; return kOK; }
-  TResult DoCloseRequested(std::int32_t) override { ++fCloseRequests; return kOK; }
-  IModalDialog* fDialog;
-  int* fDeaths;
-  int fEscapes = 0;
-  int fCloseRequests = 0;
-};
-
-class CCreator final : public IModalDialogCreator {
-public:
-  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
-    if (fFail) { *outResult = kFormatViolation; return nullptr; }
-    TModalDialogProperties p{};
-    dialog->GetProperties(&p);
-    p.width = p.minWidth = p.maxWidth = 300;
-    p.height = p.minHeight = p.maxHeight = 120;
-    p.windowKind = 2201;
-    CopyUnits(p.title, u"Scripted");
-    dialog->SetProperties(p);
-    fDialog = dialog;
-    fBehavior = new CDialogBehavior(dialog, &fDeaths);
-    *outResult = kOK;
-    return fBehavior;
-  }
-  bool fFail = false;
-  IModalDialog* fDialog = nullptr;
-  CDialogBehavior* fBehavior = nullptr;
-  int fDeaths = 0;
-};
-
 TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
   CScript script;
   SetScriptedResponder(Shell(), &script);
 
-  CCreator atOnce;
+  CCreator atOnce(Shell());
   ASSERT_EQ(Shell()->RunModalDialog(&atOnce, nullptr, kModalReturnAtOnce, 0), kOK);
   ASSERT_NE(atOnce.fDialog, nullptr);
   EXPECT_EQ(atOnce.fDeaths, 0);  // still open while the caller goes on
@@ -180,13 +121,30 @@ TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
   Shell()->ProcessEvents();
   EXPECT_EQ(atOnce.fDeaths, 1);  // closed inside its own callback, deleted afterwards
 
-  CCreator blocking;
+  CCreator blocking(Shell());
   script.fDialogStep.action = TScriptStep::kPressEscape;
   ASSERT_EQ(Shell()->RunModalDialog(&blocking, nullptr, kModalRunUntilClosed, 0), kOK);
   EXPECT_EQ(blocking.fDeaths, 1);
   EXPECT_EQ(script.fDialogTitles.back(), u"Scripted");
 
-  CCreator failing;
+  // Closed inside its own callback by work that pumps events: deleted only
+  // after the callback has returned.
+  CCreator working(Shell());
+  script.fDialogStep = {};
+  ASSERT_EQ(Shell()->RunModalDialog(&working, nullptr, kModalReturnAtOnce, 0), kOK);
+  working.fDialog->GetWindow(&window);
+  TScriptStep work;
+  work.action = TScriptStep::kPressKey;
+  work.key.keyCode = 'w';
+  work.key.text[0] = u'w';
+  int deathsSeenInside = -1;
+  working.fBehavior->fSeenInside = &deathsSeenInside;
+  EXPECT_TRUE(PerformStep(Shell(), window, work));
+  Shell()->ProcessEvents();
+  EXPECT_EQ(deathsSeenInside, 0);
+  EXPECT_EQ(working.fDeaths, 1);
+
+  CCreator failing(Shell());
   failing.fFail = true;
   EXPECT_EQ(Shell()->RunModalDialog(&failing, nullptr, kModalRunUntilClosed, 0), kFormatViolation);
   SetScriptedResponder(Shell(), nullptr);
@@ -248,7 +206,7 @@ public:
 };
 
 TEST(QtShell, ViewFramesShareTheWindowsContentCoordinates) {
-  CCreator dialogCreator;
+  CCreator dialogCreator(Shell());
   ASSERT_EQ(Shell()->RunModalDialog(&dialogCreator, nullptr, kModalReturnAtOnce, 0), kOK);
   IWindow* window = nullptr;
   dialogCreator.fDialog->GetWindow(&window);
@@ -293,6 +251,54 @@ TEST(QtShell, ViewFramesShareTheWindowsContentCoordinates) {
   dialogCreator.fDialog->Close();
   Shell()->ProcessEvents();
   EXPECT_EQ(dialogCreator.fDeaths, 1);
+}
+
+}  // namespace
+
+#include <QLabel>
+
+namespace {
+
+// Titles and bodies carry file names and other user text: what looks like
+// markup must show as it stands.
+class CLabelWatch final : public IScriptedResponder {
+public:
+  TScriptStep AnswerAlert(const TAlertRequest&, int) override {
+    if (QWidget* box = QApplication::activeModalWidget())
+      for (QLabel* label : box->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) fLabels.emplace_back(label->text(), label->textFormat());
+    TScriptStep step;
+    step.action = TScriptStep::kPressButton;
+    return step;
+  }
+  TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
+  std::vector<std::pair<QString, Qt::TextFormat>> fLabels;
+};
+
+TEST(QtShell, AlertTextsShowAsTheyStand) {
+  struct TCase {
+    std::u16string_view title, body;
+  };
+  const TCase cases[] = {{u"Title", u"<b>loop</b>.wav"}, {u"", u"<i>loop</i>.wav"}, {u"<b>x</b>", u"plain"}};
+  for (const TCase& c : cases) {
+    CLabelWatch watch;
+    SetScriptedResponder(Shell(), &watch);
+    TAlertRequest request = MakeRequest({u"OK"});
+    CopyUnits(request.title, c.title);
+    CopyUnits(request.body, c.body);
+    CAnswer answer;
+    ASSERT_EQ(Shell()->ShowAlert(0, 1, request, &answer), kOK);
+    int seen = 0;
+    for (const auto& [text, format] : watch.fLabels) {
+      if (text != QString::fromUtf16(c.body.data(), c.body.size()) &&
+          text != QString::fromUtf16(c.title.data(), c.title.size()))
+        continue;
+      ++seen;
+      EXPECT_EQ(format, Qt::PlainText) << text.toStdString();
+    }
+    EXPECT_EQ(seen, c.title.empty() ? 1 : 2);
+    SetScriptedResponder(Shell(), nullptr);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellTesting.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <unistd.h>
 #include <deque>
@@ -64,6 +66,88 @@ inline void CopyUnits(char16_t* destination, std::u16string_view text) {
   destination[text.size()] = 0;
 }
 
+// A dialog for the shell tests. Escape closes it; "w" stands for work started
+// from its key callback that closes the dialog and then pumps events, as a
+// lengthy operation does: the dialog must outlive the callback.
+class CDialogBehavior final : public NSLumShell::IModalDialogBehavior {
+public:
+  CDialogBehavior(NSLumShell::ILumShell* shell, NSLumShell::IModalDialog* dialog, int* deaths)
+      : fShell(shell), fDialog(dialog), fDeaths(deaths) {}
+  ~CDialogBehavior() override { ++*fDeaths; }
+  NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+    return NSLumShell::kOK;
+  }
+  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult DoWindowFlag(std::int32_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    if (event.keyCode == 27) {
+      ++fEscapes;
+      *outHandled = 1;
+      fDialog->Close();
+    }
+    if (event.keyCode == 'w') {
+      int* deaths = fDeaths;
+      *outHandled = 1;
+      fDialog->Close();
+      fShell->ProcessEvents();
+      fShell->ProcessEvents();
+      int* seenInside = fSeenInside;
+      ++fWorkKeys;
+      if (seenInside) *seenInside = *deaths;
+    }
+    return NSLumShell::kOK;
+  }
+  NSLumShell::TResult DoWindowState(std::int32_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult DoUpdateMenus(void*) override { return NSLumShell::kOK; }
+  NSLumShell::TResult DoCommand(const void*, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return NSLumShell::kOK;
+  }
+  NSLumShell::TResult DoQueryWindowFlag(std::int32_t* out) override {
+    *out = 0;
+    return NSLumShell::kOK;
+  }
+  NSLumShell::TResult DoCloseRequested(std::int32_t) override {
+    ++fCloseRequests;
+    return NSLumShell::kOK;
+  }
+  NSLumShell::ILumShell* fShell;
+  NSLumShell::IModalDialog* fDialog;
+  int* fDeaths;
+  int fEscapes = 0;
+  int fCloseRequests = 0;
+  int fWorkKeys = 0;
+  int* fSeenInside = nullptr;
+};
+
+class CCreator final : public NSLumShell::IModalDialogCreator {
+public:
+  explicit CCreator(NSLumShell::ILumShell* shell) : fShell(shell) {}
+  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog, NSLumShell::TResult* outResult) override {
+    if (fFail) {
+      *outResult = NSLumShell::kFormatViolation;
+      return nullptr;
+    }
+    NSLumShell::TModalDialogProperties p{};
+    dialog->GetProperties(&p);
+    p.width = p.minWidth = p.maxWidth = 300;
+    p.height = p.minHeight = p.maxHeight = 120;
+    p.windowKind = 2201;
+    CopyUnits(p.title, u"Scripted");
+    dialog->SetProperties(p);
+    fDialog = dialog;
+    fBehavior = new CDialogBehavior(fShell, dialog, &fDeaths);
+    *outResult = NSLumShell::kOK;
+    return fBehavior;
+  }
+  NSLumShell::ILumShell* fShell;
+  bool fFail = false;
+  NSLumShell::IModalDialog* fDialog = nullptr;
+  CDialogBehavior* fBehavior = nullptr;
+  int fDeaths = 0;
+};
+
 inline NSLumShell::TAlertRequest MakeRequest(std::vector<std::u16string_view> buttons) {
   NSLumShell::TAlertRequest request{};
   request.kind = NSLumShell::kAlertKindNote;
@@ -112,4 +196,19 @@ inline const std::vector<TAlertCase>& AlertCases() {
       {{u"Delete", u"Keep"}, A::kCloseWindow, 0, 0},
   };
   return cases;
+}
+
+// Plays every row of AlertCases on the shell through the script.
+inline void CheckAlertCases(NSLumShell::ILumShell* shell, CScript& script) {
+  for (const TAlertCase& c : AlertCases()) {
+    SCOPED_TRACE(std::to_string(c.buttons.size()) + " buttons, action " + std::to_string(c.action));
+    script.fSteps.clear();
+    script.fAlertAsks = 0;
+    script.Then(c.action, c.index);
+    script.Then(NSLumShell::TScriptStep::kPressButton, 0);
+    CAnswer answer;
+    ASSERT_EQ(shell->ShowAlert(0, 1, MakeRequest(c.buttons), &answer), NSLumShell::kOK);
+    EXPECT_EQ(answer.fAnswer, c.expected ? c.expected : NSLumShell::kAlertAnswerFirst);
+    EXPECT_EQ(script.fAlertAsks, c.expected ? 1 : 2);
+  }
 }

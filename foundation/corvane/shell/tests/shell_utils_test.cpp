@@ -44,6 +44,9 @@ TEST_F(ShellUtils, ResourcePathsAndTexts) {
   EXPECT_EQ(GetResourcePathText(MakeAlertResourceID(1997, 2)), "SALR/1997/2");
   EXPECT_EQ(GetResourcePathText(TResourceID(MakeStringResourceID(1, 1).GetFileType(), 128)), "SSTR/128");
   EXPECT_EQ(GetResourcePathText(TResourceID()), "");
+  // A code shorter than four characters ends at its first zero byte.
+  const TFileType shortCode(u"short", 0x41420000u, u".ab");
+  EXPECT_EQ(GetResourcePathText(TResourceID(shortCode, 128)), "AB/128");
 
   const auto folder = std::filesystem::temp_directory_path() / ("snipora_texts_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "texts/SSTR/129");
