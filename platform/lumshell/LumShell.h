@@ -230,6 +230,8 @@ public:
   // Event loop.
   virtual TResult Run(ILumShellRunBehavior* behavior) = 0;
   virtual TResult Quit() = 0;
+  // Whatever a running callback of the program closed or destroyed is still
+  // deleted only after that callback has returned, also when its work calls this.
   virtual TResult ProcessEvents() = 0;
   // Makes the loop ask the run behaviour for its idle interval again soon.
   virtual TResult WakeUp() = 0;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,9 @@ inline TBytes Chunk(const char* id, const TBytes& data) {
   return b;
 }
 
-inline TBytes Group(const char* kind, const char* type, std::initializer_list<TBytes> children) {
+// A group of the given kind ("FORM", "CAT ") and type around its children,
+// padded to an even length.
+inline TBytes GroupOf(const char* kind, const char* type, const std::vector<TBytes>& children) {
   TBytes body;
   Id(body, type);
   for (const TBytes& c : children) Append(body, c);
@@ -49,6 +50,7 @@ inline TBytes Group(const char* kind, const char* type, std::initializer_list<TB
   Id(b, kind);
   U32(b, static_cast<uint32_t>(body.size()));
   Append(b, body);
+  if (body.size() & 1) U8(b, 0);
   return b;
 }
 

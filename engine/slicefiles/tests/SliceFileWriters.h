@@ -23,17 +23,7 @@ using NSSliceFileBytes::U16;
 using NSSliceFileBytes::U32;
 using NSSliceFileBytes::U8;
 
-inline TBytes GroupOf(const char* kind, const char* type, const std::vector<TBytes>& children) {
-  TBytes body;
-  Id(body, type);
-  for (const TBytes& c : children) Append(body, c);
-  TBytes b;
-  Id(b, kind);
-  U32(b, static_cast<uint32_t>(body.size()));
-  Append(b, body);
-  if (body.size() & 1) U8(b, 0);
-  return b;
-}
+using NSSliceFileBytes::GroupOf;
 
 // ---------------------------------------------------------------- QLP2
 

@@ -120,15 +120,17 @@ TEST(QlpFile, SoundsAreReadFromTheirOwnStartAndStayInsideTheSoundData) {
   TAiffFile aiff = MakeQlpFile(record);
   // The second sound starts inside the first one's, the third runs far past
   // the end of the sound data.
-  record.slices[1].dataStart = 1000;
+  // (1237 is no multiple of the sounds' 500-frame ramp, so a read from any
+  // other start shows.)
+  record.slices[1].dataStart = 1237;
   record.slices[2].length = 11025;
   record.slices[2].dataStart = 55125 - 100;
   aiff.record = record.Bytes();
   TOpened opened(aiff.Bytes());
   CABCWaveSample& sample = *opened.sample;
-  EXPECT_EQ(sample.Get16BitFrame(22050, 1), QlpSoundValue(0, 1000));
-  EXPECT_EQ(sample.Get16BitFrame(22050 + 21049, 1), QlpSoundValue(0, 22049));
-  EXPECT_EQ(sample.Get16BitFrame(22050 + 21050, 1), QlpSoundValue(1, 0));
+  EXPECT_EQ(sample.Get16BitFrame(22050, 1), QlpSoundValue(0, 1237));
+  EXPECT_EQ(sample.Get16BitFrame(22050 + 20812, 1), QlpSoundValue(0, 22049));
+  EXPECT_EQ(sample.Get16BitFrame(22050 + 20813, 1), QlpSoundValue(1, 0));
   EXPECT_EQ(sample.Get16BitFrame(44100, 1), QlpSoundValue(2, 11025 - 100));
   EXPECT_EQ(sample.Get16BitFrame(44100 + 99, 1), QlpSoundValue(2, 11024));
   EXPECT_EQ(sample.Get16BitFrame(44100 + 100, 1), 0);

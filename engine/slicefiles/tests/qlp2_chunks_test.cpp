@@ -5,6 +5,7 @@
 
 #include "engine/slicefiles/QLP2Chunks.h"
 #include "engine/slicefiles/tests/SliceFileBytes.h"
+#include "engine/slicefiles/tests/SliceFileWriters.h"
 
 using namespace NSSliceFileBytes;
 
@@ -30,59 +31,38 @@ std::string Outcome(const TBytes& bytes) {
   }
 }
 
-struct TGlob {
-  uint32_t slices = 4;
-  uint32_t bars = 1, beats = 0, numerator = 4, denominator = 4, sensitivity = 50, gate = 0, gain = 1000;
-  int32_t pitch = 0;
-  uint32_t tempo = 120000;
-  TBytes Bytes() const {
-    TBytes b;
-    U32(b, slices);
-    U16(b, bars);
-    U8(b, beats);
-    U8(b, numerator);
-    U8(b, denominator);
-    U8(b, sensitivity);
-    U16(b, gate);
-    U16(b, gain);
-    U16(b, static_cast<uint16_t>(pitch));
-    U32(b, tempo);
-    U8(b, 1);
-    U8(b, 0);
-    return b;
-  }
-};
+using NSSliceFileWriters::TQLP2File;
 
 TEST(QLP2Chunks, GeneralInfoLimits) {
   const std::string bad = "invalid data in general info chunk";
   struct Case {
-    std::function<void(TGlob&)> change;
+    std::function<void(TQLP2File&)> change;
     std::string expected;
   } cases[] = {
-      {[](TGlob&) {}, ""},
-      {[](TGlob& g) { g.bars = 0; }, bad},
-      {[](TGlob& g) { g.bars = 0, g.beats = 1; }, ""},
-      {[](TGlob& g) { g.beats = 8; }, bad},
-      {[](TGlob& g) { g.bars = 1000; }, bad},
-      {[](TGlob& g) { g.numerator = 0, g.denominator = 0; }, ""},
-      {[](TGlob& g) { g.numerator = 16; }, bad},
-      {[](TGlob& g) { g.sensitivity = 100; }, bad},
-      {[](TGlob& g) { g.gate = 1000; }, bad},
-      {[](TGlob& g) { g.gain = 7944; }, bad},
-      {[](TGlob& g) { g.pitch = -2401; }, bad},
-      {[](TGlob& g) { g.pitch = 2400; }, ""},
-      {[](TGlob& g) { g.tempo = 19999; }, bad},
-      {[](TGlob& g) { g.tempo = 20000; }, ""},
-      {[](TGlob& g) { g.tempo = 450000; }, ""},
-      {[](TGlob& g) { g.tempo = 450001; }, bad},
-      {[](TGlob& g) { g.tempo = 0x80000000u; }, bad},
+      {[](TQLP2File&) {}, ""},
+      {[](TQLP2File& g) { g.bars = 0; }, bad},
+      {[](TQLP2File& g) { g.bars = 0, g.beats = 1; }, ""},
+      {[](TQLP2File& g) { g.beats = 8; }, bad},
+      {[](TQLP2File& g) { g.bars = 1000; }, bad},
+      {[](TQLP2File& g) { g.numerator = 0, g.denominator = 0; }, ""},
+      {[](TQLP2File& g) { g.numerator = 16; }, bad},
+      {[](TQLP2File& g) { g.sensitivity = 100; }, bad},
+      {[](TQLP2File& g) { g.gate = 1000; }, bad},
+      {[](TQLP2File& g) { g.gain = 7944; }, bad},
+      {[](TQLP2File& g) { g.pitch = -2401; }, bad},
+      {[](TQLP2File& g) { g.pitch = 2400; }, ""},
+      {[](TQLP2File& g) { g.tempo = 19999; }, bad},
+      {[](TQLP2File& g) { g.tempo = 20000; }, ""},
+      {[](TQLP2File& g) { g.tempo = 450000; }, ""},
+      {[](TQLP2File& g) { g.tempo = 450001; }, bad},
+      {[](TQLP2File& g) { g.tempo = 0x80000000u; }, bad},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    TGlob glob;
+    TQLP2File glob;
     cases[i].change(glob);
-    EXPECT_EQ(Outcome<CQLP2GeneralInfoChunk>(glob.Bytes()), cases[i].expected) << "case " << i;
+    EXPECT_EQ(Outcome<CQLP2GeneralInfoChunk>(glob.Glob()), cases[i].expected) << "case " << i;
   }
-  TBytes shortChunk = TGlob().Bytes();
+  TBytes shortChunk = TQLP2File().Glob();
   shortChunk.pop_back();
   EXPECT_EQ(Outcome<CQLP2GeneralInfoChunk>(shortChunk), "read");
 }

@@ -312,6 +312,64 @@ TEST(QLP2File, TimesOfTheOldestFilesAreConverted) {
   GetDSPTablesCache().Release(rate);
 }
 
+// The nearest entry of the rate's envelope table, found by looking at all of
+// them; equal distances go to the higher index.
+int32_t NearestEnvelopeIndex(float t, uint32_t rate) {
+  GetDSPTablesCache().Acquire(rate);
+  const CDSPTables& tables = *GetDSPTablesCache().Find(rate);
+  int32_t best = 0;
+  if (t > tables.GetEnvelopeTimeMs(0)) {
+    for (int32_t i = 1; i < CDSPTables::kTableSize; ++i)
+      if (std::fabs(tables.GetEnvelopeTimeMs(i) - t) <= std::fabs(tables.GetEnvelopeTimeMs(best) - t)) best = i;
+  }
+  GetDSPTablesCache().Release(rate);
+  return best;
+}
+
+float OldTimeMs(int32_t v) {
+  return static_cast<float>(std::pow(1.1, static_cast<double>(static_cast<float>(v * 0.0078125)) * 100.0) * 4.0);
+}
+
+TEST(QLP2File, OldTimesAreHalvedOrThirdedThenMatchedToTheTable) {
+  const uint32_t rate = 44100;
+  for (int32_t v : {0, 1, 16, 33, 50, 64, 100, 126, 200, 527}) {
+    EXPECT_EQ(ConvertOldEnvelopeTime(v, false, rate), NearestEnvelopeIndex(OldTimeMs(v), rate)) << v;
+    EXPECT_EQ(ConvertOldEnvelopeTime(v, true, rate), NearestEnvelopeIndex(OldTimeMs(v), rate)) << v;
+  }
+  EXPECT_EQ(ConvertOldEnvelopeTime(127, true, rate), 1023);
+
+  struct Case {
+    uint32_t attack, decay, compressorAttack, release;
+  } cases[] = {{100, 0, 99, 0}, {255, 64, 300, 100}, {1, 126, 2, 221}, {1023, 1023, 1023, 1023}};
+  auto clamp = [](int32_t v, int32_t low, int32_t high) { return std::min(std::max(v, low), high); };
+  auto decayRule = [](int32_t d) { return d == 1023 ? 1023 : d <= 57 ? 58 : d > 749 ? 749 : d; };
+  for (const Case& c : cases) {
+    TQLP2File loop = MakeQLP2Loop();
+    loop.version = NSSliceFileBytes::Version(1, 0);
+    loop.envelopeAttack = c.attack;
+    loop.envelopeDecay = c.decay;
+    loop.compressorAttack = c.compressorAttack;
+    loop.compressorRelease = c.release;
+    TSequencerFixture f;
+    ReadSettings(loop, f.sequencer);
+    const int32_t attack = static_cast<int32_t>(c.attack / 2);
+    const int32_t decay = static_cast<int32_t>(c.decay);
+    const int32_t compressorAttack = static_cast<int32_t>(c.compressorAttack / 3);
+    const int32_t release = static_cast<int32_t>(c.release / 2 + 16);
+    EXPECT_EQ(f.sequencer.GetEnvelopeAttack(), clamp(NearestEnvelopeIndex(OldTimeMs(attack), rate), 0, 520))
+        << c.attack;
+    EXPECT_EQ(f.sequencer.GetEnvelopeDecay(),
+              decayRule(decay == 127 ? 1023 : NearestEnvelopeIndex(OldTimeMs(decay), rate)))
+        << c.decay;
+    EXPECT_EQ(f.sequencer.GetCompressorAttack(),
+              clamp(NearestEnvelopeIndex(OldTimeMs(compressorAttack), rate), 0, 520))
+        << c.compressorAttack;
+    EXPECT_EQ(f.sequencer.GetCompressorRelease(),
+              clamp(release == 127 ? 1023 : NearestEnvelopeIndex(OldTimeMs(release), rate), 134, 666))
+        << c.release;
+  }
+}
+
 TEST(QLP2File, VersionsBetweenTheScalesLeaveTheTimes) {
   TQLP2File loop = MakeQLP2Loop();
   loop.version = NSSliceFileBytes::Version(1, 5);

@@ -127,6 +127,38 @@ TEST(VELQ, EndOfStreamAndTrailingBytes) {
   }
 }
 
+// Bytes that make no whole word are never read: the stream ends where they
+// start, the samples before are the same, and the medium is left there.
+TEST(VELQ, OneToThreeTrailingBytesAreNeverRead) {
+  const std::vector<uint8_t> words = Encode({1, 2, 3, 4}, 1);
+  std::vector<int32_t> withoutTrailing;
+  for (size_t trailing : {0u, 1u, 2u, 3u}) {
+    std::vector<uint8_t> bytes = words;
+    bytes.insert(bytes.end(), trailing, 0xFF);
+    NSCorvane::COwnedMemoryMedia media = NSSliceFileBytes::Media(bytes);
+    COptimizedVELQDecompressorFromMedia decoder(media);
+    std::vector<int32_t> decoded;
+    std::string failure;
+    for (int i = 0; i < 100 && failure.empty(); ++i) {
+      int32_t out = 0;
+      try {
+        decoder.DecompressMono(1, nullptr, &out);
+        decoded.push_back(out);
+      } catch (const std::domain_error& e) {
+        failure = e.what();
+      }
+    }
+    EXPECT_EQ(failure, "bad format") << trailing;
+    EXPECT_EQ(media.GetPosition(), static_cast<int64_t>(words.size())) << trailing;
+    if (trailing == 0) {
+      withoutTrailing = decoded;
+      EXPECT_EQ(std::vector<int32_t>(decoded.begin(), decoded.begin() + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+    } else {
+      EXPECT_EQ(decoded, withoutTrailing) << trailing;
+    }
+  }
+}
+
 TEST(VELQ, ZeroWidthIsAFormatViolationNotAHang) {
   // Long runs of zero bits grow the step fourfold every seven bits until it
   // wraps to 0; the decoder must refuse instead of looping.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <chrono>
 #include <thread>
@@ -123,7 +124,18 @@ TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
 
   CCreator blocking(Shell());
   script.fDialogStep.action = TScriptStep::kPressEscape;
-  ASSERT_EQ(Shell()->RunModalDialog(&blocking, nullptr, kModalRunUntilClosed, 0), kOK);
+  bool timedOut = false;
+  {
+    // Should Escape fail to close it, the dialog is closed here so that the
+    // test fails instead of waiting for a person.
+    QObject watchdog;
+    QTimer::singleShot(10000, &watchdog, [&] {
+      timedOut = true;
+      if (blocking.fDeaths == 0 && blocking.fDialog) blocking.fDialog->Close();
+    });
+    ASSERT_EQ(Shell()->RunModalDialog(&blocking, nullptr, kModalRunUntilClosed, 0), kOK);
+  }
+  EXPECT_FALSE(timedOut);
   EXPECT_EQ(blocking.fDeaths, 1);
   EXPECT_EQ(script.fDialogTitles.back(), u"Scripted");
 
