@@ -1,4 +1,4 @@
-// Parts shared by both shell implementations: resource texts from files, key
+// Code shared by both shell implementations: resource texts from files, key
 // matching and modifier codes.
 #pragma once
 
