@@ -1,4 +1,5 @@
 #include "foundation/corvane/TextPackage.h"
+#include "platform/lumcommon/LumUTF8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,13 +55,7 @@ bool IsLowSurrogate(char32_t u)
 
 void AppendCodePoint(TUTF16String& out, char32_t c)
 {
-	if (c < 0x10000) {
-		out.push_back(static_cast<char16_t>(c));
-	} else {
-		c -= 0x10000;
-		out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-		out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-	}
+	NSLumUTF8::AppendUTF16(out, c);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -68,45 +63,13 @@ bool DecodeUTF8(const unsigned char* bytes, size_t count, TUTF16String& out)
 {
 	size_t i = 0;
 	while (i < count) {
-		const unsigned char lead = bytes[i];
-		if (lead < 0x80) {
-			out.push_back(lead);
-			++i;
-			continue;
-		}
-		size_t extra;
-		char32_t c;
-		char32_t minimum;
-		if (lead >= 0xC2 && lead <= 0xDF) {
-			extra = 1;
-			c = lead & 0x1F;
-			minimum = 0x80;
-		} else if (lead >= 0xE0 && lead <= 0xEF) {
-			extra = 2;
-			c = lead & 0x0F;
-			minimum = 0x800;
-		} else if (lead >= 0xF0 && lead <= 0xF4) {
-			extra = 3;
-			c = lead & 0x07;
-			minimum = 0x10000;
-		} else {
-			return false;
-		}
-		if (count - i <= extra) {
-			return false;
-		}
-		for (size_t k = 1; k <= extra; ++k) {
-			const unsigned char next = bytes[i + k];
-			if ((next & 0xC0) != 0x80) {
-				return false;
-			}
-			c = (c << 6) | (next & 0x3F);
-		}
-		if (c < minimum || c > 0x10FFFF || IsHighSurrogate(c) || IsLowSurrogate(c)) {
+		char32_t c = 0;
+		const size_t length = NSLumUTF8::DecodeSequence(bytes + i, count - i, c);
+		if (length == 0) {
 			return false;
 		}
 		AppendCodePoint(out, c);
-		i += extra + 1;
+		i += length;
 	}
 	return true;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/lumaudioport/SilentDriverControl.h"
+#include "platform/lumcommon/LumUTF8.h"
 
 namespace NSLumAudioPort2 {
 namespace {
@@ -35,40 +36,23 @@ struct TDevice {
   }
 };
 
+// Device and host names are UTF-8; a byte that starts no valid sequence
+// shows as '?'.
 std::u16string Widen(const char* text) {
-  // PortAudio names are UTF-8; decoding it fully is not needed for a display
-  // name, but bytes above 0x7F must not turn into garbage units either.
   std::u16string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-  while (*p) {
-    uint32_t cp = *p;
-    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (cp >= 0x80 && extra == 0) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text ? text : "");
+  const std::size_t size = std::strlen(reinterpret_cast<const char*>(bytes));
+  std::size_t i = 0;
+  while (i < size) {
+    char32_t c = 0;
+    const std::size_t length = NSLumUTF8::DecodeSequence(bytes + i, size - i, c);
+    if (length == 0) {
       out.push_back(u'?');
-      ++p;
+      ++i;
       continue;
     }
-    cp &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-    ++p;
-    bool ok = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (*p & 0x3F);
-    }
-    if (!ok || cp > 0x10FFFF) {
-      out.push_back(u'?');
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    NSLumUTF8::AppendUTF16(out, c);
+    i += length;
   }
   return out;
 }

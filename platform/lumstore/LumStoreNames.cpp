@@ -1,53 +1,13 @@
 #include "platform/lumstore/LumStoreNames.h"
 
+#include "platform/lumcommon/LumUTF8.h"
+
 #include <cerrno>
 #include <cstdint>
 
 namespace NSLumStore {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at bytes[i] and its code point, or 0.
-std::size_t DecodeSequence(std::string_view bytes, std::size_t i, char32_t& codePoint) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = at(i + k);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    // Overlong forms, encoded surrogates and values past U+10FFFF are not
-    // UTF-8; letting them through would give two byte forms for one text.
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    codePoint = value;
-    return length;
-}
 
 void AppendUTF8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -75,18 +35,14 @@ std::u16string DiskNameToText(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         char32_t c = 0;
-        const std::size_t length = DecodeSequence(bytes, i, c);
+        const std::size_t length = NSLumUTF8::DecodeSequence(
+            reinterpret_cast<const unsigned char*>(bytes.data()) + i, bytes.size() - i, c);
         if (length == 0) {
             text += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
             ++i;
             continue;
         }
-        if (c >= 0x10000) {
-            text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<char16_t>(c);
-        }
+        NSLumUTF8::AppendUTF16(text, c);
         i += length;
     }
     return text;
