@@ -34,6 +34,20 @@ protected:
   ~IScriptedResponder() = default;
 };
 
+// The simplest script: every alert is answered by pressing one button (the
+// first unless set), dialogs are left alone.
+class CPressButtonResponder final : public IScriptedResponder {
+public:
+  TScriptStep AnswerAlert(const TAlertRequest&, int) override {
+    TScriptStep step;
+    step.action = TScriptStep::kPressButton;
+    step.buttonIndex = fButton;
+    return step;
+  }
+  TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
+  int fButton = 0;
+};
+
 // Null restores the interactive behaviour.
 void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder);
 

@@ -35,15 +35,6 @@ NSCorvane::CABCLengthyOperationWindow* OpenTestWindow(const NSCorvane::CSimpleLe
   return gWindows.back().get();
 }
 
-class CAnswerOK final : public NSLumShell::IScriptedResponder {
- public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-};
 
 struct AnalysisUnderLengthyOperation : ::testing::Test {
   void SetUp() override {
@@ -60,7 +51,7 @@ struct AnalysisUnderLengthyOperation : ::testing::Test {
     NSCorvane::SetLengthyOperationClock(nullptr);
     NSCorvane::SetSimpleProgressWindowOpener(nullptr);
   }
-  CAnswerOK fAnswer;
+  NSLumShell::CPressButtonResponder fAnswer;
 };
 
 // Clicks every 100000 frames over three blocks of the analysis.

@@ -97,15 +97,6 @@ class CListener final : public IAudioCardManagerListener, public IWavePlayerList
   int changes = 0, stopped = 0, started = 0;
 };
 
-class CAnswerOK final : public NSLumShell::IScriptedResponder {
- public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-};
 
 class AudioPath : public ::testing::Test {
  protected:
@@ -152,7 +143,7 @@ class AudioPath : public ::testing::Test {
     return Silent::TakeCapture();
   }
 
-  CAnswerOK fAnswer;
+  NSLumShell::CPressButtonResponder fAnswer;
   CListener fListener;
   CAudioCardManager* fManager = nullptr;
 };

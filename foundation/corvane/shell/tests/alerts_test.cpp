@@ -12,17 +12,6 @@ using NSLumShellFake::GetRecord;
 
 namespace {
 
-class CPress final : public NSLumShell::IScriptedResponder {
-public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    step.buttonIndex = fButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-  int fButton = 0;
-};
 
 struct Alerts : ::testing::Test {
   void SetUp() override {
@@ -30,7 +19,7 @@ struct Alerts : ::testing::Test {
     NSLumShell::SetScriptedResponder(&GetLumShell(), &fPress);
   }
   void TearDown() override { CloseLumShell(); }
-  CPress fPress;
+  NSLumShell::CPressButtonResponder fPress;
 };
 
 TEST_F(Alerts, MarkupCases) {
