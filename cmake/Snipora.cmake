@@ -1,8 +1,8 @@
-# snipora_test(<name> LABEL <subsystem> SOURCES ... LIBS ... [ENV ...])
+# snipora_test(<name> LABEL <subsystem> SOURCES ... LIBS ...)
 # One GoogleTest executable whose cases are registered with CTest under the
 # subsystem's label, so that `ctest -L engine` runs one subsystem.
 function(snipora_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "snipora_test(${name}) needs a LABEL")
   endif()
@@ -33,24 +33,12 @@ function(snipora_test name)
   # CTest of this CMake version passes only single values through the
   # discovered tests' properties, so the environment is compiled in (above)
   # and the ThreadSanitizer build registers only the tests it runs.
-  if(T_ENV)
-    list(LENGTH T_ENV env_count)
-    if(env_count GREATER 1)
-      message(FATAL_ERROR "snipora_test(${name}): one ENV entry at most")
-    endif()
-  endif()
   if(tsan_eligible)
     set_property(GLOBAL APPEND PROPERTY SNIPORA_TSAN_TESTS ${name})
   endif()
-  if(T_ENV)
-    gtest_discover_tests(${name}
-      PROPERTIES LABELS ${T_LABEL} ENVIRONMENT ${T_ENV}
-      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
-  else()
-    gtest_discover_tests(${name}
-      PROPERTIES LABELS ${T_LABEL}
-      DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
-  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${T_LABEL}
+    DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 set(SNIPORA_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/TestEnvironment.cpp)
