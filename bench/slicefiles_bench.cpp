@@ -37,7 +37,8 @@ const std::vector<int32_t>& Loop() {
       const double t = static_cast<double>(i) / kRate;
       const double hit = std::exp(-static_cast<double>(i % beat) / 2500.0);
       const double bass = 0.3 * std::sin(2 * M_PI * 55.0 * t);
-      const double tone = hit * (0.35 * std::sin(2 * M_PI * 220.0 * t) + 0.1 * std::sin(2 * M_PI * 1760.0 * t));
+      const double tone =
+          hit * (0.35 * std::sin(2 * M_PI * 220.0 * t) + 0.1 * std::sin(2 * M_PI * 1760.0 * t));
       const double left = 5900000.0 * (bass + tone) + noise(rng);
       const double right = 5900000.0 * (bass + 0.8 * tone) + noise(rng);
       out[2 * i] = static_cast<int32_t>(left);
@@ -73,12 +74,14 @@ void WriteRaw(const std::filesystem::path& path) {
   std::vector<uint8_t> b;
   b.reserve(static_cast<size_t>(kDecodedBytes));
   for (int32_t v : Loop()) b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF), b.push_back((v >> 16) & 0xFF);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 std::filesystem::path WorkFolder() {
   static const std::filesystem::path folder = [] {
-    std::filesystem::path p = std::filesystem::temp_directory_path() / ("snipora_velq_bench_" + std::to_string(getpid()));
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("snipora_velq_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     return p;
   }();
@@ -91,7 +94,8 @@ void FlacDecode(benchmark::State& state) {
   const std::filesystem::path decoded = WorkFolder() / "decoded.wav";
   WriteRaw(raw);
   const std::string encode =
-      "flac -s -f --force-raw-format --endian=little --sign=signed --channels=2 --bps=24 --sample-rate=44100 -o '" +
+      "flac -s -f --force-raw-format --endian=little --sign=signed --channels=2 --bps=24 --sample-rate=44100 "
+      "-o '" +
       flac.string() + "' '" + raw.string() + "'";
   if (std::system(encode.c_str()) != 0) {
     state.SkipWithError("flac is not installed or failed to encode");
@@ -118,7 +122,8 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) fSeconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        fSeconds[run.benchmark_name()] = run.GetAdjustedRealTime();
   }
   void PrintRatio() const {
     const auto velq = fSeconds.find("VELQDecode/min_time:2.000/real_time");

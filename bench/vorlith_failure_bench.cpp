@@ -9,7 +9,9 @@ namespace {
 using namespace NSVorlith;
 
 struct CInstalledStorage {
-  CInstalledStorage() : fStorage(CThreadSafeExceptionBodyStorage::Create()) { SetExceptionBodyStorage(fStorage.get()); }
+  CInstalledStorage() : fStorage(CThreadSafeExceptionBodyStorage::Create()) {
+    SetExceptionBodyStorage(fStorage.get());
+  }
   ~CInstalledStorage() { SetExceptionBodyStorage(nullptr); }
   std::unique_ptr<CThreadSafeExceptionBodyStorage> fStorage;
 };

@@ -59,27 +59,27 @@ struct TMemoryFile {
 template <class Ns>
 struct TCallbacks;
 
-#define SNIPORA_BENCH_CALLBACKS(NS)                                                               \
-  template <>                                                                                     \
-  struct TCallbacks<NS::TFormatRecord> {                                                          \
-    struct CReader final : NS::IByteReader {                                                      \
-      explicit CReader(TMemoryFile& f) : file(f) {}                                               \
-      NS::TResult Read(int64_t offset, int64_t length, void* destination) override {              \
-        return file.Read(offset, length, destination) == length ? 991 : 999;                      \
-      }                                                                                           \
-      TMemoryFile& file;                                                                          \
-    };                                                                                            \
-    struct CWriter final : NS::IByteWriter {                                                      \
-      explicit CWriter(TMemoryFile& f) : file(f) {}                                               \
-      NS::TResult Write(int64_t offset, int64_t length, const void* source) override {            \
-        return file.Write(offset, length, source) == length ? 991 : 998;                          \
-      }                                                                                           \
-      NS::TResult GetSize(int64_t* size) override {                                               \
-        *size = int64_t(file.bytes.size());                                                       \
-        return 991;                                                                               \
-      }                                                                                           \
-      TMemoryFile& file;                                                                          \
-    };                                                                                            \
+#define SNIPORA_BENCH_CALLBACKS(NS)                                                    \
+  template <>                                                                          \
+  struct TCallbacks<NS::TFormatRecord> {                                               \
+    struct CReader final : NS::IByteReader {                                           \
+      explicit CReader(TMemoryFile& f) : file(f) {}                                    \
+      NS::TResult Read(int64_t offset, int64_t length, void* destination) override {   \
+        return file.Read(offset, length, destination) == length ? 991 : 999;           \
+      }                                                                                \
+      TMemoryFile& file;                                                               \
+    };                                                                                 \
+    struct CWriter final : NS::IByteWriter {                                           \
+      explicit CWriter(TMemoryFile& f) : file(f) {}                                    \
+      NS::TResult Write(int64_t offset, int64_t length, const void* source) override { \
+        return file.Write(offset, length, source) == length ? 991 : 998;               \
+      }                                                                                \
+      NS::TResult GetSize(int64_t* size) override {                                    \
+        *size = int64_t(file.bytes.size());                                            \
+        return 991;                                                                    \
+      }                                                                                \
+      TMemoryFile& file;                                                               \
+    };                                                                                 \
   };
 SNIPORA_BENCH_CALLBACKS(NSLumWave)
 SNIPORA_BENCH_CALLBACKS(NSLumAiff)
@@ -143,10 +143,12 @@ NSLumAiff::ILumAiff* Aiff() {
   return root;
 }
 
-uint8_t gTempo[28] = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
+uint8_t gTempo[28] = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0,    0,
                       0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
 
-TMemoryFile OurWave() { return WriteOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord>(Wave(), NSLumWave::TTempoChunk{gTempo, 28}); }
+TMemoryFile OurWave() {
+  return WriteOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord>(Wave(), NSLumWave::TTempoChunk{gTempo, 28});
+}
 TMemoryFile OurAiff() {
   return WriteOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord>(
       Aiff(), NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, gTempo, 28});
@@ -220,7 +222,8 @@ TMemoryFile WriteSndfile(int format) {
 void OursWaveRead(benchmark::State& state) {
   TMemoryFile file = OurWave();
   for (auto _ : state)
-    benchmark::DoNotOptimize(ReadOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord, NSLumWave::TChunkLocator>(Wave(), file));
+    benchmark::DoNotOptimize(
+        ReadOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord, NSLumWave::TChunkLocator>(Wave(), file));
 }
 void SndfileWaveRead(benchmark::State& state) {
   TMemoryFile file = OurWave();
@@ -229,7 +232,8 @@ void SndfileWaveRead(benchmark::State& state) {
 void OursAiffRead(benchmark::State& state) {
   TMemoryFile file = OurAiff();
   for (auto _ : state)
-    benchmark::DoNotOptimize(ReadOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord, NSLumAiff::TChunkLocator>(Aiff(), file));
+    benchmark::DoNotOptimize(
+        ReadOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord, NSLumAiff::TChunkLocator>(Aiff(), file));
 }
 void SndfileAiffRead(benchmark::State& state) {
   TMemoryFile file = OurAiff();

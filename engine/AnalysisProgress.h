@@ -6,19 +6,18 @@
 
 #include <cstdint>
 
-class IAnalysisProgress
-{
-public:
-	virtual ~IAnalysisProgress() = default;
+class IAnalysisProgress {
+ public:
+  virtual ~IAnalysisProgress() = default;
 
-	// Called once before the first frame.
-	virtual void Begin() = 0;
-	virtual void SetProgress(int32_t perMille) = 0;
-	virtual bool IsStopRequested() = 0;
-	// The analysis was stopped: the partial result stays, tell the user.
-	virtual void ShowStoppedAlert() = 0;
-	// The whole sample was analysed: final report of progress 1000.
-	virtual void Finish() = 0;
-	// Always the last call, after completion, a stop or a failure.
-	virtual void Close() = 0;
+  // Called once before the first frame.
+  virtual void Begin() = 0;
+  virtual void SetProgress(int32_t perMille) = 0;
+  virtual bool IsStopRequested() = 0;
+  // The analysis was stopped: the partial result stays, tell the user.
+  virtual void ShowStoppedAlert() = 0;
+  // The whole sample was analysed: final report of progress 1000.
+  virtual void Finish() = 0;
+  // Always the last call, after completion, a stop or a failure.
+  virtual void Close() = 0;
 };

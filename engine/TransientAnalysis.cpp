@@ -13,190 +13,161 @@ constexpr int32_t kReadBlockFrames = 1048576;
 constexpr int32_t kWalkBackFrames = 500;
 constexpr int32_t kQuietLevel = 1022;
 
-int16_t ReadMixedFrame(const CABCWaveSample& sample, int32_t frame)
-{
-	const int32_t left = sample.Get16BitFrame(frame, 1);
-	if (!sample.IsStereo())
-		return static_cast<int16_t>(left);
-	return static_cast<int16_t>((left + sample.Get16BitFrame(frame, 2)) / 2);
+int16_t ReadMixedFrame(const CABCWaveSample& sample, int32_t frame) {
+  const int32_t left = sample.Get16BitFrame(frame, 1);
+  if (!sample.IsStereo()) return static_cast<int16_t>(left);
+  return static_cast<int16_t>((left + sample.Get16BitFrame(frame, 2)) / 2);
 }
 
 // Walks back from an onset to the zero crossing or quiet point that starts
 // it, at most 500 frames.
-int32_t FindCut(const CABCWaveSample& sample, int32_t onsetFrame)
-{
-	const int32_t lo = std::max(0, onsetFrame - kWalkBackFrames);
-	int32_t v = ReadMixedFrame(sample, onsetFrame);
-	int32_t pos = onsetFrame;
-	while (pos > lo)
-	{
-		const int32_t w = ReadMixedFrame(sample, pos - 1);
-		if ((v > 0 && w < 0) || (v < 0 && w > 0) || std::abs(v) <= kQuietLevel)
-			break;
-		v = w;
-		--pos;
-	}
-	return pos;
+int32_t FindCut(const CABCWaveSample& sample, int32_t onsetFrame) {
+  const int32_t lo = std::max(0, onsetFrame - kWalkBackFrames);
+  int32_t v = ReadMixedFrame(sample, onsetFrame);
+  int32_t pos = onsetFrame;
+  while (pos > lo) {
+    const int32_t w = ReadMixedFrame(sample, pos - 1);
+    if ((v > 0 && w < 0) || (v < 0 && w > 0) || std::abs(v) <= kQuietLevel) break;
+    v = w;
+    --pos;
+  }
+  return pos;
 }
 
-int16_t ComputeStrength(int16_t peak, int16_t& onsetFloor)
-{
-	if (onsetFloor == 0)
-		onsetFloor = 1;
-	const int32_t strength = std::max<int32_t>(peak, 1) * 1024 / onsetFloor;
-	return static_cast<int16_t>(std::clamp<int32_t>(strength, 1, 32767));
+int16_t ComputeStrength(int16_t peak, int16_t& onsetFloor) {
+  if (onsetFloor == 0) onsetFloor = 1;
+  const int32_t strength = std::max<int32_t>(peak, 1) * 1024 / onsetFloor;
+  return static_cast<int16_t>(std::clamp<int32_t>(strength, 1, 32767));
 }
 
-class CProgressScope
-{
-public:
-	explicit CProgressScope(IAnalysisProgress& progress) : fProgress(progress) { fProgress.Begin(); }
-	~CProgressScope()
-	{
-		try { fProgress.Close(); } catch (...) {}
-	}
-	CProgressScope(const CProgressScope&) = delete;
-	CProgressScope& operator=(const CProgressScope&) = delete;
-	IAnalysisProgress& operator*() { return fProgress; }
+class CProgressScope {
+ public:
+  explicit CProgressScope(IAnalysisProgress& progress) : fProgress(progress) { fProgress.Begin(); }
+  ~CProgressScope() {
+    try {
+      fProgress.Close();
+    } catch (...) {
+    }
+  }
+  CProgressScope(const CProgressScope&) = delete;
+  CProgressScope& operator=(const CProgressScope&) = delete;
+  IAnalysisProgress& operator*() { return fProgress; }
 
-private:
-	IAnalysisProgress& fProgress;
+ private:
+  IAnalysisProgress& fProgress;
 };
 
-} // namespace
+}  // namespace
 
-void CSliceSequence::Analyze(IAnalysisProgress& progressSink)
-{
-	CProgressScope progress(progressSink);
-	if (!fWaveSample)
-	{
-		(*progress).Finish();
-		return;
-	}
-	const CABCWaveSample& sample = *fWaveSample;
-	const int32_t frameCount = sample.GetFrameCount();
-	const bool stereo = sample.IsStereo();
+void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
+  CProgressScope progress(progressSink);
+  if (!fWaveSample) {
+    (*progress).Finish();
+    return;
+  }
+  const CABCWaveSample& sample = *fWaveSample;
+  const int32_t frameCount = sample.GetFrameCount();
+  const bool stereo = sample.IsStereo();
 
-	int16_t env = 100;
-	int16_t floorLevel = 100;
-	int16_t peak = 0;
-	int16_t onsetFloor = 0;
-	int16_t prev = 0;
-	bool holding = false;
-	int16_t holdLength = 300;
-	int16_t holdStep = 200;
-	int16_t holdCounter = 0;
-	int16_t peakIndex = 0;
-	CSlice pending;
-	int32_t addedAtZero = 0;
+  int16_t env = 100;
+  int16_t floorLevel = 100;
+  int16_t peak = 0;
+  int16_t onsetFloor = 0;
+  int16_t prev = 0;
+  bool holding = false;
+  int16_t holdLength = 300;
+  int16_t holdStep = 200;
+  int16_t holdCounter = 0;
+  int16_t peakIndex = 0;
+  CSlice pending;
+  int32_t addedAtZero = 0;
 
-	auto finishPending = [&] {
-		pending.fStrength = ComputeStrength(peak, onsetFloor);
-		AddSlice(pending);
-		if (pending.fPosition == 0)
-			++addedAtZero;
-	};
+  auto finishPending = [&] {
+    pending.fStrength = ComputeStrength(peak, onsetFloor);
+    AddSlice(pending);
+    if (pending.fPosition == 0) ++addedAtZero;
+  };
 
-	const size_t bufferFrames = static_cast<size_t>(std::min(kReadBlockFrames, std::max(frameCount, 0)));
-	std::vector<int16_t> left(bufferFrames);
-	std::vector<int16_t> right(stereo ? bufferFrames : 0);
-	int32_t blockStart = 0;
+  const size_t bufferFrames = static_cast<size_t>(std::min(kReadBlockFrames, std::max(frameCount, 0)));
+  std::vector<int16_t> left(bufferFrames);
+  std::vector<int16_t> right(stereo ? bufferFrames : 0);
+  int32_t blockStart = 0;
 
-	for (int32_t i = 0; i < frameCount; ++i)
-	{
-		if (i % kReadBlockFrames == 0)
-		{
-			(*progress).SetProgress(NSCorvane::MulDiv(i, 1000, frameCount));
-			if (i > 0 && (*progress).IsStopRequested())
-			{
-				SettleFirstSlice(addedAtZero);
-				(*progress).ShowStoppedAlert();
-				return;
-			}
-			const int32_t count = std::min(kReadBlockFrames, frameCount - i);
-			sample.Get16BitFrames(i, count, left.data(), 1);
-			if (stereo)
-				sample.Get16BitFrames(i, count, right.data(), 2);
-			blockStart = i;
-		}
-		const int32_t at = i - blockStart;
-		const int16_t x = stereo
-			? static_cast<int16_t>((static_cast<int32_t>(left[at]) + right[at]) / 2)
-			: left[at];
-		// The rise is taken in 32 bits and saturated: on loud material a
-		// 16-bit difference wraps to a small or negative value and the onset
-		// would be missed.
-		const int32_t rise = std::abs(2 * static_cast<int32_t>(x) - prev);
-		const int16_t e = static_cast<int16_t>(std::min(rise, 32767));
+  for (int32_t i = 0; i < frameCount; ++i) {
+    if (i % kReadBlockFrames == 0) {
+      (*progress).SetProgress(NSCorvane::MulDiv(i, 1000, frameCount));
+      if (i > 0 && (*progress).IsStopRequested()) {
+        SettleFirstSlice(addedAtZero);
+        (*progress).ShowStoppedAlert();
+        return;
+      }
+      const int32_t count = std::min(kReadBlockFrames, frameCount - i);
+      sample.Get16BitFrames(i, count, left.data(), 1);
+      if (stereo) sample.Get16BitFrames(i, count, right.data(), 2);
+      blockStart = i;
+    }
+    const int32_t at = i - blockStart;
+    const int16_t x =
+        stereo ? static_cast<int16_t>((static_cast<int32_t>(left[at]) + right[at]) / 2) : left[at];
+    // The rise is taken in 32 bits and saturated: on loud material a
+    // 16-bit difference wraps to a small or negative value and the onset
+    // would be missed.
+    const int32_t rise = std::abs(2 * static_cast<int32_t>(x) - prev);
+    const int16_t e = static_cast<int16_t>(std::min(rise, 32767));
 
-		if (holding)
-		{
-			if (peak < e)
-			{
-				peakIndex = holdCounter;
-				peak = e;
-			}
-			++holdCounter;
-			if (holdCounter == holdLength)
-			{
-				if (peakIndex <= holdCounter - holdStep)
-				{
-					env = floorLevel = peak;
-					holdLength = 300;
-					holdStep = 200;
-					holding = false;
-				}
-				else
-				{
-					holdLength = static_cast<int16_t>(holdCounter + holdStep);
-					holdStep = static_cast<int16_t>(holdStep >> 1);
-				}
-			}
-		}
-		else if (env >= e)
-		{
-			env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
-			floorLevel = std::min(floorLevel, env);
-		}
-		else if (floorLevel >= (e >> 2))
-		{
-			env = e;
-		}
-		else
-		{
-			const int32_t cut = FindCut(sample, i);
-			finishPending();
-			pending = CSlice(cut, 0);
-			onsetFloor = floorLevel;
-			peak = e;
-			peakIndex = 0;
-			holdCounter = 0;
-			holding = true;
-		}
-		prev = x;
-	}
-	finishPending();
-	SettleFirstSlice(addedAtZero);
-	(*progress).Finish();
+    if (holding) {
+      if (peak < e) {
+        peakIndex = holdCounter;
+        peak = e;
+      }
+      ++holdCounter;
+      if (holdCounter == holdLength) {
+        if (peakIndex <= holdCounter - holdStep) {
+          env = floorLevel = peak;
+          holdLength = 300;
+          holdStep = 200;
+          holding = false;
+        } else {
+          holdLength = static_cast<int16_t>(holdCounter + holdStep);
+          holdStep = static_cast<int16_t>(holdStep >> 1);
+        }
+      }
+    } else if (env >= e) {
+      env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
+      floorLevel = std::min(floorLevel, env);
+    } else if (floorLevel >= (e >> 2)) {
+      env = e;
+    } else {
+      const int32_t cut = FindCut(sample, i);
+      finishPending();
+      pending = CSlice(cut, 0);
+      onsetFloor = floorLevel;
+      peak = e;
+      peakIndex = 0;
+      holdCounter = 0;
+      holding = true;
+    }
+    prev = x;
+  }
+  finishPending();
+  SettleFirstSlice(addedAtZero);
+  (*progress).Finish();
 }
 
-void CSliceSequence::AnalyzeAndRecalculate(IAnalysisProgress& progress)
-{
-	Analyze(progress);
-	Recalculate();
+void CSliceSequence::AnalyzeAndRecalculate(IAnalysisProgress& progress) {
+  Analyze(progress);
+  Recalculate();
 }
 
-void CSliceSequence::Reanalyze(IAnalysisProgress& progress)
-{
-	CSliceSequence fresh(fWaveSample);
-	fresh.AnalyzeAndRecalculate(progress);
-	for (CSlice slice : fresh.fSlices)
-	{
-		const CSlice* nearest = nullptr;
-		if (FindNearestSlice(slice.fPosition, nearest)
-			&& std::abs(static_cast<int64_t>(nearest->fPosition) - slice.fPosition) <= 64)
-			slice.fPosition = nearest->fPosition;
-		AddSlice(slice);
-	}
-	Recalculate();
+void CSliceSequence::Reanalyze(IAnalysisProgress& progress) {
+  CSliceSequence fresh(fWaveSample);
+  fresh.AnalyzeAndRecalculate(progress);
+  for (CSlice slice : fresh.fSlices) {
+    const CSlice* nearest = nullptr;
+    if (FindNearestSlice(slice.fPosition, nearest) &&
+        std::abs(static_cast<int64_t>(nearest->fPosition) - slice.fPosition) <= 64)
+      slice.fPosition = nearest->fPosition;
+    AddSlice(slice);
+  }
+  Recalculate();
 }

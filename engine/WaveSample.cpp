@@ -11,419 +11,351 @@ template <int Bits>
 struct TFormat;
 
 template <>
-struct TFormat<16>
-{
-	using TValue = int16_t;
-	static constexpr double kWriteScale = 32767.0;
-	static constexpr int32_t kMin = -32768;
-	static constexpr int32_t kMax = 32767;
-	static constexpr float kReadScale = 3.0517578125e-05f;
-	static constexpr int32_t kQuiet = 1022;
-	static int16_t To16(TValue v) { return v; }
-	static TValue From16(int16_t v) { return v; }
-	static int32_t To24(TValue v) { return static_cast<int32_t>(v) * 256; }
-	static TValue From24(int32_t v) { return static_cast<TValue>(v >> 8); }
+struct TFormat<16> {
+  using TValue = int16_t;
+  static constexpr double kWriteScale = 32767.0;
+  static constexpr int32_t kMin = -32768;
+  static constexpr int32_t kMax = 32767;
+  static constexpr float kReadScale = 3.0517578125e-05f;
+  static constexpr int32_t kQuiet = 1022;
+  static int16_t To16(TValue v) { return v; }
+  static TValue From16(int16_t v) { return v; }
+  static int32_t To24(TValue v) { return static_cast<int32_t>(v) * 256; }
+  static TValue From24(int32_t v) { return static_cast<TValue>(v >> 8); }
 };
 
 template <>
-struct TFormat<24>
-{
-	using TValue = int32_t;
-	static constexpr double kWriteScale = 8388607.0;
-	static constexpr int32_t kMin = -8388608;
-	static constexpr int32_t kMax = 8388607;
-	static constexpr float kReadScale = 1.1920928955078125e-07f;
-	static constexpr int32_t kQuiet = 0x3fffe;
-	static int16_t To16(TValue v) { return static_cast<int16_t>(v >> 8); }
-	static TValue From16(int16_t v) { return static_cast<int32_t>(v) * 256; }
-	static int32_t To24(TValue v) { return v; }
-	static TValue From24(int32_t v) { return v; }
+struct TFormat<24> {
+  using TValue = int32_t;
+  static constexpr double kWriteScale = 8388607.0;
+  static constexpr int32_t kMin = -8388608;
+  static constexpr int32_t kMax = 8388607;
+  static constexpr float kReadScale = 1.1920928955078125e-07f;
+  static constexpr int32_t kQuiet = 0x3fffe;
+  static int16_t To16(TValue v) { return static_cast<int16_t>(v >> 8); }
+  static TValue From16(int16_t v) { return static_cast<int32_t>(v) * 256; }
+  static int32_t To24(TValue v) { return v; }
+  static TValue From24(int32_t v) { return v; }
 };
 
 template <int Bits>
-typename TFormat<Bits>::TValue FromFloat(float x)
-{
-	using F = TFormat<Bits>;
-	if (std::isnan(x))
-		return 0;
-	// The write scale is one below full scale, so +1.0 and -1.0 land on
-	// values of equal magnitude; reading then gives slightly less than 1.0.
-	double y = static_cast<double>(x) * F::kWriteScale;
-	y += x >= 0.0f ? 0.5 : -0.5;
-	if (y >= F::kMax)
-		return static_cast<typename F::TValue>(F::kMax);
-	if (y <= F::kMin)
-		return static_cast<typename F::TValue>(F::kMin);
-	return static_cast<typename F::TValue>(static_cast<int32_t>(y));
+typename TFormat<Bits>::TValue FromFloat(float x) {
+  using F = TFormat<Bits>;
+  if (std::isnan(x)) return 0;
+  // The write scale is one below full scale, so +1.0 and -1.0 land on
+  // values of equal magnitude; reading then gives slightly less than 1.0.
+  double y = static_cast<double>(x) * F::kWriteScale;
+  y += x >= 0.0f ? 0.5 : -0.5;
+  if (y >= F::kMax) return static_cast<typename F::TValue>(F::kMax);
+  if (y <= F::kMin) return static_cast<typename F::TValue>(F::kMin);
+  return static_cast<typename F::TValue>(static_cast<int32_t>(y));
 }
 
 // Truncation toward zero without undefined behaviour for huge or NaN values.
-int32_t TruncateToInt(float x)
-{
-	if (std::isnan(x))
-		return 0;
-	if (x >= 2147483647.0f)
-		return 2147483647;
-	if (x <= -2147483648.0f)
-		return static_cast<int32_t>(-2147483647 - 1);
-	return static_cast<int32_t>(x);
+int32_t TruncateToInt(float x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0f) return 2147483647;
+  if (x <= -2147483648.0f) return static_cast<int32_t>(-2147483647 - 1);
+  return static_cast<int32_t>(x);
 }
 
 template <int Bits>
-typename TFormat<Bits>::TValue From24Float(float x)
-{
-	const int32_t v = TruncateToInt(x);
-	if constexpr (Bits == 16)
-		return static_cast<int16_t>(v >> 8);
-	else
-		return v;
+typename TFormat<Bits>::TValue From24Float(float x) {
+  const int32_t v = TruncateToInt(x);
+  if constexpr (Bits == 16)
+    return static_cast<int16_t>(v >> 8);
+  else
+    return v;
 }
 
 template <int Bits>
-float To24Float(typename TFormat<Bits>::TValue v)
-{
-	return static_cast<float>(TFormat<Bits>::To24(v));
+float To24Float(typename TFormat<Bits>::TValue v) {
+  return static_cast<float>(TFormat<Bits>::To24(v));
 }
 
 template <int Bits>
-float ToFloat(typename TFormat<Bits>::TValue v)
-{
-	return static_cast<float>(v) * TFormat<Bits>::kReadScale;
+float ToFloat(typename TFormat<Bits>::TValue v) {
+  return static_cast<float>(v) * TFormat<Bits>::kReadScale;
 }
 
 // The loops behind every multi-frame access: one conversion applied to a run
 // of one channel, or to a run of interleaved (left, right) pairs.
 template <typename TFrom, typename TTo, typename TConvert>
-void ConvertRun(const TFrom* src, int32_t count, TTo* dest, TConvert convert)
-{
-	for (int32_t i = 0; i < count; ++i)
-		dest[i] = convert(src[i]);
+void ConvertRun(const TFrom* src, int32_t count, TTo* dest, TConvert convert) {
+  for (int32_t i = 0; i < count; ++i) dest[i] = convert(src[i]);
 }
 
 template <typename TValue, typename TOut, typename TConvert>
-void InterleavePairs(const TValue* left, const TValue* right, int32_t count, TOut* dest, TConvert convert)
-{
-	for (int32_t i = 0; i < count; ++i)
-	{
-		dest[2 * i] = convert(left[i]);
-		dest[2 * i + 1] = convert(right[i]);
-	}
+void InterleavePairs(const TValue* left, const TValue* right, int32_t count, TOut* dest, TConvert convert) {
+  for (int32_t i = 0; i < count; ++i) {
+    dest[2 * i] = convert(left[i]);
+    dest[2 * i + 1] = convert(right[i]);
+  }
 }
 
 template <typename TIn, typename TValue, typename TConvert>
-void SplitPairs(const TIn* src, int32_t count, TValue* left, TValue* right, TConvert convert)
-{
-	for (int32_t i = 0; i < count; ++i)
-	{
-		left[i] = convert(src[2 * i]);
-		right[i] = convert(src[2 * i + 1]);
-	}
+void SplitPairs(const TIn* src, int32_t count, TValue* left, TValue* right, TConvert convert) {
+  for (int32_t i = 0; i < count; ++i) {
+    left[i] = convert(src[2 * i]);
+    right[i] = convert(src[2 * i + 1]);
+  }
 }
 
-} // namespace
+}  // namespace
 
-CWaveSamplePreview* CWaveSamplePreview::Build(const CABCWaveSample& sample)
-{
-	auto preview = std::make_unique<CWaveSamplePreview>();
-	const int32_t frames = sample.GetFrameCount();
-	const int32_t pairs = frames / kFramesPerPair;
-	preview->fPairCount = pairs;
-	preview->fStereo = sample.IsStereo();
-	preview->fLeftPairs.assign(static_cast<size_t>(pairs) * 2, 0);
-	if (preview->fStereo)
-		preview->fRightPairs.assign(static_cast<size_t>(pairs) * 2, 0);
-	int16_t window[kWindowFrames];
-	for (int32_t channel = 1; channel <= (preview->fStereo ? 2 : 1); ++channel)
-	{
-		std::vector<int16_t>& dest = channel == 1 ? preview->fLeftPairs : preview->fRightPairs;
-		for (int32_t k = 0; k < pairs; ++k)
-		{
-			const int32_t first = k * kFramesPerPair;
-			const int32_t count = std::min(kWindowFrames, frames - first);
-			sample.Get16BitFrames(first, count, window, channel);
-			const auto [lo, hi] = std::minmax_element(window, window + count);
-			dest[2 * k] = *lo;
-			dest[2 * k + 1] = *hi;
-		}
-	}
-	return preview.release();
+CWaveSamplePreview* CWaveSamplePreview::Build(const CABCWaveSample& sample) {
+  auto preview = std::make_unique<CWaveSamplePreview>();
+  const int32_t frames = sample.GetFrameCount();
+  const int32_t pairs = frames / kFramesPerPair;
+  preview->fPairCount = pairs;
+  preview->fStereo = sample.IsStereo();
+  preview->fLeftPairs.assign(static_cast<size_t>(pairs) * 2, 0);
+  if (preview->fStereo) preview->fRightPairs.assign(static_cast<size_t>(pairs) * 2, 0);
+  int16_t window[kWindowFrames];
+  for (int32_t channel = 1; channel <= (preview->fStereo ? 2 : 1); ++channel) {
+    std::vector<int16_t>& dest = channel == 1 ? preview->fLeftPairs : preview->fRightPairs;
+    for (int32_t k = 0; k < pairs; ++k) {
+      const int32_t first = k * kFramesPerPair;
+      const int32_t count = std::min(kWindowFrames, frames - first);
+      sample.Get16BitFrames(first, count, window, channel);
+      const auto [lo, hi] = std::minmax_element(window, window + count);
+      dest[2 * k] = *lo;
+      dest[2 * k + 1] = *hi;
+    }
+  }
+  return preview.release();
 }
 
 CABCWaveSample::CABCWaveSample(uint32_t sampleRateHz, int32_t frameCount, uint32_t bitDepth, bool stereo)
-	: fSampleRate(sampleRateHz)
-	, fFrameCount(std::max<int32_t>(0, frameCount))
-	, fBitDepth(bitDepth)
-	, fStereo(stereo)
-	, fLoopEnd(static_cast<uint32_t>(std::max<int32_t>(0, frameCount)))
-{
-}
+    : fSampleRate(sampleRateHz),
+      fFrameCount(std::max<int32_t>(0, frameCount)),
+      fBitDepth(bitDepth),
+      fStereo(stereo),
+      fLoopEnd(static_cast<uint32_t>(std::max<int32_t>(0, frameCount))) {}
 
 CABCWaveSample::CABCWaveSample(const CABCWaveSample& other)
-	: fSampleRate(other.fSampleRate)
-	, fFrameCount(other.fFrameCount)
-	, fBitDepth(other.fBitDepth)
-	, fStereo(other.fStereo)
-	, fLoopSet(other.fLoopSet)
-	, fLoopMode(other.fLoopMode)
-	, fLoopStart(other.GetLoopStart())
-	, fLoopEnd(other.GetLoopEnd())
-{
-	if (other.fOwnsPreview && other.fPreview)
-	{
-		fPreview = new CWaveSamplePreview(*other.fPreview);
-		fOwnsPreview = true;
-	}
+    : fSampleRate(other.fSampleRate),
+      fFrameCount(other.fFrameCount),
+      fBitDepth(other.fBitDepth),
+      fStereo(other.fStereo),
+      fLoopSet(other.fLoopSet),
+      fLoopMode(other.fLoopMode),
+      fLoopStart(other.GetLoopStart()),
+      fLoopEnd(other.GetLoopEnd()) {
+  if (other.fOwnsPreview && other.fPreview) {
+    fPreview = new CWaveSamplePreview(*other.fPreview);
+    fOwnsPreview = true;
+  }
 }
 
-CABCWaveSample::~CABCWaveSample()
-{
-	if (fOwnsPreview)
-		delete fPreview;
+CABCWaveSample::~CABCWaveSample() {
+  if (fOwnsPreview) delete fPreview;
 }
 
-void CABCWaveSample::SetLoop(uint32_t mode, uint32_t start, uint32_t end)
-{
-	fLoopMode = mode;
-	SetLoopStart(start);
-	SetLoopEnd(end);
-	fLoopSet = true;
+void CABCWaveSample::SetLoop(uint32_t mode, uint32_t start, uint32_t end) {
+  fLoopMode = mode;
+  SetLoopStart(start);
+  SetLoopEnd(end);
+  fLoopSet = true;
 }
 
-const CWaveSamplePreview* CABCWaveSample::CreatePreview()
-{
-	CWaveSamplePreview* preview = CWaveSamplePreview::Build(*this);
-	if (fOwnsPreview)
-		delete fPreview;
-	fPreview = preview;
-	fOwnsPreview = true;
-	return preview;
+const CWaveSamplePreview* CABCWaveSample::CreatePreview() {
+  CWaveSamplePreview* preview = CWaveSamplePreview::Build(*this);
+  if (fOwnsPreview) delete fPreview;
+  fPreview = preview;
+  fOwnsPreview = true;
+  return preview;
 }
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo)
-	: CABCWaveSample(sampleRateHz, frameCount, Bits, stereo)
-	, fLeft(new TValue[static_cast<size_t>(fFrameCount)]())
-	, fRight(stereo ? new TValue[static_cast<size_t>(fFrameCount)]() : nullptr)
-{
-}
+    : CABCWaveSample(sampleRateHz, frameCount, Bits, stereo),
+      fLeft(new TValue[static_cast<size_t>(fFrameCount)]()),
+      fRight(stereo ? new TValue[static_cast<size_t>(fFrameCount)]() : nullptr) {}
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(const CIntegerWaveSample& other)
-	: CABCWaveSample(other)
-	, fLeft(new TValue[static_cast<size_t>(fFrameCount)])
-	, fRight(other.fRight ? new TValue[static_cast<size_t>(fFrameCount)] : nullptr)
-{
-	std::memcpy(fLeft.get(), other.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
-	if (fRight)
-		std::memcpy(fRight.get(), other.fRight.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
+    : CABCWaveSample(other),
+      fLeft(new TValue[static_cast<size_t>(fFrameCount)]),
+      fRight(other.fRight ? new TValue[static_cast<size_t>(fFrameCount)] : nullptr) {
+  std::memcpy(fLeft.get(), other.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
+  if (fRight)
+    std::memcpy(fRight.get(), other.fRight.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::AddChannelFrom(const CABCWaveSample& other, int32_t channel)
-{
-	const auto& source = dynamic_cast<const CIntegerWaveSample<Bits>&>(other);
-	if (source.fFrameCount < fFrameCount)
-		throw std::length_error("AddChannelFrom: source too short");
-	std::unique_ptr<TValue[]> copy(new TValue[static_cast<size_t>(fFrameCount)]);
-	std::memcpy(copy.get(), source.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
-	if (channel == 2)
-		fRight = std::move(copy);
-	else
-	{
-		fRight = std::move(fLeft);
-		fLeft = std::move(copy);
-	}
-	fStereo = true;
+void CIntegerWaveSample<Bits>::AddChannelFrom(const CABCWaveSample& other, int32_t channel) {
+  const auto& source = dynamic_cast<const CIntegerWaveSample<Bits>&>(other);
+  if (source.fFrameCount < fFrameCount) throw std::length_error("AddChannelFrom: source too short");
+  std::unique_ptr<TValue[]> copy(new TValue[static_cast<size_t>(fFrameCount)]);
+  std::memcpy(copy.get(), source.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
+  if (channel == 2)
+    fRight = std::move(copy);
+  else {
+    fRight = std::move(fLeft);
+    fLeft = std::move(copy);
+  }
+  fStereo = true;
 }
 
 template <int Bits>
-float CIntegerWaveSample<Bits>::GetFloatFrame(int32_t frame, int32_t channel) const
-{
-	return ToFloat<Bits>(Channel(channel)[frame]);
+float CIntegerWaveSample<Bits>::GetFloatFrame(int32_t frame, int32_t channel) const {
+  return ToFloat<Bits>(Channel(channel)[frame]);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::SetFloatFrame(int32_t frame, float value, int32_t channel)
-{
-	Channel(channel)[frame] = FromFloat<Bits>(value);
+void CIntegerWaveSample<Bits>::SetFloatFrame(int32_t frame, float value, int32_t channel) {
+  Channel(channel)[frame] = FromFloat<Bits>(value);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::GetFloatFrames(int32_t first, int32_t count, float* dest, int32_t channel) const
-{
-	ConvertRun(Channel(channel) + first, count, dest, ToFloat<Bits>);
+void CIntegerWaveSample<Bits>::GetFloatFrames(int32_t first, int32_t count, float* dest,
+                                              int32_t channel) const {
+  ConvertRun(Channel(channel) + first, count, dest, ToFloat<Bits>);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::SetFloatFrames(int32_t first, int32_t count, const float* src, int32_t channel)
-{
-	ConvertRun(src, count, Channel(channel) + first, FromFloat<Bits>);
+void CIntegerWaveSample<Bits>::SetFloatFrames(int32_t first, int32_t count, const float* src,
+                                              int32_t channel) {
+  ConvertRun(src, count, Channel(channel) + first, FromFloat<Bits>);
 }
 
 template <int Bits>
-int16_t CIntegerWaveSample<Bits>::Get16BitFrame(int32_t frame, int32_t channel) const
-{
-	return TFormat<Bits>::To16(Channel(channel)[frame]);
+int16_t CIntegerWaveSample<Bits>::Get16BitFrame(int32_t frame, int32_t channel) const {
+  return TFormat<Bits>::To16(Channel(channel)[frame]);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set16BitFrame(int32_t frame, int16_t value, int32_t channel)
-{
-	Channel(channel)[frame] = TFormat<Bits>::From16(value);
+void CIntegerWaveSample<Bits>::Set16BitFrame(int32_t frame, int16_t value, int32_t channel) {
+  Channel(channel)[frame] = TFormat<Bits>::From16(value);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get16BitFrames(int32_t first, int32_t count, int16_t* dest, int32_t channel) const
-{
-	ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To16);
+void CIntegerWaveSample<Bits>::Get16BitFrames(int32_t first, int32_t count, int16_t* dest,
+                                              int32_t channel) const {
+  ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To16);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set16BitFrames(int32_t first, int32_t count, const int16_t* src, int32_t channel)
-{
-	ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From16);
+void CIntegerWaveSample<Bits>::Set16BitFrames(int32_t first, int32_t count, const int16_t* src,
+                                              int32_t channel) {
+  ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From16);
 }
 
 template <int Bits>
-float CIntegerWaveSample<Bits>::Get24BitFloatFrame(int32_t frame, int32_t channel) const
-{
-	return To24Float<Bits>(Channel(channel)[frame]);
+float CIntegerWaveSample<Bits>::Get24BitFloatFrame(int32_t frame, int32_t channel) const {
+  return To24Float<Bits>(Channel(channel)[frame]);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitFloatFrame(int32_t frame, float value, int32_t channel)
-{
-	Channel(channel)[frame] = From24Float<Bits>(value);
+void CIntegerWaveSample<Bits>::Set24BitFloatFrame(int32_t frame, float value, int32_t channel) {
+  Channel(channel)[frame] = From24Float<Bits>(value);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get24BitFloatFrames(int32_t first, int32_t count, float* dest, int32_t channel) const
-{
-	ConvertRun(Channel(channel) + first, count, dest, To24Float<Bits>);
+void CIntegerWaveSample<Bits>::Get24BitFloatFrames(int32_t first, int32_t count, float* dest,
+                                                   int32_t channel) const {
+  ConvertRun(Channel(channel) + first, count, dest, To24Float<Bits>);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitFloatFrames(int32_t first, int32_t count, const float* src, int32_t channel)
-{
-	ConvertRun(src, count, Channel(channel) + first, From24Float<Bits>);
+void CIntegerWaveSample<Bits>::Set24BitFloatFrames(int32_t first, int32_t count, const float* src,
+                                                   int32_t channel) {
+  ConvertRun(src, count, Channel(channel) + first, From24Float<Bits>);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get16BitStereoFrames(int32_t first, int32_t count, int16_t* dest) const
-{
-	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To16);
+void CIntegerWaveSample<Bits>::Get16BitStereoFrames(int32_t first, int32_t count, int16_t* dest) const {
+  InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To16);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set16BitStereoFrames(int32_t first, int32_t count, const int16_t* src)
-{
-	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From16);
+void CIntegerWaveSample<Bits>::Set16BitStereoFrames(int32_t first, int32_t count, const int16_t* src) {
+  SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From16);
 }
 
 template <int Bits>
-int32_t CIntegerWaveSample<Bits>::Get24BitFrame(int32_t frame, int32_t channel) const
-{
-	return TFormat<Bits>::To24(Channel(channel)[frame]);
+int32_t CIntegerWaveSample<Bits>::Get24BitFrame(int32_t frame, int32_t channel) const {
+  return TFormat<Bits>::To24(Channel(channel)[frame]);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitFrame(int32_t frame, int32_t value, int32_t channel)
-{
-	Channel(channel)[frame] = TFormat<Bits>::From24(value);
+void CIntegerWaveSample<Bits>::Set24BitFrame(int32_t frame, int32_t value, int32_t channel) {
+  Channel(channel)[frame] = TFormat<Bits>::From24(value);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get24BitFrames(int32_t first, int32_t count, int32_t* dest, int32_t channel) const
-{
-	ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To24);
+void CIntegerWaveSample<Bits>::Get24BitFrames(int32_t first, int32_t count, int32_t* dest,
+                                              int32_t channel) const {
+  ConvertRun(Channel(channel) + first, count, dest, TFormat<Bits>::To24);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitFrames(int32_t first, int32_t count, const int32_t* src, int32_t channel)
-{
-	ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From24);
+void CIntegerWaveSample<Bits>::Set24BitFrames(int32_t first, int32_t count, const int32_t* src,
+                                              int32_t channel) {
+  ConvertRun(src, count, Channel(channel) + first, TFormat<Bits>::From24);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get24BitStereoFrames(int32_t first, int32_t count, int32_t* dest) const
-{
-	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To24);
+void CIntegerWaveSample<Bits>::Get24BitStereoFrames(int32_t first, int32_t count, int32_t* dest) const {
+  InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, TFormat<Bits>::To24);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitStereoFrames(int32_t first, int32_t count, const int32_t* src)
-{
-	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From24);
+void CIntegerWaveSample<Bits>::Set24BitStereoFrames(int32_t first, int32_t count, const int32_t* src) {
+  SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, TFormat<Bits>::From24);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Get24BitFloatStereoFrames(int32_t first, int32_t count, float* dest) const
-{
-	InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, To24Float<Bits>);
+void CIntegerWaveSample<Bits>::Get24BitFloatStereoFrames(int32_t first, int32_t count, float* dest) const {
+  InterleavePairs(fLeft.get() + first, fRight.get() + first, count, dest, To24Float<Bits>);
 }
 
 template <int Bits>
-void CIntegerWaveSample<Bits>::Set24BitFloatStereoFrames(int32_t first, int32_t count, const float* src)
-{
-	SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, From24Float<Bits>);
+void CIntegerWaveSample<Bits>::Set24BitFloatStereoFrames(int32_t first, int32_t count, const float* src) {
+  SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, From24Float<Bits>);
 }
 
 template <int Bits>
-int32_t CIntegerWaveSample<Bits>::FindQuietPointNear(int32_t frame) const
-{
-	if (fFrameCount <= 0)
-		return 0;
-	constexpr int32_t kReach = 25000;
-	const int32_t p = std::clamp(frame, 0, fFrameCount - 1);
-	const int32_t hi = std::min<int64_t>(fFrameCount - 1, static_cast<int64_t>(p) + kReach);
-	const int32_t lo = std::max<int64_t>(0, static_cast<int64_t>(p) - kReach);
-	auto quiet = [this](int32_t at) {
-		if (std::abs(static_cast<int32_t>(fLeft[at])) <= TFormat<Bits>::kQuiet)
-			return true;
-		return fRight && std::abs(static_cast<int32_t>(fRight[at])) <= TFormat<Bits>::kQuiet;
-	};
-	auto crosses = [](int32_t a, int32_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); };
-	auto crossesAt = [&](int32_t a, int32_t b) {
-		if (crosses(fLeft[a], fLeft[b]))
-			return true;
-		return fRight && crosses(fRight[a], fRight[b]);
-	};
-	int32_t f = p;
-	int32_t b = p;
-	for (;;)
-	{
-		if (quiet(f))
-			return f;
-		if (f >= hi)
-			return hi;
-		++f;
-		if (crossesAt(f - 1, f))
-			return f;
-		if (quiet(b))
-			return b;
-		if (b <= lo)
-			return lo;
-		--b;
-		if (crossesAt(b, b + 1))
-			return b + 1;
-	}
+int32_t CIntegerWaveSample<Bits>::FindQuietPointNear(int32_t frame) const {
+  if (fFrameCount <= 0) return 0;
+  constexpr int32_t kReach = 25000;
+  const int32_t p = std::clamp(frame, 0, fFrameCount - 1);
+  const int32_t hi = std::min<int64_t>(fFrameCount - 1, static_cast<int64_t>(p) + kReach);
+  const int32_t lo = std::max<int64_t>(0, static_cast<int64_t>(p) - kReach);
+  auto quiet = [this](int32_t at) {
+    if (std::abs(static_cast<int32_t>(fLeft[at])) <= TFormat<Bits>::kQuiet) return true;
+    return fRight && std::abs(static_cast<int32_t>(fRight[at])) <= TFormat<Bits>::kQuiet;
+  };
+  auto crosses = [](int32_t a, int32_t b) { return (a > 0 && b < 0) || (a < 0 && b > 0); };
+  auto crossesAt = [&](int32_t a, int32_t b) {
+    if (crosses(fLeft[a], fLeft[b])) return true;
+    return fRight && crosses(fRight[a], fRight[b]);
+  };
+  int32_t f = p;
+  int32_t b = p;
+  for (;;) {
+    if (quiet(f)) return f;
+    if (f >= hi) return hi;
+    ++f;
+    if (crossesAt(f - 1, f)) return f;
+    if (quiet(b)) return b;
+    if (b <= lo) return lo;
+    --b;
+    if (crossesAt(b, b + 1)) return b + 1;
+  }
 }
 
 template class CIntegerWaveSample<16>;
 template class CIntegerWaveSample<24>;
 
-CABCWaveSample* CreateWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, uint32_t bitDepth)
-{
-	if (bitDepth == 8 || bitDepth == 16)
-		return new C16BitWaveSample(sampleRateHz, frameCount, stereo);
-	return new C24BitWaveSample(sampleRateHz, frameCount, stereo);
+CABCWaveSample* CreateWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, uint32_t bitDepth) {
+  if (bitDepth == 8 || bitDepth == 16) return new C16BitWaveSample(sampleRateHz, frameCount, stereo);
+  return new C24BitWaveSample(sampleRateHz, frameCount, stereo);
 }
 
-CABCWaveSample* CloneWaveSample(const CABCWaveSample* sample)
-{
-	if (const auto* s16 = dynamic_cast<const C16BitWaveSample*>(sample))
-		return new C16BitWaveSample(*s16);
-	if (const auto* s24 = dynamic_cast<const C24BitWaveSample*>(sample))
-		return new C24BitWaveSample(*s24);
-	return nullptr;
+CABCWaveSample* CloneWaveSample(const CABCWaveSample* sample) {
+  if (const auto* s16 = dynamic_cast<const C16BitWaveSample*>(sample)) return new C16BitWaveSample(*s16);
+  if (const auto* s24 = dynamic_cast<const C24BitWaveSample*>(sample)) return new C24BitWaveSample(*s24);
+  return nullptr;
 }

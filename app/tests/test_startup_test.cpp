@@ -11,7 +11,9 @@ TEST(TestStartUpTest, TestsRunUnderTheApplicationsStartUp) {
   EXPECT_EQ(storage.GetScopeDepth(), 1);
   EXPECT_EQ(PackFailureCode(TFailureInfo(22, "qlp_file")), 0x16020ABAu);
   try {
-    RaiseException(CExceptionBuilder(TExceptionBody()).SetException(XFormatViolation("")).SetTargetObjectType("qlp_file"));
+    RaiseException(CExceptionBuilder(TExceptionBody())
+                       .SetException(XFormatViolation(""))
+                       .SetTargetObjectType("qlp_file"));
   } catch (const XFormatViolation& e) {
     EXPECT_TRUE(CExceptionBodyRef(e).HasTargetObjectType("qlp_file"));
   }
@@ -19,7 +21,8 @@ TEST(TestStartUpTest, TestsRunUnderTheApplicationsStartUp) {
 
 TEST(TestStartUpTest, ResultCodesCarryApplicationNames) {
   try {
-    NSLumStoreSupport::ThrowIfLumStoreError(static_cast<std::int32_t>(100000 + 0x16020BBAu), TExceptionBody());
+    NSLumStoreSupport::ThrowIfLumStoreError(static_cast<std::int32_t>(100000 + 0x16020BBAu),
+                                            TExceptionBody());
   } catch (const XFormatViolation& e) {
     EXPECT_TRUE(CExceptionBodyRef(e).HasTargetObjectType("undo_step"));
     return;

@@ -14,7 +14,8 @@ constexpr uint16_t kAnalysisStoppedAlert = 2012;
 
 void CAnalysisLengthyOperation::Begin() {
   fOperation = std::make_unique<CSniporaLengthyOperation>(u"Analyze", true);
-  fOperation->SetMessage(NSLumShellUtils::GetResourceString(NSCorvane::MakeStringResourceID(kGroup, kAnalyzingMessage)));
+  fOperation->SetMessage(
+      NSLumShellUtils::GetResourceString(NSCorvane::MakeStringResourceID(kGroup, kAnalyzingMessage)));
 }
 
 void CAnalysisLengthyOperation::SetProgress(int32_t perMille) {

@@ -9,7 +9,7 @@
 namespace NSSnipora {
 
 class CSniporaLengthyOperation final : public NSCorvane::CSimpleLengthyOperation {
-public:
+ public:
   CSniporaLengthyOperation(const TUTF16String& title, bool stopButtonEnabled);
 
   void SetProgress(std::int32_t perMille);
@@ -19,7 +19,7 @@ public:
 
   const NSCorvane::CSimpleProgressInfo& GetProgressInfo() const noexcept { return fInfo; }
 
-private:
+ private:
   NSCorvane::CSimpleProgressInfo fInfo;
 };
 

@@ -6,8 +6,8 @@
 
 #include "engine/DSPTables.h"
 #include "engine/audio/WavePlayer.h"
-#include "foundation/vorlith/Vorlith.h"
 #include "foundation/corvane/shell/Alerts.h"
+#include "foundation/vorlith/Vorlith.h"
 #include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {
@@ -101,7 +101,8 @@ void CAudioCardManager::RereadSettings() {
   NotifyListeners();
 }
 
-void CAudioCardManager::ScheduleDriverSwitch(const NSLumAudioPortUtils::TDriverSpecRef& spec, int32_t delayMs) {
+void CAudioCardManager::ScheduleDriverSwitch(const NSLumAudioPortUtils::TDriverSpecRef& spec,
+                                             int32_t delayMs) {
   fPendingSpec = spec;
   fSwitchScheduledAt = NSCorvane::GetAbsoluteTime();
   fSwitchDelayNs = static_cast<int64_t>(delayMs) * 1000000;
@@ -269,8 +270,9 @@ void CAudioRenderer::DriverFailed(int32_t) {
       manager.RereadSettings();
       ShowAudioAlert(kDriverFailedAlert);
     } catch (const NSVorlith::XNotReady& e) {
-      ShowAudioAlert(NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("audio_driver") ? kDriverNotReadyAlert
-                                                                                         : kDriverFailedAlert);
+      ShowAudioAlert(NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("audio_driver")
+                         ? kDriverNotReadyAlert
+                         : kDriverFailedAlert);
     } catch (...) {
       ShowAudioAlert(kDriverFailedAlert);
     }

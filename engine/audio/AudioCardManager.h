@@ -86,8 +86,7 @@ class CAudioRenderer final : public NSLumAudioPort2::IRenderer {
   CAudioRenderer& operator=(const CAudioRenderer&) = delete;
 
   void Render(int32_t value, uint32_t frameCount, const float* const* inputs, int32_t inputCount,
-              int64_t sampleTime, float* const* outputs, int32_t outputCount,
-              uint32_t sampleRate) override;
+              int64_t sampleTime, float* const* outputs, int32_t outputCount, uint32_t sampleRate) override;
   void DriverFailed(int32_t value) override;
   void SettingsChanged(int32_t value, const void* settingsBlock) override;
   void DriverListChanged(int32_t value) override;

@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "foundation/corvane/Media.h"
 #include "foundation/corvane/DesktopServices.h"
+#include "foundation/corvane/Media.h"
 #include "foundation/corvane/files/Version.h"
 #include "foundation/vorlith/Vorlith.h"
 
@@ -205,7 +205,8 @@ void SortDriverSpecs(TDriverSpecList& list) {
     TDriverInfo info;
     std::memset(&info, 0, sizeof(info));
     spec->GetInfo(&info);
-    return Equal(Units(info.manufacturer, 256), u"Quenlark") || Equal(Units(info.displayName, 512), u"Kestrun");
+    return Equal(Units(info.manufacturer, 256), u"Quenlark") ||
+           Equal(Units(info.displayName, 512), u"Kestrun");
   };
   auto next = std::stable_partition(work.begin(), work.end(), ours);
   for (const char* type : {"CoreAudio HAL", "ASIO", "DX", "MME", "SM"}) {
@@ -216,7 +217,8 @@ void SortDriverSpecs(TDriverSpecList& list) {
       return info.available != 0 && Equal(Units(info.type, 256), wide) && (info.orderFirst != 0) == flagged;
     };
     next = std::stable_partition(next, work.end(), [&](const TDriverSpecRef& s) { return matches(s, true); });
-    next = std::stable_partition(next, work.end(), [&](const TDriverSpecRef& s) { return matches(s, false); });
+    next =
+        std::stable_partition(next, work.end(), [&](const TDriverSpecRef& s) { return matches(s, false); });
   }
   list.swap(work);
 }
@@ -285,8 +287,10 @@ TDriverSettings::TDriverSettings(NSCorvane::CMedia& media) : TDriverSettings() {
   uint32_t secondary = media.ReadBigEndian32();
   uint32_t outputs = media.ReadBigEndian32();
   SetChannelCounts(secondary, outputs);
-  for (uint32_t i = 0; i < secondary; ++i) fBlock.secondaryChannelFlags[i] = static_cast<uint8_t>(media.ReadBigEndian32());
-  for (uint32_t i = 0; i < outputs; ++i) fBlock.activeOutputFlags[i] = static_cast<uint8_t>(media.ReadBigEndian32());
+  for (uint32_t i = 0; i < secondary; ++i)
+    fBlock.secondaryChannelFlags[i] = static_cast<uint8_t>(media.ReadBigEndian32());
+  for (uint32_t i = 0; i < outputs; ++i)
+    fBlock.activeOutputFlags[i] = static_cast<uint8_t>(media.ReadBigEndian32());
   fBlock.lastWord = 0;
 }
 

@@ -119,10 +119,22 @@ void CWavePlayer::Render(float* left, float* right, uint32_t frameCount) noexcep
   for (uint32_t i = 0; i < frameCount; ++i) {
     float l = left[i];
     float r = right[i];
-    if (l > 1.0f) { l = 1.0f; clipped = true; }
-    if (l < -1.0f) { l = -1.0f; clipped = true; }
-    if (r > 1.0f) { r = 1.0f; clipped = true; }
-    if (r < -1.0f) { r = -1.0f; clipped = true; }
+    if (l > 1.0f) {
+      l = 1.0f;
+      clipped = true;
+    }
+    if (l < -1.0f) {
+      l = -1.0f;
+      clipped = true;
+    }
+    if (r > 1.0f) {
+      r = 1.0f;
+      clipped = true;
+    }
+    if (r < -1.0f) {
+      r = -1.0f;
+      clipped = true;
+    }
     left[i] = l;
     right[i] = r;
     peakLeft = std::max(peakLeft, std::fabs(l));

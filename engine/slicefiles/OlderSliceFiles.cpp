@@ -205,7 +205,8 @@ void CheckSnpLoop(TSoundFormatInfo& format) {
 }
 
 void ReportOrStop(CQLP2DecompressCallback& callback, int64_t frames) {
-  const auto done = static_cast<uint32_t>(std::clamp<int64_t>(frames, 0, std::numeric_limits<int32_t>::max()));
+  const auto done =
+      static_cast<uint32_t>(std::clamp<int64_t>(frames, 0, std::numeric_limits<int32_t>::max()));
   if (callback.ReportProgress(done)) throw NSVorlith::XAbort("callback cancelled");
 }
 
@@ -234,7 +235,8 @@ TSoundFormatInfo ReadAiffSoundFormat(CMedia& media) {
   format.fBitsPerSample = static_cast<int16_t>(BigEndian16(comm + 6));
   format.fSampleRate = NSCorvane::ExtendedToInt32(comm + 8);
   if (format.fChannels < 1 || format.fFrameCount < 0 || format.fSampleRate < 1) RaiseFormatViolation();
-  if (length == 22 && BigEndian32(comm + 18) != kNoneCompression) NSCorvane::NSChunkDetails::RaiseEmpty<XUnsupportedFormat>();
+  if (length == 22 && BigEndian32(comm + 18) != kNoneCompression)
+    NSCorvane::NSChunkDetails::RaiseEmpty<XUnsupportedFormat>();
   switch (format.fBitsPerSample) {
     case 8:
     case 16:
@@ -264,7 +266,8 @@ int64_t OpenAiffSoundData(CIFFReader& reader, const TSoundFormatInfo& format) {
   return soundBytes / bytesPerFrame;
 }
 
-void ReadAiffSampleFrames(CMedia& media, int32_t frameCount, int32_t channels, int32_t bits, float* destination) {
+void ReadAiffSampleFrames(CMedia& media, int32_t frameCount, int32_t channels, int32_t bits,
+                          float* destination) {
   int bytesPerValue = 0;
   switch (bits) {
     case 8: bytesPerValue = 1; break;
@@ -296,7 +299,8 @@ void ReadAiffSampleFrames(CMedia& media, int32_t frameCount, int32_t channels, i
   }
 }
 
-bool ReadAiffApplicationChunk(CIFFReader& reader, int64_t limit, uint32_t& signature, std::vector<uint8_t>& data) {
+bool ReadAiffApplicationChunk(CIFFReader& reader, int64_t limit, uint32_t& signature,
+                              std::vector<uint8_t>& data) {
   uint32_t size = 0;
   if (!reader.FindChunk(kAiffApplicationChunkID, size)) return false;
   if (size < 4) RaiseFormatViolation();
@@ -315,13 +319,15 @@ TQlpApplicationRecord ReadQlpApplicationRecord(CMedia& media) {
   std::vector<uint8_t> data;
   if (!ReadAiffApplicationChunk(reader, kQlpRecordLimit, signature, data))
     RaiseQlpFailure<XFormatViolation>("can't read app specific chunk");
-  if (signature != kQlpSignature) RaiseQlpFailure<XFormatViolation>("bad app signature for app-specific chunk");
+  if (signature != kQlpSignature)
+    RaiseQlpFailure<XFormatViolation>("bad app signature for app-specific chunk");
   CRecordReader r(data);
   TQlpApplicationRecord record;
   if (r.U32() != kQlpMagic) RaiseQlpFailure<XFormatViolation>("bad magic number in app specific chunk");
   record.fMajorVersion = r.U8();
   record.fMinorVersion = r.U8();
-  if (record.fMajorVersion != 1) RaiseQlpFailure<XFormatViolation>("incompatible version in app specific chunk");
+  if (record.fMajorVersion != 1)
+    RaiseQlpFailure<XFormatViolation>("incompatible version in app specific chunk");
   record.fLoopTicks = r.U32();
   const uint16_t count = r.U16();
   record.fTempoMilliBpm = r.U32();
@@ -415,7 +421,8 @@ void ReadQlpSlices(CMedia& media, CSliceSequence& slices) {
     slices.AddSlice(lead);
   }
   for (const TQlpSliceRecord& r : record.fSlices)
-    slices.AddSlice(CSlice(ToFramePosition(TicksToFrames(r.fPosition, scale)), 0x7FFF, CSlice::kStateAutomatic));
+    slices.AddSlice(
+        CSlice(ToFramePosition(TicksToFrames(r.fPosition, scale)), 0x7FFF, CSlice::kStateAutomatic));
   slices.Recalculate();
   slices.SetSensitivity(99);
 }
@@ -473,7 +480,8 @@ CABCWaveSample* ReadQlpSampleData(CMedia& media, CQLP2DecompressCallback& callba
         ReportOrStop(callback, target);
         const int64_t n = std::min(kBlockFrames, length - done);
         ReadAiffSampleFrames(sound, static_cast<int32_t>(n), 1, 16, buffer.get());
-        sample->Set24BitFloatFrames(static_cast<int32_t>(target + done), static_cast<int32_t>(n), buffer.get(), 1);
+        sample->Set24BitFloatFrames(static_cast<int32_t>(target + done), static_cast<int32_t>(n),
+                                    buffer.get(), 1);
         done += n;
       }
     }
@@ -509,7 +517,8 @@ void ReadSnpSlices(CMedia& media, CSliceSequence& slices) {
 
 void ReadSnpSequencerSettings(CMedia& media, CSniporaSequencer& sequencer) {
   const TSnpApplicationRecord record = ReadSnpApplicationRecord(media);
-  sequencer.SetTimeSignature(NSCorvane::Clamp(record.fNumerator, 1, 15), NSCorvane::Clamp(record.fDenominator, 1, 15));
+  sequencer.SetTimeSignature(NSCorvane::Clamp(record.fNumerator, 1, 15),
+                             NSCorvane::Clamp(record.fDenominator, 1, 15));
   sequencer.SetBars(NSCorvane::Clamp(record.fBars, 0, 999));
   sequencer.SetBeats(NSCorvane::Clamp(record.fBeats, 0, 7));
   sequencer.SetSilenceSelected(record.fSilenceSelected);
@@ -558,7 +567,8 @@ CABCWaveSample* ReadSnpSampleData(CMedia& media, CQLP2DecompressCallback& callba
   CIFFReader reader(media, NSCorvane::kIFFFormID);
   OpenAiffSoundData(reader, format);
   CMedia& sound = reader.GetMedia();
-  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(static_cast<uint32_t>(format.fSampleRate), frames, false, 16));
+  std::unique_ptr<CABCWaveSample> sample(
+      CreateWaveSample(static_cast<uint32_t>(format.fSampleRate), frames, false, 16));
   constexpr int32_t kBlockFrames = 1024;
   float buffer[kBlockFrames];
   for (int32_t done = 0; done < frames;) {

@@ -108,11 +108,11 @@ CQLP2EqualizerDeviceChunk::CQLP2EqualizerDeviceChunk(CMedia& media) {
   fHighGainMilliDb = ReadInt16(media);
   fHighQMilli = media.ReadBigEndian16();
   fHighCutHz = media.ReadBigEndian16();
-  const bool valid = Within<uint16_t>(fLowCutHz, 15, 12000) && Within<uint16_t>(fLowFrequencyHz, 20, 3000) &&
-                     Within<int16_t>(fLowGainMilliDb, -18000, 18000) && Within<uint16_t>(fLowQMilli, 500, 10000) &&
-                     Within<uint16_t>(fHighFrequencyHz, 1500, 16000) &&
-                     Within<int16_t>(fHighGainMilliDb, -18000, 18000) &&
-                     Within<uint16_t>(fHighQMilli, 500, 10000) && Within<uint16_t>(fHighCutHz, 100, 20000);
+  const bool valid =
+      Within<uint16_t>(fLowCutHz, 15, 12000) && Within<uint16_t>(fLowFrequencyHz, 20, 3000) &&
+      Within<int16_t>(fLowGainMilliDb, -18000, 18000) && Within<uint16_t>(fLowQMilli, 500, 10000) &&
+      Within<uint16_t>(fHighFrequencyHz, 1500, 16000) && Within<int16_t>(fHighGainMilliDb, -18000, 18000) &&
+      Within<uint16_t>(fHighQMilli, 500, 10000) && Within<uint16_t>(fHighCutHz, 100, 20000);
   if (!valid) RaiseQlpFailure<XFormatViolation>("invalid data in equalizer chunk");
 }
 
@@ -162,8 +162,12 @@ uint8_t CodeFromDepth(uint32_t depth) {
 
 CQLP2SampleInfoChunk::CQLP2SampleInfoChunk(uint32_t channels, uint32_t bitDepth, uint32_t sampleRateHz,
                                            uint32_t frameCount, uint32_t loopStart, uint32_t loopEnd)
-    : fChannels(channels), fBitDepth(bitDepth), fSampleRateHz(sampleRateHz), fFrameCount(frameCount),
-      fLoopStart(loopStart), fLoopEnd(loopEnd) {}
+    : fChannels(channels),
+      fBitDepth(bitDepth),
+      fSampleRateHz(sampleRateHz),
+      fFrameCount(frameCount),
+      fLoopStart(loopStart),
+      fLoopEnd(loopEnd) {}
 
 CQLP2SampleInfoChunk::CQLP2SampleInfoChunk(CMedia& media) {
   fChannels = media.ReadByte();
@@ -178,8 +182,8 @@ CQLP2SampleInfoChunk::CQLP2SampleInfoChunk(CMedia& media) {
   const auto start = static_cast<int32_t>(fLoopStart);
   const auto end = static_cast<int32_t>(fLoopEnd);
   const bool valid = (fChannels == 1 || fChannels == 2) && (fBitDepth == 16 || fBitDepth == 24) &&
-                     Within<uint32_t>(fSampleRateHz, 1000, 1000000) && frames >= 0 && start >= 0 && end >= 0 &&
-                     start <= end && start < frames && end <= frames;
+                     Within<uint32_t>(fSampleRateHz, 1000, 1000000) && frames >= 0 && start >= 0 &&
+                     end >= 0 && start <= end && start < frames && end <= frames;
   if (!valid) RaiseQlpFailure<XFormatViolation>("invalid data in sample info chunk");
 }
 

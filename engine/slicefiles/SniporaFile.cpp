@@ -16,9 +16,9 @@
 #include "foundation/corvane/chunks/IFF.h"
 
 using NSCorvane::CIFFFileReader;
+using NSCorvane::Clamp;
 using NSCorvane::CMedia;
 using NSCorvane::CPartialMedia;
-using NSCorvane::Clamp;
 using NSCorvane::MakeFourCharCode;
 using NSCorvane::TVersion;
 using NSVorlith::XFormatViolation;
@@ -54,7 +54,8 @@ int32_t DetectKind(CMedia& media) {
     if (reader.FindChunk(kAiffApplicationChunkID, chunkSize) && chunkSize >= 8) {
       uint8_t b[8];
       if (reader.ReadChunk(kAiffApplicationChunkID, b, 8)) {
-        const uint32_t signature = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+        const uint32_t signature =
+            (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
         const uint32_t magic = (uint32_t{b[4]} << 24) | (uint32_t{b[5]} << 16) | (uint32_t{b[6]} << 8) | b[7];
         if (signature == kQlpSignature && magic == kQlpMagic) return kSliceFileQLP;
         if (signature == kSnpSignature && magic == kSnpMagic) return kSliceFileSNP;
@@ -170,9 +171,11 @@ void ReadQLP2SequencerSettings(CMedia& media, CSniporaSequencer& sequencer) {
   sequencer.SetEnvelopeEnabled(envelope.fEnabled);
   sequencer.SetEnvelopeStretch(static_cast<int16_t>(Clamp(envelope.fStretchPercent, 0, 100)));
   if (oldScale) {
-    const int32_t attack = envelope.fAttack == 0 ? 0 : Clamp(ConvertOldEnvelopeTime(envelope.fAttack / 2, false, rate), 0, 520);
+    const int32_t attack =
+        envelope.fAttack == 0 ? 0 : Clamp(ConvertOldEnvelopeTime(envelope.fAttack / 2, false, rate), 0, 520);
     sequencer.SetEnvelopeAttack(static_cast<int16_t>(attack));
-    sequencer.SetEnvelopeDecay(static_cast<int16_t>(ApplyDecayRule(ConvertOldEnvelopeTime(envelope.fDecay, true, rate))));
+    sequencer.SetEnvelopeDecay(
+        static_cast<int16_t>(ApplyDecayRule(ConvertOldEnvelopeTime(envelope.fDecay, true, rate))));
   } else if (currentScale) {
     sequencer.SetEnvelopeAttack(static_cast<int16_t>(Clamp(envelope.fAttack, 0, 520)));
     sequencer.SetEnvelopeDecay(static_cast<int16_t>(ApplyDecayRule(envelope.fDecay)));
@@ -194,11 +197,12 @@ void ReadQLP2SequencerSettings(CMedia& media, CSniporaSequencer& sequencer) {
   sequencer.SetCompressorThreshold(static_cast<int16_t>(Clamp(compressor.fThreshold, 0, 127)));
   sequencer.SetCompressorRatio(static_cast<int16_t>(Clamp(compressor.fRatio, 0, 127)));
   if (oldScale) {
-    const int32_t attack =
-        compressor.fAttack == 0 ? 0 : Clamp(ConvertOldEnvelopeTime(compressor.fAttack / 3, false, rate), 0, 520);
+    const int32_t attack = compressor.fAttack == 0
+                               ? 0
+                               : Clamp(ConvertOldEnvelopeTime(compressor.fAttack / 3, false, rate), 0, 520);
     sequencer.SetCompressorAttack(static_cast<int16_t>(attack));
-    sequencer.SetCompressorRelease(
-        static_cast<int16_t>(Clamp(ConvertOldEnvelopeTime(compressor.fRelease / 2 + 16, true, rate), 134, 666)));
+    sequencer.SetCompressorRelease(static_cast<int16_t>(
+        Clamp(ConvertOldEnvelopeTime(compressor.fRelease / 2 + 16, true, rate), 134, 666)));
   } else if (currentScale) {
     sequencer.SetCompressorAttack(static_cast<int16_t>(Clamp(compressor.fAttack, 0, 520)));
     sequencer.SetCompressorRelease(static_cast<int16_t>(Clamp(compressor.fRelease, 134, 666)));
@@ -237,8 +241,8 @@ CABCWaveSample* ReadQLP2SampleData(CMedia& media, CQLP2DecompressCallback& callb
   // keeps a damaged header from allocating what the file cannot fill.
   const int64_t samples = int64_t{info.fFrameCount} * info.fChannels;
   if (samples > data->GetSize() / 4 * 32) throw NSVorlith::NSVorlithDetails::XStdDomainError("bad format");
-  std::unique_ptr<CABCWaveSample> sample(
-      CreateWaveSample(info.fSampleRateHz, static_cast<int32_t>(info.fFrameCount), info.fChannels == 2, info.fBitDepth));
+  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(
+      info.fSampleRateHz, static_cast<int32_t>(info.fFrameCount), info.fChannels == 2, info.fBitDepth));
   sample->SetLoop(2, info.fLoopStart, info.fLoopEnd);
   CQLP2SampleDataChunk decode(*data, *sample, callback);
   return sample.release();

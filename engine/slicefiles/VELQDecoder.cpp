@@ -175,7 +175,8 @@ void COptimizedVELQDecompressor::Decompress(int32_t count, int16_t* out16, int32
     const int32_t left = decodeSample(states[0]);
     if constexpr (Stereo) {
       const int32_t difference = decodeSample(states[1]);
-      const int32_t right = static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(difference));
+      const int32_t right =
+          static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(difference));
       if (out16) {
         out16[2 * f] = static_cast<int16_t>(left);
         out16[2 * f + 1] = static_cast<int16_t>(right);

@@ -15,7 +15,7 @@ class CMedia;
 class COptimizedVELQDecompressor {
  public:
   struct TChannelState {
-    int32_t values[5];    // x0, d1, d2, d3, d4
+    int32_t values[5];  // x0, d1, d2, d3, d4
     uint32_t energies[5];
   };
 

@@ -8,152 +8,144 @@ namespace {
 
 using TSample = std::unique_ptr<CABCWaveSample>;
 
-TSample Make(int32_t frames, bool stereo, uint32_t bits)
-{
-	return TSample(CreateWaveSample(44100, frames, stereo, bits));
+TSample Make(int32_t frames, bool stereo, uint32_t bits) {
+  return TSample(CreateWaveSample(44100, frames, stereo, bits));
 }
 
-TEST(WaveSample, CreateChoosesClassAndDefaults)
-{
-	TSample s8 = Make(10, false, 8);
-	EXPECT_NE(dynamic_cast<C16BitWaveSample*>(s8.get()), nullptr);
-	EXPECT_EQ(s8->GetBitDepth(), 16u);
-	TSample s24 = Make(10, true, 32);
-	EXPECT_NE(dynamic_cast<C24BitWaveSample*>(s24.get()), nullptr);
-	EXPECT_EQ(s24->GetBitDepth(), 24u);
-	EXPECT_TRUE(s24->IsStereo());
-	EXPECT_EQ(s24->GetLoopMode(), 1u);
-	EXPECT_EQ(s24->GetLoopStart(), 0u);
-	EXPECT_EQ(s24->GetLoopEnd(), 10u);
-	EXPECT_FALSE(s24->IsLoopSet());
-	EXPECT_EQ(s24->Get24BitFrame(9, 2), 0);
+TEST(WaveSample, CreateChoosesClassAndDefaults) {
+  TSample s8 = Make(10, false, 8);
+  EXPECT_NE(dynamic_cast<C16BitWaveSample*>(s8.get()), nullptr);
+  EXPECT_EQ(s8->GetBitDepth(), 16u);
+  TSample s24 = Make(10, true, 32);
+  EXPECT_NE(dynamic_cast<C24BitWaveSample*>(s24.get()), nullptr);
+  EXPECT_EQ(s24->GetBitDepth(), 24u);
+  EXPECT_TRUE(s24->IsStereo());
+  EXPECT_EQ(s24->GetLoopMode(), 1u);
+  EXPECT_EQ(s24->GetLoopStart(), 0u);
+  EXPECT_EQ(s24->GetLoopEnd(), 10u);
+  EXPECT_FALSE(s24->IsLoopSet());
+  EXPECT_EQ(s24->Get24BitFrame(9, 2), 0);
 
-	TSample empty = Make(0, false, 16);
-	EXPECT_EQ(empty->GetLoopEnd(), 0u);
-	EXPECT_EQ(empty->CreatePreview()->GetPairCount(), 0);
-	EXPECT_EQ(empty->FindQuietPointNear(5), 0);
+  TSample empty = Make(0, false, 16);
+  EXPECT_EQ(empty->GetLoopEnd(), 0u);
+  EXPECT_EQ(empty->CreatePreview()->GetPairCount(), 0);
+  EXPECT_EQ(empty->FindQuietPointNear(5), 0);
 }
 
-TEST(WaveSample, FloatWritesRoundScaleAndClamp)
-{
-	struct TCase { uint32_t bits; float in; int32_t stored24; };
-	const TCase cases[] = {
-		{16, 1.0f, 32767 << 8}, {16, -1.0f, -32767 * 256}, {16, 2.0f, 32767 << 8}, {16, -2.0f, -32768 * 256},
-		{16, 0.5f, 16384 << 8}, {16, -0.25f, -8192 * 256},
-		{24, 1.0f, 8388607}, {24, -1.0f, -8388607}, {24, 3.0f, 8388607}, {24, -3.0f, -8388608},
-	};
-	for (const TCase& c : cases)
-	{
-		TSample s = Make(1, false, c.bits);
-		s->SetFloatFrame(0, c.in, 1);
-		EXPECT_EQ(s->Get24BitFrame(0, 1), c.stored24) << c.bits << " " << c.in;
-	}
-	TSample s = Make(1, false, 16);
-	s->SetFloatFrame(0, 1.0f, 1);
-	EXPECT_EQ(s->GetFloatFrame(0, 1), 0.999969482421875f);
+TEST(WaveSample, FloatWritesRoundScaleAndClamp) {
+  struct TCase {
+    uint32_t bits;
+    float in;
+    int32_t stored24;
+  };
+  const TCase cases[] = {
+      {16, 1.0f, 32767 << 8}, {16, -1.0f, -32767 * 256}, {16, 2.0f, 32767 << 8}, {16, -2.0f, -32768 * 256},
+      {16, 0.5f, 16384 << 8}, {16, -0.25f, -8192 * 256}, {24, 1.0f, 8388607},    {24, -1.0f, -8388607},
+      {24, 3.0f, 8388607},    {24, -3.0f, -8388608},
+  };
+  for (const TCase& c : cases) {
+    TSample s = Make(1, false, c.bits);
+    s->SetFloatFrame(0, c.in, 1);
+    EXPECT_EQ(s->Get24BitFrame(0, 1), c.stored24) << c.bits << " " << c.in;
+  }
+  TSample s = Make(1, false, 16);
+  s->SetFloatFrame(0, 1.0f, 1);
+  EXPECT_EQ(s->GetFloatFrame(0, 1), 0.999969482421875f);
 }
 
-TEST(WaveSample, IntegerConversionsBetweenDepths)
-{
-	TSample s24 = Make(3, false, 24);
-	s24->Set24BitFrame(0, -1, 1);
-	s24->Set24BitFrame(1, 0x7fffff, 1);
-	s24->Set16BitFrame(2, -2, 1);
-	EXPECT_EQ(s24->Get16BitFrame(0, 1), -1);
-	EXPECT_EQ(s24->Get16BitFrame(1, 1), 32767);
-	EXPECT_EQ(s24->Get24BitFrame(2, 1), -512);
-	EXPECT_EQ(s24->Get24BitFloatFrame(1, 1), 8388607.0f);
+TEST(WaveSample, IntegerConversionsBetweenDepths) {
+  TSample s24 = Make(3, false, 24);
+  s24->Set24BitFrame(0, -1, 1);
+  s24->Set24BitFrame(1, 0x7fffff, 1);
+  s24->Set16BitFrame(2, -2, 1);
+  EXPECT_EQ(s24->Get16BitFrame(0, 1), -1);
+  EXPECT_EQ(s24->Get16BitFrame(1, 1), 32767);
+  EXPECT_EQ(s24->Get24BitFrame(2, 1), -512);
+  EXPECT_EQ(s24->Get24BitFloatFrame(1, 1), 8388607.0f);
 
-	TSample s16 = Make(2, false, 16);
-	s16->Set24BitFrame(0, 0x12345, 1);
-	EXPECT_EQ(s16->Get16BitFrame(0, 1), 0x123);
-	s16->Set24BitFloatFrame(1, -768.9f, 1);
-	EXPECT_EQ(s16->Get16BitFrame(1, 1), -3);
-	EXPECT_EQ(s16->Get24BitFloatFrame(1, 1), -768.0f);
+  TSample s16 = Make(2, false, 16);
+  s16->Set24BitFrame(0, 0x12345, 1);
+  EXPECT_EQ(s16->Get16BitFrame(0, 1), 0x123);
+  s16->Set24BitFloatFrame(1, -768.9f, 1);
+  EXPECT_EQ(s16->Get16BitFrame(1, 1), -3);
+  EXPECT_EQ(s16->Get24BitFloatFrame(1, 1), -768.0f);
 }
 
-TEST(WaveSample, StereoPairsInterleave)
-{
-	TSample s = Make(2, true, 16);
-	const int16_t pairs[] = {1, -1, 2, -2};
-	s->Set16BitStereoFrames(0, 2, pairs);
-	EXPECT_EQ(s->Get16BitFrame(1, 1), 2);
-	EXPECT_EQ(s->Get16BitFrame(1, 2), -2);
-	int32_t out[4];
-	s->Get24BitStereoFrames(0, 2, out);
-	EXPECT_EQ(out[1], -256);
-	EXPECT_EQ(out[2], 512);
+TEST(WaveSample, StereoPairsInterleave) {
+  TSample s = Make(2, true, 16);
+  const int16_t pairs[] = {1, -1, 2, -2};
+  s->Set16BitStereoFrames(0, 2, pairs);
+  EXPECT_EQ(s->Get16BitFrame(1, 1), 2);
+  EXPECT_EQ(s->Get16BitFrame(1, 2), -2);
+  int32_t out[4];
+  s->Get24BitStereoFrames(0, 2, out);
+  EXPECT_EQ(out[1], -256);
+  EXPECT_EQ(out[2], 512);
 }
 
-TEST(WaveSample, PreviewWindowsOverlap)
-{
-	TSample s100 = Make(100, false, 16);
-	s100->Set16BitFrame(99, -500, 1);
-	const CWaveSamplePreview* p100 = s100->CreatePreview();
-	ASSERT_EQ(p100->GetPairCount(), 1);
-	EXPECT_EQ(p100->GetLeftPairs()[0], -500);
-	EXPECT_EQ(p100->GetRightPairs(), nullptr);
+TEST(WaveSample, PreviewWindowsOverlap) {
+  TSample s100 = Make(100, false, 16);
+  s100->Set16BitFrame(99, -500, 1);
+  const CWaveSamplePreview* p100 = s100->CreatePreview();
+  ASSERT_EQ(p100->GetPairCount(), 1);
+  EXPECT_EQ(p100->GetLeftPairs()[0], -500);
+  EXPECT_EQ(p100->GetRightPairs(), nullptr);
 
-	TSample s200 = Make(200, true, 16);
-	s200->Set16BitFrame(199, 700, 1);
-	s200->Set16BitFrame(0, -9, 2);
-	const CWaveSamplePreview* p200 = s200->CreatePreview();
-	ASSERT_EQ(p200->GetPairCount(), 3);
-	for (int k = 0; k < 3; ++k)
-		EXPECT_EQ(p200->GetLeftPairs()[2 * k + 1], k >= 1 ? 700 : 0) << k; // 0..191, 64..199, 128..199
-	EXPECT_EQ(p200->GetRightPairs()[0], -9);
-	EXPECT_EQ(p200->GetRightPairs()[2], 0);
+  TSample s200 = Make(200, true, 16);
+  s200->Set16BitFrame(199, 700, 1);
+  s200->Set16BitFrame(0, -9, 2);
+  const CWaveSamplePreview* p200 = s200->CreatePreview();
+  ASSERT_EQ(p200->GetPairCount(), 3);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(p200->GetLeftPairs()[2 * k + 1], k >= 1 ? 700 : 0) << k;  // 0..191, 64..199, 128..199
+  EXPECT_EQ(p200->GetRightPairs()[0], -9);
+  EXPECT_EQ(p200->GetRightPairs()[2], 0);
 }
 
-TEST(WaveSample, CloneCopiesDataAndOnlyAnOwnedPreview)
-{
-	TSample s = Make(128, true, 24);
-	s->Set24BitFrame(5, 1234, 2);
-	s->SetLoop(2, 3, 100);
-	TSample plain(CloneWaveSample(s.get()));
-	ASSERT_NE(dynamic_cast<C24BitWaveSample*>(plain.get()), nullptr);
-	EXPECT_EQ(plain->Get24BitFrame(5, 2), 1234);
-	EXPECT_EQ(plain->GetLoopStart(), 3u);
-	EXPECT_TRUE(plain->IsLoopSet());
-	EXPECT_EQ(plain->GetPreview(), nullptr);
-	s->CreatePreview();
-	TSample withPreview(CloneWaveSample(s.get()));
-	ASSERT_NE(withPreview->GetPreview(), nullptr);
-	EXPECT_NE(withPreview->GetPreview(), s->GetPreview());
-	EXPECT_EQ(CloneWaveSample(nullptr), nullptr);
+TEST(WaveSample, CloneCopiesDataAndOnlyAnOwnedPreview) {
+  TSample s = Make(128, true, 24);
+  s->Set24BitFrame(5, 1234, 2);
+  s->SetLoop(2, 3, 100);
+  TSample plain(CloneWaveSample(s.get()));
+  ASSERT_NE(dynamic_cast<C24BitWaveSample*>(plain.get()), nullptr);
+  EXPECT_EQ(plain->Get24BitFrame(5, 2), 1234);
+  EXPECT_EQ(plain->GetLoopStart(), 3u);
+  EXPECT_TRUE(plain->IsLoopSet());
+  EXPECT_EQ(plain->GetPreview(), nullptr);
+  s->CreatePreview();
+  TSample withPreview(CloneWaveSample(s.get()));
+  ASSERT_NE(withPreview->GetPreview(), nullptr);
+  EXPECT_NE(withPreview->GetPreview(), s->GetPreview());
+  EXPECT_EQ(CloneWaveSample(nullptr), nullptr);
 }
 
-TEST(WaveSample, AddChannelFromMakesStereo)
-{
-	TSample left = Make(4, false, 16);
-	TSample right = Make(6, false, 16);
-	left->Set16BitFrame(0, 11, 1);
-	right->Set16BitFrame(0, 22, 1);
-	left->AddChannelFrom(*right, 2);
-	EXPECT_TRUE(left->IsStereo());
-	EXPECT_EQ(left->Get16BitFrame(0, 1), 11);
-	EXPECT_EQ(left->Get16BitFrame(0, 2), 22);
-	TSample other = Make(4, false, 16);
-	other->Set16BitFrame(0, 33, 1);
-	left->AddChannelFrom(*other, 1);
-	EXPECT_EQ(left->Get16BitFrame(0, 1), 33);
-	EXPECT_EQ(left->Get16BitFrame(0, 2), 11);
+TEST(WaveSample, AddChannelFromMakesStereo) {
+  TSample left = Make(4, false, 16);
+  TSample right = Make(6, false, 16);
+  left->Set16BitFrame(0, 11, 1);
+  right->Set16BitFrame(0, 22, 1);
+  left->AddChannelFrom(*right, 2);
+  EXPECT_TRUE(left->IsStereo());
+  EXPECT_EQ(left->Get16BitFrame(0, 1), 11);
+  EXPECT_EQ(left->Get16BitFrame(0, 2), 22);
+  TSample other = Make(4, false, 16);
+  other->Set16BitFrame(0, 33, 1);
+  left->AddChannelFrom(*other, 1);
+  EXPECT_EQ(left->Get16BitFrame(0, 1), 33);
+  EXPECT_EQ(left->Get16BitFrame(0, 2), 11);
 }
 
-TEST(WaveSample, FindQuietPointNearStopsAtQuietOrCrossingAndStaysInside)
-{
-	TSample s = Make(1000, false, 16);
-	for (int32_t i = 0; i < 1000; ++i)
-		s->Set16BitFrame(i, i < 600 ? 5000 : -5000, 1);
-	EXPECT_EQ(s->FindQuietPointNear(590), 600);
-	s->Set16BitFrame(585, 100, 1);
-	EXPECT_EQ(s->FindQuietPointNear(590), 585);
-	// No quiet point and no crossing: the search ends at the sample's edge
-	// without reading past it.
-	TSample loud = Make(50, false, 16);
-	for (int32_t i = 0; i < 50; ++i)
-		loud->Set16BitFrame(i, 9000, 1);
-	EXPECT_EQ(loud->FindQuietPointNear(40), 49);
+TEST(WaveSample, FindQuietPointNearStopsAtQuietOrCrossingAndStaysInside) {
+  TSample s = Make(1000, false, 16);
+  for (int32_t i = 0; i < 1000; ++i) s->Set16BitFrame(i, i < 600 ? 5000 : -5000, 1);
+  EXPECT_EQ(s->FindQuietPointNear(590), 600);
+  s->Set16BitFrame(585, 100, 1);
+  EXPECT_EQ(s->FindQuietPointNear(590), 585);
+  // No quiet point and no crossing: the search ends at the sample's edge
+  // without reading past it.
+  TSample loud = Make(50, false, 16);
+  for (int32_t i = 0; i < 50; ++i) loud->Set16BitFrame(i, 9000, 1);
+  EXPECT_EQ(loud->FindQuietPointNear(40), 49);
 }
 
-} // namespace
+}  // namespace

@@ -8,18 +8,18 @@
 namespace NSVorlith {
 
 class IByteReader {
-public:
-	// Copies length bytes that start at offset into destination.
-	virtual void Read(std::uint64_t offset, std::uint64_t length, void* destination) = 0;
-	virtual ~IByteReader() = default;
+ public:
+  // Copies length bytes that start at offset into destination.
+  virtual void Read(std::uint64_t offset, std::uint64_t length, void* destination) = 0;
+  virtual ~IByteReader() = default;
 };
 
 class IByteWriter {
-public:
-	// Stores length bytes at offset; the sink grows as needed.
-	virtual void Write(std::uint64_t offset, std::uint64_t length, const void* source) = 0;
-	virtual std::uint64_t GetSize() = 0;
-	virtual ~IByteWriter() = default;
+ public:
+  // Stores length bytes at offset; the sink grows as needed.
+  virtual void Write(std::uint64_t offset, std::uint64_t length, const void* source) = 0;
+  virtual std::uint64_t GetSize() = 0;
+  virtual ~IByteWriter() = default;
 };
 
 }  // namespace NSVorlith

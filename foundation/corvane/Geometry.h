@@ -11,101 +11,95 @@
 namespace NSCorvane {
 
 struct TPoint {
-	constexpr TPoint() = default;
-	constexpr TPoint(float x, float y) : x(x), y(y) {}
-	// A NaN field makes two points differ.
-	bool operator==(const TPoint& other) const = default;
-	void Offset(float dx, float dy)
-	{
-		x += dx;
-		y += dy;
-	}
+  constexpr TPoint() = default;
+  constexpr TPoint(float x, float y) : x(x), y(y) {}
+  // A NaN field makes two points differ.
+  bool operator==(const TPoint& other) const = default;
+  void Offset(float dx, float dy) {
+    x += dx;
+    y += dy;
+  }
 
-	float x = 0;
-	float y = 0;
+  float x = 0;
+  float y = 0;
 };
 
 struct TSize {
-	constexpr TSize() = default;
-	constexpr TSize(float width, float height) : width(width), height(height) {}
-	bool operator==(const TSize& other) const = default;
+  constexpr TSize() = default;
+  constexpr TSize(float width, float height) : width(width), height(height) {}
+  bool operator==(const TSize& other) const = default;
 
-	float width = 0;
-	float height = 0;
+  float width = 0;
+  float height = 0;
 };
 
 // Right and bottom are exclusive in hit tests.
 struct TRect {
-	constexpr TRect() = default;
-	constexpr TRect(float left, float top, float right, float bottom)
-	    : left(left), top(top), right(right), bottom(bottom)
-	{
-	}
-	constexpr TRect(const TPoint& topLeft, const TPoint& bottomRight)
-	    : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y)
-	{
-	}
-	bool operator==(const TRect& other) const = default;
+  constexpr TRect() = default;
+  constexpr TRect(float left, float top, float right, float bottom)
+      : left(left), top(top), right(right), bottom(bottom) {}
+  constexpr TRect(const TPoint& topLeft, const TPoint& bottomRight)
+      : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y) {}
+  bool operator==(const TRect& other) const = default;
 
-	float GetWidth() const { return right - left; }
-	float GetHeight() const { return bottom - top; }
-	void SetWidth(float width) { right = left + width; }
-	void SetHeight(float height) { bottom = top + height; }
-	void SetSize(float width, float height)
-	{
-		right = left + width;
-		bottom = top + height;
-	}
-	void SetSize(const TSize& size) { SetSize(size.width, size.height); }
-	TSize GetSize() const { return TSize(GetWidth(), GetHeight()); }
-	TPoint GetTopLeft() const { return TPoint(left, top); }
-	TPoint GetTopRight() const { return TPoint(right, top); }
-	TPoint GetBottomLeft() const { return TPoint(left, bottom); }
-	TPoint GetBottomRight() const { return TPoint(right, bottom); }
+  float GetWidth() const { return right - left; }
+  float GetHeight() const { return bottom - top; }
+  void SetWidth(float width) { right = left + width; }
+  void SetHeight(float height) { bottom = top + height; }
+  void SetSize(float width, float height) {
+    right = left + width;
+    bottom = top + height;
+  }
+  void SetSize(const TSize& size) { SetSize(size.width, size.height); }
+  TSize GetSize() const { return TSize(GetWidth(), GetHeight()); }
+  TPoint GetTopLeft() const { return TPoint(left, top); }
+  TPoint GetTopRight() const { return TPoint(right, top); }
+  TPoint GetBottomLeft() const { return TPoint(left, bottom); }
+  TPoint GetBottomRight() const { return TPoint(right, bottom); }
 
-	void Offset(float dx, float dy);
-	void Offset(const TPoint& delta) { Offset(delta.x, delta.y); }
-	void MoveTo(float x, float y);
-	void MoveTo(const TPoint& topLeft) { MoveTo(topLeft.x, topLeft.y); }
-	void MoveLeft(float d) { Offset(-d, 0); }
-	void MoveUp(float d) { Offset(0, -d); }
-	void MoveDown(float d) { Offset(0, d); }
-	void StepLeft() { Offset(-GetWidth(), 0); }
-	void StepRight() { Offset(GetWidth(), 0); }
-	void StepUp() { Offset(0, -GetHeight()); }
-	void StepDown() { Offset(0, GetHeight()); }
+  void Offset(float dx, float dy);
+  void Offset(const TPoint& delta) { Offset(delta.x, delta.y); }
+  void MoveTo(float x, float y);
+  void MoveTo(const TPoint& topLeft) { MoveTo(topLeft.x, topLeft.y); }
+  void MoveLeft(float d) { Offset(-d, 0); }
+  void MoveUp(float d) { Offset(0, -d); }
+  void MoveDown(float d) { Offset(0, d); }
+  void StepLeft() { Offset(-GetWidth(), 0); }
+  void StepRight() { Offset(GetWidth(), 0); }
+  void StepUp() { Offset(0, -GetHeight()); }
+  void StepDown() { Offset(0, GetHeight()); }
 
-	void Inset(float d);
-	void InsetVertically(float d);
-	void Outset(float d);
-	void OutsetVertically(float d);
-	void OutsetHorizontally(float d);
+  void Inset(float d);
+  void InsetVertically(float d);
+  void Outset(float d);
+  void OutsetVertically(float d);
+  void OutsetHorizontally(float d);
 
-	// Width or height below 0.00001.
-	bool IsEmpty() const;
-	// Right <= left or bottom <= top, compared exactly.
-	bool HasNoArea() const { return right <= left || bottom <= top; }
-	bool Contains(float x, float y) const { return left <= x && x < right && top <= y && y < bottom; }
-	bool Contains(const TPoint& p) const { return Contains(p.x, p.y); }
-	// Lies within other; edges may coincide.
-	bool IsInside(const TRect& other) const;
-	// In place; an empty result sets all four edges to 0 and answers false.
-	bool Intersect(const TRect& other);
+  // Width or height below 0.00001.
+  bool IsEmpty() const;
+  // Right <= left or bottom <= top, compared exactly.
+  bool HasNoArea() const { return right <= left || bottom <= top; }
+  bool Contains(float x, float y) const { return left <= x && x < right && top <= y && y < bottom; }
+  bool Contains(const TPoint& p) const { return Contains(p.x, p.y); }
+  // Lies within other; edges may coincide.
+  bool IsInside(const TRect& other) const;
+  // In place; an empty result sets all four edges to 0 and answers false.
+  bool Intersect(const TRect& other);
 
-	// Size is kept. CenterIn floors the resulting coordinates, the one-axis
-	// versions floor only the offset from the other's edge.
-	void CenterIn(const TRect& other);
-	void CenterHorizontallyIn(const TRect& other);
-	void CenterVerticallyIn(const TRect& other);
-	// Moves without resizing into the bounds; a larger rectangle ends with its
-	// top-left (or bottom-right) on the bounds.
-	void MoveInsideKeepTopLeft(const TRect& bounds);
-	void MoveInsideKeepBottomRight(const TRect& bounds);
+  // Size is kept. CenterIn floors the resulting coordinates, the one-axis
+  // versions floor only the offset from the other's edge.
+  void CenterIn(const TRect& other);
+  void CenterHorizontallyIn(const TRect& other);
+  void CenterVerticallyIn(const TRect& other);
+  // Moves without resizing into the bounds; a larger rectangle ends with its
+  // top-left (or bottom-right) on the bounds.
+  void MoveInsideKeepTopLeft(const TRect& bounds);
+  void MoveInsideKeepBottomRight(const TRect& bounds);
 
-	float left = 0;
-	float top = 0;
-	float right = 0;
-	float bottom = 0;
+  float left = 0;
+  float top = 0;
+  float right = 0;
+  float bottom = 0;
 };
 
 inline constexpr TRect kUnlimitedRect(-32767, -32767, 32767, 32767);
@@ -113,16 +107,27 @@ inline constexpr TRect kEmptyRect(0, 0, 0, 0);
 inline constexpr TRect kRegionLimitRect(-32768, -32768, 32767, 32767);
 
 struct TRGBColor8 {
-	std::uint8_t red;
-	std::uint8_t green;
-	std::uint8_t blue;
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
 };
 
 // The about box draws with row 4, the waveform navigator with rows 0 and 1.
 inline constexpr std::array<TRGBColor8, 14> kStandardColors = {{
-	{255, 255, 255}, {0, 0, 0},     {204, 204, 204}, {238, 238, 238}, {119, 119, 119},
-	{162, 162, 162}, {59, 59, 59},  {255, 0, 0},     {0, 204, 0},     {0, 119, 0},
-	{174, 255, 185}, {0, 0, 255},   {255, 255, 0},   {154, 112, 62},
+    {255, 255, 255},
+    {0, 0, 0},
+    {204, 204, 204},
+    {238, 238, 238},
+    {119, 119, 119},
+    {162, 162, 162},
+    {59, 59, 59},
+    {255, 0, 0},
+    {0, 204, 0},
+    {0, 119, 0},
+    {174, 255, 185},
+    {0, 0, 255},
+    {255, 255, 0},
+    {154, 112, 62},
 }};
 
 // ---- Integer arithmetic (32-bit arguments and results).
@@ -158,9 +163,8 @@ inline std::uint8_t ToByte(std::int32_t v) { return static_cast<std::uint8_t>(v 
 inline bool ByteToBool(std::int32_t v) { return (v & 0xFF) != 0; }
 inline std::uint8_t GetLowByte16(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 inline std::uint8_t GetHighByte16(std::int32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
-inline std::uint16_t MakeWord16(std::int32_t high, std::int32_t low)
-{
-	return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
+inline std::uint16_t MakeWord16(std::int32_t high, std::int32_t low) {
+  return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
 }
 
 // The 80-bit big-endian IEEE 754 extended float of AIFF sample rates. The

@@ -2,24 +2,17 @@
 
 #include "foundation/vorlith/Vorlith.h"
 
-std::int64_t TSoundFormatInfo::GetBytesPerFrame() const
-{
-	std::int64_t bytesPerSample;
-	switch (fBitsPerSample) {
-	case 8:
-		bytesPerSample = 1;
-		break;
-	case 16:
-		bytesPerSample = 2;
-		break;
-	case 20:
-	case 22:
-	case 24:
-		bytesPerSample = 3;
-		break;
-	default:
-		NSVorlith::RaiseException(
-		    NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XFormatViolation("")));
-	}
-	return static_cast<std::int64_t>(fChannels) * bytesPerSample;
+std::int64_t TSoundFormatInfo::GetBytesPerFrame() const {
+  std::int64_t bytesPerSample;
+  switch (fBitsPerSample) {
+    case 8: bytesPerSample = 1; break;
+    case 16: bytesPerSample = 2; break;
+    case 20:
+    case 22:
+    case 24: bytesPerSample = 3; break;
+    default:
+      NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+                                    .SetException(NSVorlith::XFormatViolation("")));
+  }
+  return static_cast<std::int64_t>(fChannels) * bytesPerSample;
 }

@@ -92,24 +92,24 @@ TUTF16String ReadUTF8Text(NSVorlith::IByteReader& reader, std::uint64_t& positio
 
 // Reads from its own copy of the bytes; a range past the end raises XRead.
 class CStringReader : public NSVorlith::IByteReader {
-public:
-	explicit CStringReader(const std::vector<std::uint8_t>& bytes);
-	void Read(std::uint64_t offset, std::uint64_t length, void* destination) override;
+ public:
+  explicit CStringReader(const std::vector<std::uint8_t>& bytes);
+  void Read(std::uint64_t offset, std::uint64_t length, void* destination) override;
 
-private:
-	std::vector<std::uint8_t> fBytes;
+ private:
+  std::vector<std::uint8_t> fBytes;
 };
 
 // Grows to hold every write (gaps are zero) and never shrinks.
 class CStringWriter : public NSVorlith::IByteWriter {
-public:
-	CStringWriter() = default;
-	void Write(std::uint64_t offset, std::uint64_t length, const void* source) override;
-	std::uint64_t GetSize() override;
-	std::vector<std::uint8_t> GetBytes() const;
+ public:
+  CStringWriter() = default;
+  void Write(std::uint64_t offset, std::uint64_t length, const void* source) override;
+  std::uint64_t GetSize() override;
+  std::vector<std::uint8_t> GetBytes() const;
 
-private:
-	std::vector<std::uint8_t> fBytes;
+ private:
+  std::vector<std::uint8_t> fBytes;
 };
 
 // ---- Messages and fixed buffers.

@@ -19,51 +19,51 @@
 namespace NSTempoMap {
 
 struct TTempoPoint {
-    int32_t fPosition;
-    int32_t fTempo;
+  int32_t fPosition;
+  int32_t fTempo;
 
-    friend bool operator==(const TTempoPoint&, const TTempoPoint&) = default;
+  friend bool operator==(const TTempoPoint&, const TTempoPoint&) = default;
 };
 
 class CTempoMap {
-public:
-    // A map of one tempo (tempoMilliBpm above 0).
-    CTempoMap(int32_t tempoMilliBpm, uint32_t timeBase);
-    // A map through the points (at least one, ordered by position); points that
-    // lie on the straight line between their neighbours are dropped.
-    CTempoMap(const std::vector<TTempoPoint>& points, uint32_t timeBase);
+ public:
+  // A map of one tempo (tempoMilliBpm above 0).
+  CTempoMap(int32_t tempoMilliBpm, uint32_t timeBase);
+  // A map through the points (at least one, ordered by position); points that
+  // lie on the straight line between their neighbours are dropped.
+  CTempoMap(const std::vector<TTempoPoint>& points, uint32_t timeBase);
 
-    // True when the map has one tempo throughout.
-    bool IsConstant() const;
-    // The points that survived simplification; null for a constant map.
-    const std::vector<TTempoPoint>* GetSourcePoints() const { return fKeptPoints ? &*fKeptPoints : nullptr; }
+  // True when the map has one tempo throughout.
+  bool IsConstant() const;
+  // The points that survived simplification; null for a constant map.
+  const std::vector<TTempoPoint>* GetSourcePoints() const { return fKeptPoints ? &*fKeptPoints : nullptr; }
 
-    int32_t GetTempoAtPosition(int32_t position) const;
-    double GetPositionAtTime(int64_t time) const { return FindPositionAtTime(double(time)); }
-    double FindPositionAtTime(double time) const;
+  int32_t GetTempoAtPosition(int32_t position) const;
+  double GetPositionAtTime(int64_t time) const { return FindPositionAtTime(double(time)); }
+  double FindPositionAtTime(double time) const;
 
-    uint32_t GetTimeBase() const { return fTimeBase; }
+  uint32_t GetTimeBase() const { return fTimeBase; }
 
-    struct TSegmentPoint {
-        int32_t fPosition;
-        int32_t fTempo;
-        double fAccumulatedTime;
-    };
+  struct TSegmentPoint {
+    int32_t fPosition;
+    int32_t fTempo;
+    double fAccumulatedTime;
+  };
 
-    size_t GetSegmentCount() const { return fConstant ? fInlineSegments.size() : fSegments.size(); }
-    const TSegmentPoint& GetSegmentPoint(size_t index) const { return Segments()[index]; }
+  size_t GetSegmentCount() const { return fConstant ? fInlineSegments.size() : fSegments.size(); }
+  const TSegmentPoint& GetSegmentPoint(size_t index) const { return Segments()[index]; }
 
-private:
-    const TSegmentPoint* Segments() const { return fConstant ? fInlineSegments.data() : fSegments.data(); }
-    size_t FindSegment(double position) const;
-    double GetPositionInSegment(size_t index, double time) const;
+ private:
+  const TSegmentPoint* Segments() const { return fConstant ? fInlineSegments.data() : fSegments.data(); }
+  size_t FindSegment(double position) const;
+  double GetPositionInSegment(size_t index, double time) const;
 
-    bool fConstant;
-    uint32_t fTimeBase;
-    std::optional<std::vector<TTempoPoint>> fSourcePoints;
-    std::optional<std::vector<TTempoPoint>> fKeptPoints;
-    std::vector<TSegmentPoint> fSegments;
-    std::array<TSegmentPoint, 3> fInlineSegments{};
+  bool fConstant;
+  uint32_t fTimeBase;
+  std::optional<std::vector<TTempoPoint>> fSourcePoints;
+  std::optional<std::vector<TTempoPoint>> fKeptPoints;
+  std::vector<TSegmentPoint> fSegments;
+  std::array<TSegmentPoint, 3> fInlineSegments{};
 };
 
 // The blob of the map: "TEMPOMAP", version 1, the extra value and the points.
@@ -77,4 +77,4 @@ std::pair<std::vector<TTempoPoint>, int32_t> ParseTempoMapBlob(const uint8_t* by
 std::shared_ptr<std::pair<CTempoMap, int32_t>> ReadTempoMapBlob(const uint8_t* bytes, size_t length,
                                                                 uint32_t timeBase);
 
-} // namespace NSTempoMap
+}  // namespace NSTempoMap

@@ -7,18 +7,17 @@ namespace NSTestPackage {
 namespace {
 
 class CCorvaneIFFSuite {
-public:
-    CCorvaneIFFSuite() : fSuite("Corvane IFF Code")
-    {
-        fSuite.AddTest("Test 1", &CIFFTests::Test1, false);
-        RegisterTestSuite(&fSuite);
-    }
+ public:
+  CCorvaneIFFSuite() : fSuite("Corvane IFF Code") {
+    fSuite.AddTest("Test 1", &CIFFTests::Test1, false);
+    RegisterTestSuite(&fSuite);
+  }
 
-private:
-    CTestSuite fSuite;
+ private:
+  CTestSuite fSuite;
 };
 
 const CCorvaneIFFSuite gCorvaneIFFSuite;
 
-} // namespace
-} // namespace NSTestPackage
+}  // namespace
+}  // namespace NSTestPackage

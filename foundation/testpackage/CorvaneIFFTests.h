@@ -9,19 +9,19 @@
 namespace NSTestPackage {
 
 class CIFFTests {
-public:
-    explicit CIFFTests(const std::string& name) : fName(name) {}
+ public:
+  explicit CIFFTests(const std::string& name) : fName(name) {}
 
-    // Passes when nothing raises.
-    void Test1();
+  // Passes when nothing raises.
+  void Test1();
 
-    // The 96-byte image of the test, written with big-endian sizes.
-    static void WriteTestImage(NSCorvane::CMedia& media);
-    // Finds and reads every chunk of the image.
-    static void ReadTestImage(NSCorvane::CMedia& media);
+  // The 96-byte image of the test, written with big-endian sizes.
+  static void WriteTestImage(NSCorvane::CMedia& media);
+  // Finds and reads every chunk of the image.
+  static void ReadTestImage(NSCorvane::CMedia& media);
 
-private:
-    std::string fName;
+ private:
+  std::string fName;
 };
 
-} // namespace NSTestPackage
+}  // namespace NSTestPackage

@@ -11,8 +11,8 @@
 namespace NSVorlith {
 namespace {
 
-std::atomic<const TTargetTypeName*> gApplicationNames {nullptr};
-std::atomic<std::size_t> gApplicationNameCount {0};
+std::atomic<const TTargetTypeName*> gApplicationNames{nullptr};
+std::atomic<std::size_t> gApplicationNameCount{0};
 
 }  // namespace
 
@@ -129,7 +129,8 @@ void ThrowForExceptionBody(std::uint32_t bodyId) {
   ThrowForFailureCode(entry.fFailureCode, bodyId, entry.fMessage.c_str());
 }
 
-CExceptionBuilder::CExceptionBuilder(const TExceptionBody& body) : fEntry(body, kFailureCodeNone, std::string()) {}
+CExceptionBuilder::CExceptionBuilder(const TExceptionBody& body)
+    : fEntry(body, kFailureCodeNone, std::string()) {}
 
 CExceptionBuilder::CExceptionBuilder(const TExceptionChainEntry& entry) : fEntry(entry) {}
 
@@ -158,7 +159,8 @@ CExceptionBuilder& CExceptionBuilder::AddProperty(const TExceptionProperty& prop
 }
 
 std::uint32_t CommitExceptionBuilder(const CExceptionBuilder& builder) {
-  if (builder.GetBodyId() != kNoExceptionBodyId) return AppendExceptionChainEntry(builder.GetBodyId(), builder.GetEntry());
+  if (builder.GetBodyId() != kNoExceptionBodyId)
+    return AppendExceptionChainEntry(builder.GetBodyId(), builder.GetEntry());
   NSVorlithDetails::CHeldExceptionBodyId created(CreateExceptionBody(builder.GetEntry().fBody));
   GetExceptionBodyStorage().AppendChainEntry(created.Get(), builder.GetEntry());
   return created.Take();
@@ -204,8 +206,8 @@ std::uint32_t PackFailureCode(const TFailureInfo& info, const TTargetTypeNameTab
       }
     }
     // Only 256 indices fit into the packed code.
-    for (std::size_t i = 0; group == 0 && applicationNames.fFirst != nullptr && i < applicationNames.fCount && i < 256;
-         ++i) {
+    for (std::size_t i = 0;
+         group == 0 && applicationNames.fFirst != nullptr && i < applicationNames.fCount && i < 256; ++i) {
       if (applicationNames.fFirst[i] == name) {
         group = 2;
         index = static_cast<std::uint32_t>(i);
@@ -219,7 +221,7 @@ std::uint32_t PackFailureCode(const TFailureInfo& info, const TTargetTypeNameTab
 namespace {
 
 [[noreturn]] void RaiseDomainError(const char* message) {
-  CExceptionBuilder builder {TExceptionBody()};
+  CExceptionBuilder builder{TExceptionBody()};
   builder.SetException(std::domain_error(message));
   RaiseException(builder);
 }
@@ -228,20 +230,20 @@ namespace {
 
 TFailureInfo DecodeFailureCode(std::uint32_t packed, const TTargetTypeNameTable& applicationNames) {
   const auto code = static_cast<std::int32_t>((packed >> 24) & 0x7Fu);
-  if (code < kFailureCodeNone || code > kFailureCodeUnitTestFailure) RaiseDomainError("Illegal Vorlith failure_code!");
+  if (code < kFailureCodeNone || code > kFailureCodeUnitTestFailure)
+    RaiseDomainError("Illegal Vorlith failure_code!");
   const std::uint32_t group = (packed >> 16) & 0xFFu;
   const std::uint32_t index = (packed >> 8) & 0xFFu;
   switch (group) {
-    case 0:
-      return TFailureInfo(code);
+    case 0: return TFailureInfo(code);
     case 1:
-      return TFailureInfo(code, index < kBuiltInTargetTypeNameCount ? kTargetObjectTypeNames[index].c_str() : "");
+      return TFailureInfo(code,
+                          index < kBuiltInTargetTypeNameCount ? kTargetObjectTypeNames[index].c_str() : "");
     case 2:
       return TFailureInfo(code, applicationNames.fFirst != nullptr && index < applicationNames.fCount
                                     ? applicationNames.fFirst[index].c_str()
                                     : "");
-    default:
-      RaiseDomainError("Unknown group for target object type!");
+    default: RaiseDomainError("Unknown group for target object type!");
   }
 }
 

@@ -97,11 +97,11 @@ class CExceptionBodyRef {
 
 inline constexpr std::size_t kBuiltInTargetTypeNameCount = 32;
 inline constexpr TTargetTypeName kTargetObjectTypeNames[kBuiltInTargetTypeNameCount] = {
-    "range",  "length",  "memory",    "format",         "buffer", "dll",      "disk",
-    "volume", "drive",   "file",      "driver",         "network", "socket",  "port",
-    "message", "handle", "symbol",    "interface",      "api",    "thread",   "property",
-    "authentication",    "user",      "password",       "reference", "server", "item",
-    "magic",  "path",    "unicode",   "file_handle",    "directory"};
+    "range",          "length",  "memory",      "format",    "buffer",  "dll",    "disk",
+    "volume",         "drive",   "file",        "driver",    "network", "socket", "port",
+    "message",        "handle",  "symbol",      "interface", "api",     "thread", "property",
+    "authentication", "user",    "password",    "reference", "server",  "item",   "magic",
+    "path",           "unicode", "file_handle", "directory"};
 
 struct TTargetTypeNameTable {
   const TTargetTypeName* fFirst = nullptr;
@@ -119,21 +119,19 @@ std::uint32_t PackFailureCode(const TFailureInfo& info,
                               const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
 // Raises XStdDomainError for a code outside 5..43 or an unknown group. A name
 // index beyond its group gives the empty name.
-TFailureInfo DecodeFailureCode(std::uint32_t packed,
-                               const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
+TFailureInfo DecodeFailureCode(
+    std::uint32_t packed, const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
 
 // Each fixed name comes as a value, or fills a name or a property-name buffer.
-#define SNIPORA_VORLITH_FIXED_NAME(Function, Text)                         \
-  constexpr ::NSVorlith::TTargetTypeName Function() noexcept {                     \
-    return ::NSVorlith::TTargetTypeName(Text);                                     \
-  }                                                                                \
-  constexpr void Function(::NSVorlith::TTargetTypeName& name) noexcept {           \
-    name = ::NSVorlith::TTargetTypeName(Text);                                     \
-  }                                                                                \
-  constexpr void Function(char (&name)[::NSVorlith::TExceptionProperty::kNameSize]) noexcept { \
-    const ::NSVorlith::TTargetTypeName fixed(Text);                                \
-    for (std::size_t i = 0; i < ::NSVorlith::TExceptionProperty::kNameSize; ++i)   \
-      name[i] = i <= ::NSVorlith::TTargetTypeName::kMaxLength ? fixed.fName[i] : '\0'; \
+#define SNIPORA_VORLITH_FIXED_NAME(Function, Text)                                                          \
+  constexpr ::NSVorlith::TTargetTypeName Function() noexcept { return ::NSVorlith::TTargetTypeName(Text); } \
+  constexpr void Function(::NSVorlith::TTargetTypeName& name) noexcept {                                    \
+    name = ::NSVorlith::TTargetTypeName(Text);                                                              \
+  }                                                                                                         \
+  constexpr void Function(char(&name)[::NSVorlith::TExceptionProperty::kNameSize]) noexcept {               \
+    const ::NSVorlith::TTargetTypeName fixed(Text);                                                         \
+    for (std::size_t i = 0; i < ::NSVorlith::TExceptionProperty::kNameSize; ++i)                            \
+      name[i] = i <= ::NSVorlith::TTargetTypeName::kMaxLength ? fixed.fName[i] : '\0';                      \
   }
 
 SNIPORA_VORLITH_FIXED_NAME(MakeUnicodeTargetType, "unicode")

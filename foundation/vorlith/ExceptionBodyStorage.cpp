@@ -9,8 +9,8 @@
 namespace NSVorlith {
 namespace {
 
-std::atomic<IExceptionBodyStorage*> gStorage {nullptr};
-std::atomic<IExceptionResponder*> gResponder {nullptr};
+std::atomic<IExceptionBodyStorage*> gStorage{nullptr};
+std::atomic<IExceptionResponder*> gResponder{nullptr};
 
 IExceptionResponder& ResponderOrExit() {
   IExceptionResponder* responder = gResponder.load();
@@ -98,7 +98,9 @@ struct CThreadSafeExceptionBodyStorage::TThreadStore {
   }
 };
 
-CThreadSafeExceptionBodyStorage* CThreadSafeExceptionBodyStorage::Create() { return new CThreadSafeExceptionBodyStorage(); }
+CThreadSafeExceptionBodyStorage* CThreadSafeExceptionBodyStorage::Create() {
+  return new CThreadSafeExceptionBodyStorage();
+}
 
 CThreadSafeExceptionBodyStorage::CThreadSafeExceptionBodyStorage() {
   if (pthread_key_create(&fStoreKey, nullptr) != 0) {
@@ -121,7 +123,8 @@ CThreadSafeExceptionBodyStorage::~CThreadSafeExceptionBodyStorage() {
   pthread_key_delete(fStoreKey);
 }
 
-CThreadSafeExceptionBodyStorage::TThreadStore* CThreadSafeExceptionBodyStorage::FindThreadStore() const noexcept {
+CThreadSafeExceptionBodyStorage::TThreadStore* CThreadSafeExceptionBodyStorage::FindThreadStore()
+    const noexcept {
   return static_cast<TThreadStore*>(pthread_getspecific(fStoreKey));
 }
 
@@ -170,7 +173,8 @@ std::int64_t CThreadSafeExceptionBodyStorage::GetRefCount(std::uint32_t bodyId) 
   return stored != nullptr ? stored->fRefCount : 0;
 }
 
-void CThreadSafeExceptionBodyStorage::AppendChainEntry(std::uint32_t bodyId, const TExceptionChainEntry& entry) {
+void CThreadSafeExceptionBodyStorage::AppendChainEntry(std::uint32_t bodyId,
+                                                       const TExceptionChainEntry& entry) {
   if (auto* stored = GetThreadStore().Find(bodyId)) stored->fChain.push_back(entry);
 }
 

@@ -128,9 +128,9 @@ class CThreadSafeExceptionBodyStorage final : public NSVorlith::IExceptionBodySt
   TThreadStore& GetThreadStore();
   TThreadStore* FindThreadStore() const noexcept;
 
-  std::atomic<TThreadStore*> fHead {nullptr};
-  pthread_key_t fStoreKey {};
-  pthread_key_t fScopeKey {};
+  std::atomic<TThreadStore*> fHead{nullptr};
+  pthread_key_t fStoreKey{};
+  pthread_key_t fScopeKey{};
 };
 
 namespace NSVorlith {

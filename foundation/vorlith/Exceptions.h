@@ -35,31 +35,31 @@ class CExceptionBodyRefMixin {
 
 }  // namespace NSVorlithDetails
 
-#define SNIPORA_VORLITH_DECLARE_EXCEPTION(Name, Base)                                      \
-  class Name : public Base, public NSVorlithDetails::CExceptionBodyRefMixin {              \
-   public:                                                                                 \
-    Name() : Base(std::string()) {}                                                        \
-    explicit Name(const std::string& message) : Base(message) {}                           \
-    Name(const std::uint32_t& bodyId, const std::string& message)                          \
-        : Base(message), NSVorlithDetails::CExceptionBodyRefMixin(bodyId) {}               \
+#define SNIPORA_VORLITH_DECLARE_EXCEPTION(Name, Base)                         \
+  class Name : public Base, public NSVorlithDetails::CExceptionBodyRefMixin { \
+   public:                                                                    \
+    Name() : Base(std::string()) {}                                           \
+    explicit Name(const std::string& message) : Base(message) {}              \
+    Name(const std::uint32_t& bodyId, const std::string& message)             \
+        : Base(message), NSVorlithDetails::CExceptionBodyRefMixin(bodyId) {}  \
   };
 
-#define SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(Name)                                    \
-  class Name : public std::exception, public NSVorlithDetails::CExceptionBodyRefMixin {    \
-   public:                                                                                 \
-    Name() = default;                                                                      \
-    explicit Name(const std::string& message) : fMessage(message) {}                       \
-    Name(const std::uint32_t& bodyId, const std::string& message)                          \
-        : NSVorlithDetails::CExceptionBodyRefMixin(bodyId), fMessage(message) {}           \
-    const char* what() const noexcept override { return fMessage.c_str(); }                \
-                                                                                           \
-   private:                                                                                \
-    std::string fMessage;                                                                  \
+#define SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(Name)                                 \
+  class Name : public std::exception, public NSVorlithDetails::CExceptionBodyRefMixin { \
+   public:                                                                              \
+    Name() = default;                                                                   \
+    explicit Name(const std::string& message) : fMessage(message) {}                    \
+    Name(const std::uint32_t& bodyId, const std::string& message)                       \
+        : NSVorlithDetails::CExceptionBodyRefMixin(bodyId), fMessage(message) {}        \
+    const char* what() const noexcept override { return fMessage.c_str(); }             \
+                                                                                        \
+   private:                                                                             \
+    std::string fMessage;                                                               \
   };
 
 namespace NSVorlithDetails {
-SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(XStdException)        // 6, 7
-SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(XTunneledError)       // 8
+SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(XStdException)                       // 6, 7
+SNIPORA_VORLITH_DECLARE_MESSAGE_EXCEPTION(XTunneledError)                      // 8
 SNIPORA_VORLITH_DECLARE_EXCEPTION(XStdLogicError, std::logic_error)            // 9
 SNIPORA_VORLITH_DECLARE_EXCEPTION(XStdDomainError, std::domain_error)          // 10
 SNIPORA_VORLITH_DECLARE_EXCEPTION(XStdInvalidArgument, std::invalid_argument)  // 11

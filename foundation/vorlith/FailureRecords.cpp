@@ -52,22 +52,19 @@ TExceptionValue::TExceptionValue(float value) noexcept : fType(kExceptionValueFl
 
 TExceptionValue::TExceptionValue(const TExceptionValue& other) : fType(other.fType) {
   switch (other.fType) {
-    case kExceptionValueString:
-      fPayload.fString = DuplicateText(other.fPayload.fString);
-      break;
+    case kExceptionValueString: fPayload.fString = DuplicateText(other.fPayload.fString); break;
     case kExceptionValueWideString:
       fPayload.fWideString = DuplicateWideText(other.fPayload.fWideString);
       break;
     case kExceptionValueTargetTypeName:
       fPayload.fTargetTypeName = new TTargetTypeName(*other.fPayload.fTargetTypeName);
       break;
-    default:
-      fPayload = other.fPayload;
-      break;
+    default: fPayload = other.fPayload; break;
   }
 }
 
-TExceptionValue::TExceptionValue(TExceptionValue&& other) noexcept : fType(other.fType), fPayload(other.fPayload) {
+TExceptionValue::TExceptionValue(TExceptionValue&& other) noexcept
+    : fType(other.fType), fPayload(other.fPayload) {
   other.fType = kExceptionValueNone;
   other.fPayload.fInt64 = 0;
 }
@@ -79,17 +76,10 @@ TExceptionValue& TExceptionValue::operator=(TExceptionValue other) noexcept {
 
 TExceptionValue::~TExceptionValue() {
   switch (fType) {
-    case kExceptionValueString:
-      delete[] fPayload.fString;
-      break;
-    case kExceptionValueWideString:
-      delete[] fPayload.fWideString;
-      break;
-    case kExceptionValueTargetTypeName:
-      delete fPayload.fTargetTypeName;
-      break;
-    default:
-      break;
+    case kExceptionValueString: delete[] fPayload.fString; break;
+    case kExceptionValueWideString: delete[] fPayload.fWideString; break;
+    case kExceptionValueTargetTypeName: delete fPayload.fTargetTypeName; break;
+    default: break;
   }
 }
 
@@ -121,20 +111,14 @@ const TTargetTypeName* TExceptionValue::GetTargetTypeName() const noexcept {
 bool operator==(const TExceptionValue& a, const TExceptionValue& b) noexcept {
   if (a.fType != b.fType) return false;
   switch (a.fType) {
-    case kExceptionValueNone:
-      return true;
-    case kExceptionValueInt64:
-      return a.fPayload.fInt64 == b.fPayload.fInt64;
-    case kExceptionValueFloat:
-      return a.fPayload.fFloat == b.fPayload.fFloat;
-    case kExceptionValueString:
-      return std::strcmp(a.fPayload.fString, b.fPayload.fString) == 0;
-    case kExceptionValueWideString:
-      return std::wcscmp(a.fPayload.fWideString, b.fPayload.fWideString) == 0;
+    case kExceptionValueNone: return true;
+    case kExceptionValueInt64: return a.fPayload.fInt64 == b.fPayload.fInt64;
+    case kExceptionValueFloat: return a.fPayload.fFloat == b.fPayload.fFloat;
+    case kExceptionValueString: return std::strcmp(a.fPayload.fString, b.fPayload.fString) == 0;
+    case kExceptionValueWideString: return std::wcscmp(a.fPayload.fWideString, b.fPayload.fWideString) == 0;
     case kExceptionValueTargetTypeName:
       return std::strcmp(a.fPayload.fTargetTypeName->c_str(), b.fPayload.fTargetTypeName->c_str()) == 0;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -147,9 +131,12 @@ bool operator==(const TExceptionBody& a, const TExceptionBody& b) noexcept {
          std::strcmp(a.fOrigin, b.fOrigin) == 0 && a.fValue == b.fValue;
 }
 
-TExceptionChainEntry::TExceptionChainEntry(const TExceptionBody& body, std::int32_t failureCode, std::string message,
-                                           std::vector<TExceptionProperty> properties)
-    : fBody(body), fFailureCode(failureCode), fMessage(std::move(message)), fProperties(std::move(properties)) {}
+TExceptionChainEntry::TExceptionChainEntry(const TExceptionBody& body, std::int32_t failureCode,
+                                           std::string message, std::vector<TExceptionProperty> properties)
+    : fBody(body),
+      fFailureCode(failureCode),
+      fMessage(std::move(message)),
+      fProperties(std::move(properties)) {}
 
 TExceptionChainEntry& TExceptionChainEntry::operator=(TExceptionChainEntry other) noexcept {
   Swap(other);

@@ -79,7 +79,7 @@ struct TTargetTypeName {
     return true;
   }
 
-  char fName[kMaxLength + 1] {};
+  char fName[kMaxLength + 1]{};
 };
 
 // Type tags of a property value.
@@ -100,10 +100,8 @@ class TExceptionValue {
   TExceptionValue(const wchar_t* text);
   TExceptionValue(float value) noexcept;
   template <typename T>
-    requires std::is_integral_v<T>
-  TExceptionValue(T value) noexcept : fType(kExceptionValueInt64) {
-    fPayload.fInt64 = static_cast<std::int64_t>(value);
-  }
+  requires std::is_integral_v<T> TExceptionValue(T value)
+  noexcept : fType(kExceptionValueInt64) { fPayload.fInt64 = static_cast<std::int64_t>(value); }
 
   TExceptionValue(const TExceptionValue& other);
   TExceptionValue(TExceptionValue&& other) noexcept;
@@ -132,7 +130,7 @@ class TExceptionValue {
   };
 
   std::int32_t fType = kExceptionValueNone;
-  TPayload fPayload {0};
+  TPayload fPayload{0};
 };
 
 // One named property of a chain entry ("target_object_type", "line_number").
@@ -146,7 +144,7 @@ struct TExceptionProperty {
   const char* GetName() const noexcept { return fName; }
   const TExceptionValue& GetValue() const noexcept { return fValue; }
 
-  char fName[kNameSize] {};
+  char fName[kNameSize]{};
   TExceptionValue fValue;
 };
 
@@ -158,9 +156,9 @@ struct TExceptionBody {
 
   friend bool operator==(const TExceptionBody& a, const TExceptionBody& b) noexcept;
 
-  char fTag[65] {};
-  char fText[513] {};
-  char fOrigin[130] {};
+  char fTag[65]{};
+  char fText[513]{};
+  char fOrigin[130]{};
   std::int32_t fValue = 0;
 };
 
@@ -193,7 +191,7 @@ struct TFailureInfo {
   friend bool operator==(const TFailureInfo& a, const TFailureInfo& b) noexcept;
 
   std::int32_t fFailureCode = kFailureCodeNone;
-  char fTargetTypeName[kNameSize] {};
+  char fTargetTypeName[kNameSize]{};
 };
 
 }  // namespace NSVorlith

@@ -13,7 +13,7 @@ namespace NSVorlith {
 namespace {
 
 [[noreturn]] void RaiseStandard(const std::exception& exception) {
-  CExceptionBuilder builder {TExceptionBody()};
+  CExceptionBuilder builder{TExceptionBody()};
   builder.SetException(exception);
   RaiseException(builder);
 }
@@ -28,7 +28,8 @@ TFailureInfo FindResultCodeEntry(std::int32_t resultCode, const TResultCodeEntry
   return TFailureInfo();
 }
 
-TFailureInfo TranslateResultCode(std::int32_t resultCode, const TResultCodeRange& range, const TResultCodeEntry* table,
+TFailureInfo TranslateResultCode(std::int32_t resultCode, const TResultCodeRange& range,
+                                 const TResultCodeEntry* table,
                                  const TTargetTypeNameTable& applicationNames) {
   TFailureInfo info = FindResultCodeEntry(resultCode, table);
   if (info.fFailureCode != kFailureCodeNone) return info;
@@ -43,11 +44,12 @@ TFailureInfo TranslateResultCode(std::int32_t resultCode, const TResultCodeRange
   RaiseStandard(std::exception());
 }
 
-void ThrowResultCodeError(std::int32_t resultCode, const TResultCodeRange& range, const TResultCodeEntry* table,
-                          const TExceptionBody& body) {
+void ThrowResultCodeError(std::int32_t resultCode, const TResultCodeRange& range,
+                          const TResultCodeEntry* table, const TExceptionBody& body) {
   const TFailureInfo info = TranslateResultCode(resultCode, range, table, GetApplicationTargetTypeNames());
   TExceptionChainEntry entry(body, info.fFailureCode, std::string());
-  if (info.fTargetTypeName[0] != '\0') entry.fProperties.push_back(MakeTargetObjectTypeProperty(info.fTargetTypeName));
+  if (info.fTargetTypeName[0] != '\0')
+    entry.fProperties.push_back(MakeTargetObjectTypeProperty(info.fTargetTypeName));
   RaiseException(CExceptionBuilder(entry));
 }
 
@@ -64,7 +66,8 @@ bool FindResultCodeForFailure(const TFailureInfo& info, const TResultCodeEntry* 
   return false;
 }
 
-std::int32_t FailureToResultCode(const TFailureInfo& info, const TResultCodeRange& range, const TResultCodeEntry* table,
+std::int32_t FailureToResultCode(const TFailureInfo& info, const TResultCodeRange& range,
+                                 const TResultCodeEntry* table,
                                  const TTargetTypeNameTable& applicationNames) {
   std::int32_t resultCode = 0;
   if (FindResultCodeForFailure(info, table, resultCode)) return resultCode;
@@ -76,7 +79,8 @@ std::int32_t TranslateExceptionToResultCode(const std::exception& exception, con
   // A callback must answer a code even where no storage is installed (before
   // start-up, in tools): then the exception's own class is all there is.
   if (GetExceptionBodyStorageOrNull() == nullptr) {
-    return FailureToResultCode(TFailureInfo(GetFailureCode(&exception)), range, table, GetApplicationTargetTypeNames());
+    return FailureToResultCode(TFailureInfo(GetFailureCode(&exception)), range, table,
+                               GetApplicationTargetTypeNames());
   }
   NSVorlithDetails::CHeldExceptionBodyId held(AcquireExceptionBody(exception, body));
   const TExceptionChainEntry entry = GetEffectiveChainEntry(held.Get());
@@ -98,7 +102,7 @@ using NSVorlith::TResultCodeRange;
 
 namespace {
 
-constexpr TResultCodeRange kPackedFrom100000 {100000u, 0xFFFFFFFFu};
+constexpr TResultCodeRange kPackedFrom100000{100000u, 0xFFFFFFFFu};
 
 // Inside a catch handler: the framework's code for the exception in flight.
 std::int32_t TranslateCurrentException(const TResultCodeRange& range, const TResultCodeEntry* table,
@@ -128,16 +132,25 @@ std::int32_t TranslateWithEmptyBody(const std::exception& exception, const TResu
 
 // The tables of these four are built at program start, the others on first use.
 // The WAVE and AIFF libraries have a table each, with the same rows.
-constexpr std::array<TResultCodeEntry, 12> kSampleFileRows = {{
-    {16, 992}, {11, 993}, {15, 994}, {14, 995},          {9, 996},  {25, 997},
-    {26, 998}, {22, 999}, {27, "disk", 1000}, {21, 1001}, {17, 1002}, {44, 991}}};
+constexpr std::array<TResultCodeEntry, 12> kSampleFileRows = {{{16, 992},
+                                                               {11, 993},
+                                                               {15, 994},
+                                                               {14, 995},
+                                                               {9, 996},
+                                                               {25, 997},
+                                                               {26, 998},
+                                                               {22, 999},
+                                                               {27, "disk", 1000},
+                                                               {21, 1001},
+                                                               {17, 1002},
+                                                               {44, 991}}};
 constexpr std::array<TResultCodeEntry, 12> kLumWaveTable = kSampleFileRows;
 constexpr std::array<TResultCodeEntry, 12> kLumAiffTable = kSampleFileRows;
 constexpr TResultCodeEntry kLumPngTable[] = {{16, 731}, {22, 732}, {21, 733}, {25, 734}, {26, 735}, {11, 736},
                                              {15, 737}, {14, 738}, {9, 739},  {17, 740}, {44, 730}};
 constexpr TResultCodeEntry kLumRasterTable[] = {{16, 992}, {11, 993}, {15, 994},  {14, 995},
                                                 {9, 996},  {21, 997}, {17, 1002}, {44, 991}};
-constexpr TResultCodeRange kLumRasterRange {1003u, 0xFFFFFFFFu};
+constexpr TResultCodeRange kLumRasterRange{1003u, 0xFFFFFFFFu};
 
 }  // namespace
 
@@ -150,16 +163,27 @@ const TResultCodeRange& GetLumAudioPortResultRange() {
 
 const TResultCodeEntry* GetLumAudioPortResultTable() {
   // 997 has no row; the second 1004 row is shadowed by the first and stays.
-  static const TResultCodeEntry table[] = {
-      {16, 992},  {11, 993}, {15, 994}, {14, 995},          {9, 996},  {30, "audio_driver", 998},
-      {34, "audio_driver", 999},        {25, 1000},         {26, 1001}, {22, 1002},
-      {27, "disk", 1003},               {17, 1004},         {17, "audio_driver", 1004},
-      {39, "audio_driver", 1005},       {44, 991}};
+  static const TResultCodeEntry table[] = {{16, 992},
+                                           {11, 993},
+                                           {15, 994},
+                                           {14, 995},
+                                           {9, 996},
+                                           {30, "audio_driver", 998},
+                                           {34, "audio_driver", 999},
+                                           {25, 1000},
+                                           {26, 1001},
+                                           {22, 1002},
+                                           {27, "disk", 1003},
+                                           {17, 1004},
+                                           {17, "audio_driver", 1004},
+                                           {39, "audio_driver", 1005},
+                                           {44, 991}};
   return table;
 }
 
 void ThrowLumAudioPortError(std::int32_t resultCode, const TExceptionBody& body) {
-  NSVorlith::ThrowResultCodeError(resultCode, GetLumAudioPortResultRange(), GetLumAudioPortResultTable(), body);
+  NSVorlith::ThrowResultCodeError(resultCode, GetLumAudioPortResultRange(), GetLumAudioPortResultTable(),
+                                  body);
 }
 
 std::int32_t TranslateExceptionToLumAudioPortCode(const TExceptionBody& body) {
@@ -178,13 +202,19 @@ const TResultCodeRange& GetLumStoreResultRange() {
 
 const TResultCodeEntry* GetLumStoreResultTable() {
   // 5008 and 5009 have no row.
-  static const TResultCodeEntry table[] = {
-      {16, 5001}, {11, 5002}, {15, 5003}, {14, 5004}, {9, 5005},
-      {27, "disk", 5006}, {27, 5006}, {29, 5007}, {37, 5010}, {39, 5011},
-      {36, 5012}, {25, 5013}, {26, 5014}, {22, 5015}, {21, 5016},
-      {33, "reference", 5018}, {33, 5017}, {34, 5020}, {34, 5019},
-      {28, "file_handle", 5021}, {28, 5021}, {20, "file_handle", 5022}, {20, 5022},
-      {17, 5023}, {44, 5000}};
+  static const TResultCodeEntry table[] = {{16, 5001}, {11, 5002},
+                                           {15, 5003}, {14, 5004},
+                                           {9, 5005},  {27, "disk", 5006},
+                                           {27, 5006}, {29, 5007},
+                                           {37, 5010}, {39, 5011},
+                                           {36, 5012}, {25, 5013},
+                                           {26, 5014}, {22, 5015},
+                                           {21, 5016}, {33, "reference", 5018},
+                                           {33, 5017}, {34, 5020},
+                                           {34, 5019}, {28, "file_handle", 5021},
+                                           {28, 5021}, {20, "file_handle", 5022},
+                                           {20, 5022}, {17, 5023},
+                                           {44, 5000}};
   return table;
 }
 
@@ -204,8 +234,8 @@ const TResultCodeRange& GetLumControlsResultRange() {
 
 const TResultCodeEntry* GetLumControlsResultTable() {
   static const TResultCodeEntry table[] = {
-      {16, 12001}, {11, 12002}, {14, 12003}, {15, 12008}, {9, 12004},
-      {22, 12005}, {21, "interface", 12009}, {21, 12006}, {17, 12007}, {44, 12000}};
+      {16, 12001}, {11, 12002}, {14, 12003}, {15, 12008}, {9, 12004}, {22, 12005}, {21, "interface", 12009},
+      {21, 12006}, {17, 12007}, {44, 12000}};
   return table;
 }
 
@@ -273,7 +303,7 @@ void ThrowLumRasterError(std::int32_t resultCode, const TExceptionBody& body) {
 namespace {
 
 [[noreturn]] void RaiseOS(const std::exception& exception, const char* targetTypeName = nullptr) {
-  NSVorlith::CExceptionBuilder builder {TExceptionBody()};
+  NSVorlith::CExceptionBuilder builder{TExceptionBody()};
   builder.SetException(exception);
   if (targetTypeName != nullptr) builder.SetTargetObjectType(targetTypeName);
   NSVorlith::RaiseException(builder);

@@ -29,7 +29,7 @@ struct TResultCodeEntry {
   }
 
   std::int32_t fFailureCode;
-  char fTargetTypeName[kNameSize] {};
+  char fTargetTypeName[kNameSize]{};
   std::int32_t fResultCode;
 };
 
@@ -44,18 +44,18 @@ struct TResultCodeRange {
 TFailureInfo FindResultCodeEntry(std::int32_t resultCode, const TResultCodeEntry* table) noexcept;
 // Raises XStdException (code 7) for a code that means nothing, and
 // XStdDomainError for an illegal packed code.
-TFailureInfo TranslateResultCode(std::int32_t resultCode, const TResultCodeRange& range,
-                                 const TResultCodeEntry* table,
-                                 const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
+TFailureInfo TranslateResultCode(
+    std::int32_t resultCode, const TResultCodeRange& range, const TResultCodeEntry* table,
+    const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
 [[noreturn]] void ThrowResultCodeError(std::int32_t resultCode, const TResultCodeRange& range,
                                        const TResultCodeEntry* table, const TExceptionBody& body);
 // First row of that failure code whose name is empty or equal to the info's.
 bool FindResultCodeForFailure(const TFailureInfo& info, const TResultCodeEntry* table,
                               std::int32_t& resultCode) noexcept;
 // The table's code, else the range's first code plus the packed failure code.
-std::int32_t FailureToResultCode(const TFailureInfo& info, const TResultCodeRange& range,
-                                 const TResultCodeEntry* table,
-                                 const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
+std::int32_t FailureToResultCode(
+    const TFailureInfo& info, const TResultCodeRange& range, const TResultCodeEntry* table,
+    const TTargetTypeNameTable& applicationNames = GetApplicationTargetTypeNames());
 std::int32_t TranslateExceptionToResultCode(const std::exception& exception, const TResultCodeRange& range,
                                             const TResultCodeEntry* table, const TExceptionBody& body);
 

@@ -25,8 +25,8 @@ const TUTF16String kInt = u"int";
 const TUTF16String kBoolean = u"boolean";
 
 [[noreturn]] void RaiseUnsupported(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XUnsupportedFormat(message)));
+  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+                                .SetException(NSVorlith::XUnsupportedFormat(message)));
 }
 
 [[noreturn]] void RaiseNotFound(const char* message) {
@@ -54,10 +54,15 @@ bool ReadInt(const TUTF16String& name, const TXMLElementList& elements, std::int
 
 std::int32_t FontFromStyle(std::int64_t style) {
   switch (style) {
-    case 4: case 107: return 1;
-    case 1: case -2: return 2;
-    case 2: case -3: return 3;
-    case 7: case 109: case -5: return 4;
+    case 4:
+    case 107: return 1;
+    case 1:
+    case -2: return 2;
+    case 2:
+    case -3: return 3;
+    case 7:
+    case 109:
+    case -5: return 4;
     default: return 0;
   }
 }
@@ -78,16 +83,23 @@ void KindFromClass(const CXMLElement& control, const TXMLElementList& children, 
                    std::int32_t& variant) {
   TUTF16String className;
   for (const auto& attribute : control.GetAttributes())
-    if (attribute->GetName() == u"class") { className = attribute->GetValue(); break; }
+    if (attribute->GetName() == u"class") {
+      className = attribute->GetValue();
+      break;
+    }
   variant = 0;
-  struct TKind { const char16_t* name; std::int32_t kind; };
+  struct TKind {
+    const char16_t* name;
+    std::int32_t kind;
+  };
   static const TKind kKinds[] = {
-      {u"IBCarbonButton", 1}, {u"IBCarbonRadioButton", 2}, {u"IBCarbonLittleArrows", 3},
-      {u"IBCarbonPopupButton", 4}, {u"IBCarbonGroupBox", 5}, {u"IBCarbonTab", 6}, {u"IBCarbonCheckBox", 7},
-      {u"IBCarbonStaticText", 8}, {u"IBCarbonEditText", 9}, {u"IBCarbonSlider", 10},
-      {u"IBCarbonProgressBar", 11}, {u"IBCarbonSeparator", 12}, {u"IBCarbonImageWell", 13},
-      {u"IBCarbonPicture", 13}, {u"IBCarbonImageView", 13}, {u"IBCarbonIcon", 14}, {u"IBCarbonDBListView", 15},
-      {u"IBCarbonScrollBar", 16}, {u"IBCarbonUserPane", 17}, {u"IBCarbonHIView", 17}};
+      {u"IBCarbonButton", 1},      {u"IBCarbonRadioButton", 2},  {u"IBCarbonLittleArrows", 3},
+      {u"IBCarbonPopupButton", 4}, {u"IBCarbonGroupBox", 5},     {u"IBCarbonTab", 6},
+      {u"IBCarbonCheckBox", 7},    {u"IBCarbonStaticText", 8},   {u"IBCarbonEditText", 9},
+      {u"IBCarbonSlider", 10},     {u"IBCarbonProgressBar", 11}, {u"IBCarbonSeparator", 12},
+      {u"IBCarbonImageWell", 13},  {u"IBCarbonPicture", 13},     {u"IBCarbonImageView", 13},
+      {u"IBCarbonIcon", 14},       {u"IBCarbonDBListView", 15},  {u"IBCarbonScrollBar", 16},
+      {u"IBCarbonUserPane", 17},   {u"IBCarbonHIView", 17}};
   if (className == u"IBCarbonBevelButton") {
     kind = 1;
     const auto rounded = FindNamed(kBoolean, u"rounded", children);
@@ -102,7 +114,10 @@ void KindFromClass(const CXMLElement& control, const TXMLElementList& children, 
   }
   kind = 0;
   for (const TKind& k : kKinds)
-    if (className == k.name) { kind = k.kind; return; }
+    if (className == k.name) {
+      kind = k.kind;
+      return;
+    }
 }
 
 std::map<TResourceID, std::shared_ptr<CDialogResource>>& DialogCache() {
@@ -115,8 +130,14 @@ std::map<TResourceID, std::shared_ptr<CDialogResource>>& DialogCache() {
 TDialogControl::TDialogControl(std::int32_t controlID, std::int32_t kind, const TRect& bounds,
                                const TUTF16String& title, std::int32_t font, std::int32_t justification,
                                std::int32_t size, std::int32_t variant)
-    : fControlID(controlID), fKind(kind), fBounds(bounds), fTitle(title), fFont(font),
-      fJustification(justification), fSize(size), fVariant(variant) {}
+    : fControlID(controlID),
+      fKind(kind),
+      fBounds(bounds),
+      fTitle(title),
+      fFont(font),
+      fJustification(justification),
+      fSize(size),
+      fVariant(variant) {}
 
 CDialogResource::CDialogResource(const TSize& size, const TUTF16String& title,
                                  const std::vector<TDialogControl>& controls)
@@ -129,7 +150,8 @@ TDialogControl CDialogResource::GetControl(std::int32_t controlID) const {
 }
 
 std::shared_ptr<CXMLElement> FindNibChild(const TUTF16String& tagName, const TUTF16String& attributeName,
-                                          const TUTF16String& attributeValue, const TXMLElementList& elements) {
+                                          const TUTF16String& attributeValue,
+                                          const TXMLElementList& elements) {
   for (const auto& element : elements) {
     if (!element || element->GetName() != tagName) continue;
     for (const auto& attribute : element->GetAttributes())
@@ -187,10 +209,12 @@ void ParseNibWindowElements(const char* first, const char* last, const TUTF16Str
   elements = window->GetChildren();
 }
 
-void ReadNibWindowElements(const std::string& nibPath, const TUTF16String& windowName, TXMLElementList& elements) {
+void ReadNibWindowElements(const std::string& nibPath, const TUTF16String& windowName,
+                           TXMLElementList& elements) {
   const std::string path = nibPath + "/objects.xib";
   NSLumStore::TResult result = 0;
-  NSLumStore::IFileSpec* spec = NSLumStoreSupport::GetLumStore().GetPathConverter()->FileSpecFromPath(path.c_str(), &result);
+  NSLumStore::IFileSpec* spec =
+      NSLumStoreSupport::GetLumStore().GetPathConverter()->FileSpecFromPath(path.c_str(), &result);
   NSLumStoreSupport::TFileSpecRef file = NSLumStoreSupport::AdoptFileSpec(spec);
   NSLumStoreSupport::ThrowIfLumStoreError(result, NSVorlith::TExceptionBody());
   std::vector<char> bytes;
@@ -228,8 +252,9 @@ CDialogResource ParseDialogResource(const TXMLElementList& window) {
       ReadInt(u"controlSize", children, size);
       ReadInt(u"fontStyle", children, style);
       ReadInt(u"justification", children, justification);
-      controls.emplace_back(static_cast<std::int32_t>(controlID), kind, rect, controlTitle, FontFromStyle(style),
-                            JustificationFrom(justification), SizeFromControlSize(size), variant);
+      controls.emplace_back(static_cast<std::int32_t>(controlID), kind, rect, controlTitle,
+                            FontFromStyle(style), JustificationFrom(justification), SizeFromControlSize(size),
+                            variant);
     }
   }
   return CDialogResource(TSize(frame.right - frame.left, frame.bottom - frame.top), title, controls);

@@ -17,12 +17,12 @@ namespace NSCorvane {
 class TResourceID;
 
 class TDialogControl {
-public:
+ public:
   // Control kinds.
-  static constexpr std::int32_t kUnknown = 0, kButton = 1, kRadioButton = 2, kLittleArrows = 3, kPopupButton = 4,
-                                kGroupBox = 5, kTab = 6, kCheckBox = 7, kStaticText = 8, kEditText = 9,
-                                kSlider = 10, kProgressBar = 11, kSeparator = 12, kImage = 13, kIcon = 14,
-                                kListView = 15, kScrollBar = 16, kUserPane = 17;
+  static constexpr std::int32_t kUnknown = 0, kButton = 1, kRadioButton = 2, kLittleArrows = 3,
+                                kPopupButton = 4, kGroupBox = 5, kTab = 6, kCheckBox = 7, kStaticText = 8,
+                                kEditText = 9, kSlider = 10, kProgressBar = 11, kSeparator = 12, kImage = 13,
+                                kIcon = 14, kListView = 15, kScrollBar = 16, kUserPane = 17;
 
   TDialogControl(std::int32_t controlID, std::int32_t kind, const TRect& bounds, const TUTF16String& title,
                  std::int32_t font, std::int32_t justification, std::int32_t size, std::int32_t variant);
@@ -36,7 +36,7 @@ public:
   std::int32_t GetControlSize() const noexcept { return fSize; }
   std::int32_t GetVariant() const noexcept { return fVariant; }
 
-private:
+ private:
   std::int32_t fControlID;
   std::int32_t fKind;
   TRect fBounds;
@@ -48,7 +48,7 @@ private:
 };
 
 class CDialogResource {
-public:
+ public:
   CDialogResource(const TSize& size, const TUTF16String& title, const std::vector<TDialogControl>& controls);
 
   const TUTF16String& GetTitle() const noexcept { return fTitle; }
@@ -57,7 +57,7 @@ public:
   // A copy of the control with that id; XNotFound with an empty message when none.
   TDialogControl GetControl(std::int32_t controlID) const;
 
-private:
+ private:
   TSize fSize;
   TUTF16String fTitle;
   std::vector<TDialogControl> fControls;
@@ -77,13 +77,15 @@ void GetNibAndWindowName(const TResourceID& id, TUTF16String& nibName, TUTF16Str
 CDialogResource LoadDialogResource(const TResourceID& id);
 // nibPath: the nib folder that holds objects.xib.
 CDialogResource ReadDialogResource(const std::string& nibPath, const TUTF16String& windowName);
-void ReadNibWindowElements(const std::string& nibPath, const TUTF16String& windowName, TXMLElementList& elements);
+void ReadNibWindowElements(const std::string& nibPath, const TUTF16String& windowName,
+                           TXMLElementList& elements);
 // The window's children from the bytes of an objects.xib.
 void ParseNibWindowElements(const char* first, const char* last, const TUTF16String& windowName,
                             TXMLElementList& elements);
 CDialogResource ParseDialogResource(const TXMLElementList& windowElements);
 std::shared_ptr<CXMLElement> FindNibChild(const TUTF16String& tagName, const TUTF16String& attributeName,
-                                          const TUTF16String& attributeValue, const TXMLElementList& elements);
+                                          const TUTF16String& attributeValue,
+                                          const TXMLElementList& elements);
 // "top left bottom right" as four decimal integers; fewer numbers, or a field
 // that is no number, raise XUnsupportedFormat.
 TRect ParseNibRect(const TUTF16String& text);

@@ -11,8 +11,9 @@ const TResourceID& GetProgressDialogResourceID() {
   return id;
 }
 
-CABCModalLengthyOperationWindow::CABCModalLengthyOperationWindow(NSLumShell::IModalDialog* dialog, std::int32_t width,
-                                                                 std::int32_t height, const TUTF16String& title)
+CABCModalLengthyOperationWindow::CABCModalLengthyOperationWindow(NSLumShell::IModalDialog* dialog,
+                                                                 std::int32_t width, std::int32_t height,
+                                                                 const TUTF16String& title)
     : CABCModalDialog(dialog, width, height, title) {}
 
 bool CABCModalLengthyOperationWindow::KeyDown(const NSLumShell::TKeyEvent& event) {
@@ -26,7 +27,8 @@ void CABCModalLengthyOperationWindow::CloseRequested(std::int32_t) {}
 CSimpleLengthyOperationWindow::CSimpleLengthyOperationWindow(NSLumShell::IModalDialog* dialog,
                                                              const CSimpleLengthyOperationWindowData& data)
     : CABCModalLengthyOperationWindow(
-          dialog, static_cast<std::int32_t>(GetDialogResource(GetProgressDialogResourceID()).GetWindowSize().width),
+          dialog,
+          static_cast<std::int32_t>(GetDialogResource(GetProgressDialogResourceID()).GetWindowSize().width),
           static_cast<std::int32_t>(GetDialogResource(GetProgressDialogResourceID()).GetWindowSize().height),
           data.fTitle) {
   const CDialogResource description = GetDialogResource(GetProgressDialogResourceID());
@@ -37,8 +39,8 @@ CSimpleLengthyOperationWindow::CSimpleLengthyOperationWindow(NSLumShell::IModalD
                                                 NSLumControls::kRoleCancel, 88, "StopButton");
   fTitleView = CreateStaticTextViewFromControl(root, origin, description.GetControl(2), TUTF16String(), 88,
                                                "fTitleView");
-  fProgressBarView = CreateProgressViewFromControl(root, origin, description.GetControl(3), TUTF16String(), 88,
-                                                   "fProgressBarView");
+  fProgressBarView = CreateProgressViewFromControl(root, origin, description.GetControl(3), TUTF16String(),
+                                                   88, "fProgressBarView");
   if (data.fFirstInfo) Update(data.fFirstInfo);
 }
 
@@ -67,7 +69,8 @@ NSLumShell::TResult CSimpleLengthyOperationWindow::Notify(NSLumControls::IPushBu
   return NSLumShell::kOK;
 }
 
-NSLumShell::TResult CSimpleLengthyOperationWindow::QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) {
+NSLumShell::TResult CSimpleLengthyOperationWindow::QueryTrack(NSLumControls::IPushButtonView*,
+                                                              std::int32_t* outTrack) {
   if (outTrack) *outTrack = NSLumControls::kTrackClick;
   return NSLumShell::kOK;
 }
@@ -83,10 +86,12 @@ NSLumShell::TResult CSimpleLengthyOperationWindow::Clicked(NSLumControls::IPushB
 }
 
 CABCLengthyOperationWindow* OpenSimpleLengthyOperationWindow(const CSimpleLengthyOperationWindowData& data) {
-  return NSLumShellGlue::RunModalDialog<CSimpleLengthyOperationWindow>(nullptr, NSLumShell::kModalReturnAtOnce, 0,
-                                                                        data);
+  return NSLumShellGlue::RunModalDialog<CSimpleLengthyOperationWindow>(
+      nullptr, NSLumShell::kModalReturnAtOnce, 0, data);
 }
 
-void InstallSimpleLengthyOperationWindow() { SetSimpleProgressWindowOpener(&OpenSimpleLengthyOperationWindow); }
+void InstallSimpleLengthyOperationWindow() {
+  SetSimpleProgressWindowOpener(&OpenSimpleLengthyOperationWindow);
+}
 
 }  // namespace NSCorvane

@@ -14,25 +14,27 @@ const TResourceID& GetProgressDialogResourceID();
 
 // A modal dialog that is a lengthy operation's window: the cancel key asks
 // the operation to stop, and the close box does nothing.
-class CABCModalLengthyOperationWindow : public CABCLengthyOperationWindow, public NSLumShellGlue::CABCModalDialog {
-public:
+class CABCModalLengthyOperationWindow : public CABCLengthyOperationWindow,
+                                        public NSLumShellGlue::CABCModalDialog {
+ public:
   CABCModalLengthyOperationWindow(NSLumShell::IModalDialog* dialog, std::int32_t width, std::int32_t height,
                                   const TUTF16String& title);
   bool IsModal() override { return true; }
   void Close() override { NSLumShellGlue::CABCModalDialog::Close(); }
 
-protected:
+ protected:
   bool KeyDown(const NSLumShell::TKeyEvent& event) override;
   void CloseRequested(std::int32_t reason) override;
 };
 
 class CSimpleLengthyOperationWindow final : public CABCModalLengthyOperationWindow,
                                             public NSLumControls::IPushButtonViewHandler {
-public:
+ public:
   static constexpr std::size_t kMessageUnits = 1023;
   static constexpr std::size_t kStopTitleUnits = 255;
 
-  CSimpleLengthyOperationWindow(NSLumShell::IModalDialog* dialog, const CSimpleLengthyOperationWindowData& data);
+  CSimpleLengthyOperationWindow(NSLumShell::IModalDialog* dialog,
+                                const CSimpleLengthyOperationWindowData& data);
 
   // The info must be a CSimpleProgressInfo; any other raises "bad cast".
   void Update(const CABCProgressInfo* info) override;
@@ -45,7 +47,7 @@ public:
   NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
   NSLumShell::TResult Clicked(NSLumControls::IPushButtonView*) override;
 
-private:
+ private:
   NSLumControlsUtils::TPushButtonViewRef fStopButton;
   NSLumControlsUtils::TStaticTextViewRef fTitleView;
   NSLumControlsUtils::TProgressViewRef fProgressBarView;

@@ -11,7 +11,7 @@
 namespace NSLumShellGlue {
 
 class CABCView : public std::enable_shared_from_this<CABCView> {
-public:
+ public:
   // Adopts a shell view that the shell made; never destroys it.
   explicit CABCView(NSLumShell::IView* adopted);
   virtual ~CABCView();
@@ -22,7 +22,7 @@ public:
   NSCorvane::TRect GetBounds() const;
   void SetBounds(const NSCorvane::TRect& bounds);
 
-private:
+ private:
   NSLumShell::IView* fIView;
 };
 

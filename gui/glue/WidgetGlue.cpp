@@ -54,8 +54,8 @@ void CloseLumControls() {
 
 ILumControls& GetLumControls() {
   if (!gControls)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XIllegalCallSequence("")));
+    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+                                  .SetException(NSVorlith::XIllegalCallSequence("")));
   return *gControls;
 }
 
@@ -80,7 +80,8 @@ std::int32_t GetStaticTextAlignment(const NSCorvane::TDialogControl& control) {
 std::int32_t GetStaticTextFont(const NSCorvane::TDialogControl& control) {
   switch (control.GetFontStyle()) {
     case 1: return kFontSystem;
-    case 2: case 4: return kFontSmallBold;
+    case 2:
+    case 4: return kFontSmallBold;
     case 3: return kFontMini;
     case 0: {
       const std::int32_t size = control.GetControlSize();
@@ -92,10 +93,12 @@ std::int32_t GetStaticTextFont(const NSCorvane::TDialogControl& control) {
   }
 }
 
-TPushButtonViewRef CreatePushButtonViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
+TPushButtonViewRef CreatePushButtonViewFromControl(NSLumShellGlue::CABCView& parent,
+                                                   const NSCorvane::TPoint& origin,
                                                    const NSCorvane::TDialogControl& control,
-                                                   IPushButtonViewHandler* handler, const TUTF16String& tooltip,
-                                                   std::int32_t role, std::int32_t layoutValue, const char* name) {
+                                                   IPushButtonViewHandler* handler,
+                                                   const TUTF16String& tooltip, std::int32_t role,
+                                                   std::int32_t layoutValue, const char* name) {
   auto state = std::make_unique<TPushButtonState>();
   std::memset(state.get(), 0, sizeof(TPushButtonState));
   state->frame = FrameOf(control, origin);
@@ -104,15 +107,16 @@ TPushButtonViewRef CreatePushButtonViewFromControl(NSLumShellGlue::CABCView& par
   state->enabled = 1;
   CopyText(state->tooltip, 1023, tooltip);
   TResult result = NSLumShell::kLogicError;
-  IPushButtonView* view = GetLumControls().CreatePushButtonView(parent.GetIView(), handler, *state, role,
-                                                                GetSizeCode(control), 96, layoutValue, 96, name,
-                                                                &result);
+  IPushButtonView* view = GetLumControls().CreatePushButtonView(
+      parent.GetIView(), handler, *state, role, GetSizeCode(control), 96, layoutValue, 96, name, &result);
   return Adopt(view, result);
 }
 
-TStaticTextViewRef CreateStaticTextViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
+TStaticTextViewRef CreateStaticTextViewFromControl(NSLumShellGlue::CABCView& parent,
+                                                   const NSCorvane::TPoint& origin,
                                                    const NSCorvane::TDialogControl& control,
-                                                   const TUTF16String& tooltip, std::int32_t value, const char* name) {
+                                                   const TUTF16String& tooltip, std::int32_t value,
+                                                   const char* name) {
   auto state = std::make_unique<TStaticTextState>();
   std::memset(state.get(), 0, sizeof(TStaticTextState));
   state->frame = FrameOf(control, origin);
@@ -123,13 +127,16 @@ TStaticTextViewRef CreateStaticTextViewFromControl(NSLumShellGlue::CABCView& par
   state->enabled = 1;
   CopyText(state->tooltip, 1023, tooltip);
   TResult result = NSLumShell::kLogicError;
-  IStaticTextView* view = GetLumControls().CreateStaticTextView(parent.GetIView(), *state, value, name, &result);
+  IStaticTextView* view =
+      GetLumControls().CreateStaticTextView(parent.GetIView(), *state, value, name, &result);
   return Adopt(view, result);
 }
 
-TProgressViewRef CreateProgressViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
-                                               const NSCorvane::TDialogControl& control, const TUTF16String& tooltip,
-                                               std::int32_t value, const char* name) {
+TProgressViewRef CreateProgressViewFromControl(NSLumShellGlue::CABCView& parent,
+                                               const NSCorvane::TPoint& origin,
+                                               const NSCorvane::TDialogControl& control,
+                                               const TUTF16String& tooltip, std::int32_t value,
+                                               const char* name) {
   auto state = std::make_unique<TProgressState>();
   std::memset(state.get(), 0, sizeof(TProgressState));
   state->frame = FrameOf(control, origin);
@@ -137,8 +144,8 @@ TProgressViewRef CreateProgressViewFromControl(NSLumShellGlue::CABCView& parent,
   state->enabled = 1;
   CopyText(state->tooltip, 1023, tooltip);
   TResult result = NSLumShell::kLogicError;
-  IProgressView* view =
-      GetLumControls().CreateProgressView(parent.GetIView(), *state, GetSizeCode(control), value, name, &result);
+  IProgressView* view = GetLumControls().CreateProgressView(parent.GetIView(), *state, GetSizeCode(control),
+                                                            value, name, &result);
   return Adopt(view, result);
 }
 
@@ -147,13 +154,17 @@ TPushButtonState GetPushButtonViewState(IPushButtonView& view) {
   Check(view.GetState(&state));
   return state;
 }
-void SetPushButtonViewState(IPushButtonView& view, const TPushButtonState& state) { Check(view.SetState(state)); }
+void SetPushButtonViewState(IPushButtonView& view, const TPushButtonState& state) {
+  Check(view.SetState(state));
+}
 TStaticTextState GetStaticTextViewState(IStaticTextView& view) {
   TStaticTextState state{};
   Check(view.GetState(&state));
   return state;
 }
-void SetStaticTextViewState(IStaticTextView& view, const TStaticTextState& state) { Check(view.SetState(state)); }
+void SetStaticTextViewState(IStaticTextView& view, const TStaticTextState& state) {
+  Check(view.SetState(state));
+}
 TProgressState GetProgressViewState(IProgressView& view) {
   TProgressState state{};
   Check(view.GetState(&state));

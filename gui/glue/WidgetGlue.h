@@ -32,23 +32,29 @@ std::int32_t GetSizeCode(const NSCorvane::TDialogControl& control);
 std::int32_t GetStaticTextAlignment(const NSCorvane::TDialogControl& control);
 std::int32_t GetStaticTextFont(const NSCorvane::TDialogControl& control);
 
-TPushButtonViewRef CreatePushButtonViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
+TPushButtonViewRef CreatePushButtonViewFromControl(NSLumShellGlue::CABCView& parent,
+                                                   const NSCorvane::TPoint& origin,
                                                    const NSCorvane::TDialogControl& control,
                                                    NSLumControls::IPushButtonViewHandler* handler,
                                                    const TUTF16String& tooltip, std::int32_t role,
                                                    std::int32_t layoutValue, const char* name);
-TStaticTextViewRef CreateStaticTextViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
+TStaticTextViewRef CreateStaticTextViewFromControl(NSLumShellGlue::CABCView& parent,
+                                                   const NSCorvane::TPoint& origin,
                                                    const NSCorvane::TDialogControl& control,
                                                    const TUTF16String& tooltip, std::int32_t value,
                                                    const char* name);
-TProgressViewRef CreateProgressViewFromControl(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
-                                               const NSCorvane::TDialogControl& control, const TUTF16String& tooltip,
-                                               std::int32_t value, const char* name);
+TProgressViewRef CreateProgressViewFromControl(NSLumShellGlue::CABCView& parent,
+                                               const NSCorvane::TPoint& origin,
+                                               const NSCorvane::TDialogControl& control,
+                                               const TUTF16String& tooltip, std::int32_t value,
+                                               const char* name);
 
 NSLumControls::TPushButtonState GetPushButtonViewState(NSLumControls::IPushButtonView& view);
-void SetPushButtonViewState(NSLumControls::IPushButtonView& view, const NSLumControls::TPushButtonState& state);
+void SetPushButtonViewState(NSLumControls::IPushButtonView& view,
+                            const NSLumControls::TPushButtonState& state);
 NSLumControls::TStaticTextState GetStaticTextViewState(NSLumControls::IStaticTextView& view);
-void SetStaticTextViewState(NSLumControls::IStaticTextView& view, const NSLumControls::TStaticTextState& state);
+void SetStaticTextViewState(NSLumControls::IStaticTextView& view,
+                            const NSLumControls::TStaticTextState& state);
 NSLumControls::TProgressState GetProgressViewState(NSLumControls::IProgressView& view);
 void SetProgressViewState(NSLumControls::IProgressView& view, const NSLumControls::TProgressState& state);
 

@@ -21,7 +21,8 @@ void OpenLumControls(NSLumShell::ILumShell& shell) {
     if (controls) controls->Release();
     if (!gFatalAlertShown) {
       gFatalAlertShown = true;
-      NSLumSystem::ShowFatalAlert({"Application", "Failed to open Widget support library", "Application can not run"});
+      NSLumSystem::ShowFatalAlert(
+          {"Application", "Failed to open Widget support library", "Application can not run"});
     }
     NSVorlith::RaiseException(
         NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XSilentAbort("")));

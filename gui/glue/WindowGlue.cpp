@@ -69,8 +69,9 @@ CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window) {
 CABCWindow& LookupWindow(NSLumShell::IWindow* window) {
   CABCWindow* found = LookupWindowOrNull(window);
   if (found == nullptr)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::NSVorlithDetails::XStdRangeError("Unknown IWindow instance")));
+    NSVorlith::RaiseException(
+        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+            .SetException(NSVorlith::NSVorlithDetails::XStdRangeError("Unknown IWindow instance")));
   return *found;
 }
 
@@ -115,7 +116,8 @@ bool CABCModalDialog::Command(const void*) { return false; }
 bool CABCModalDialog::QueryWindowOption() { return false; }
 void CABCModalDialog::CloseRequested(std::int32_t) { Close(); }
 
-NSLumShell::TResult CABCModalDialog::DoSizeChanged(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+NSLumShell::TResult CABCModalDialog::DoSizeChanged(std::int32_t a, std::int32_t b, std::int32_t c,
+                                                   std::int32_t d) {
   return Guarded([&] { SizeChanged(a, b, c, d); });
 }
 NSLumShell::TResult CABCModalDialog::DoWindowChange(std::int64_t a, std::int64_t b) {

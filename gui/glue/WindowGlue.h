@@ -16,7 +16,7 @@
 namespace NSLumShellGlue {
 
 class CABCWindow {
-public:
+ public:
   explicit CABCWindow(NSLumShell::IWindow* window);
   virtual ~CABCWindow();
   CABCWindow(const CABCWindow&) = delete;
@@ -28,7 +28,7 @@ public:
   CABCView& GetRootView() const;
   bool IsActive() const;
 
-private:
+ private:
   NSLumShell::IWindow* fWindow;
   TViewRef fRootView;
 };
@@ -38,7 +38,7 @@ CABCWindow& LookupWindow(NSLumShell::IWindow* window);
 CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window);
 
 class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavior {
-public:
+ public:
   // The dialog gets the content size as its fixed size and the title cut to
   // 1023 units.
   CABCModalDialog(NSLumShell::IModalDialog* dialog, std::int32_t width, std::int32_t height,
@@ -56,7 +56,7 @@ public:
   static void* operator new(std::size_t size) { return LumShell_New(size); }
   static void operator delete(void* memory) noexcept { LumShell_Delete(memory); }
 
-protected:
+ protected:
   // Handlers; the defaults do nothing, answer not handled, or close.
   virtual void SizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
                            std::int32_t newHeight);
@@ -69,7 +69,7 @@ protected:
   virtual bool QueryWindowOption();
   virtual void CloseRequested(std::int32_t reason);
 
-private:
+ private:
   // The shell's callbacks: each runs its handler in an exception-body scope
   // and never lets an exception escape.
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
@@ -89,9 +89,10 @@ private:
 // constructor becomes the shell code of its exception.
 template <class TDialog, class TData>
 class CModalDialogCreator final : public NSLumShell::IModalDialogCreator {
-public:
+ public:
   explicit CModalDialogCreator(const TData& data) : fData(data) {}
-  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog, NSLumShell::TResult* outResult) override {
+  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog,
+                                           NSLumShell::TResult* outResult) override {
     try {
       void* memory = LumShell_New(sizeof(TDialog));
       try {
@@ -109,7 +110,7 @@ public:
   }
   TDialog* GetCreated() const noexcept { return fCreated; }
 
-private:
+ private:
   const TData& fData;
   TDialog* fCreated = nullptr;
 };
@@ -117,9 +118,11 @@ private:
 // Runs the dialog: with kModalReturnAtOnce the call returns with the dialog
 // open and answers it; otherwise after it closed (the answer is then gone).
 template <class TDialog, class TData>
-TDialog* RunModalDialog(NSLumShell::IWindow* parent, std::int32_t flag, std::int32_t kind, const TData& data) {
+TDialog* RunModalDialog(NSLumShell::IWindow* parent, std::int32_t flag, std::int32_t kind,
+                        const TData& data) {
   CModalDialogCreator<TDialog, TData> creator(data);
-  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().RunModalDialog(&creator, parent, flag, kind));
+  NSLumShellUtils::CheckLumShellResult(
+      NSLumShellUtils::GetLumShell().RunModalDialog(&creator, parent, flag, kind));
   NSLumShellUtils::InvalidateCommandStatus();
   return flag == NSLumShell::kModalReturnAtOnce ? creator.GetCreated() : nullptr;
 }

@@ -138,7 +138,8 @@ TResult ParseComm(const TScan& scan, TShape& shape) {
   if (scan.compressed) compression = c.BE32();
   if (!c.Ok()) return kResultFormatViolation;
   const double rate = ExtendedToDouble(rateBytes);
-  if (channels <= 0 || sampleSize <= 0 || !(rate >= 1.0 && rate <= 2147483647.0)) return kResultFormatViolation;
+  if (channels <= 0 || sampleSize <= 0 || !(rate >= 1.0 && rate <= 2147483647.0))
+    return kResultFormatViolation;
   if (channels > kMaxChannels || frames > 0x7FFFFFFFu) return kResultUnsupportedFormat;
   shape.layout.bigEndian = true;
   if (compression == kCompNone || compression == kCompTwos || compression == kCompSowt) {
@@ -218,7 +219,7 @@ class CWriter final : public CFrameWriter<TLib> {
 
   TResult Start(const TFormatRecord& f, const TTempoChunk* tempo) {
     CHeaderBytes h(TLib::kBigEndian);
-    auto putName = [&h](const char (&name)[9]) {
+    auto putName = [&h](const char(&name)[9]) {
       h.PutByte(8);
       h.PutBytes(reinterpret_cast<const uint8_t*>(name), 8);
       h.PutByte(0);  // pad to an even length
@@ -308,8 +309,8 @@ class CLumAiff final : public ILumAiff {
   void Release() override { delete this; }
   TResult SetOption(int32_t option) override { return option == 0 ? kResultSuccess : kResultInvalidArgument; }
 
-  ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
-                           TResult* result) override {
+  ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format,
+                           TChunkLocator* tempoChunk, TResult* result) override {
     return Guarded<TLib>(result, [&](TResult& r) { return Open(bytes, byteCount, format, tempoChunk, r); });
   }
 
@@ -322,8 +323,8 @@ class CLumAiff final : public ILumAiff {
   }
 
  private:
-  static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
-                            TResult& result) {
+  static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format,
+                            TChunkLocator* tempoChunk, TResult& result) {
     if (!BeginOpen<TLib>(bytes, byteCount, format, tempoChunk, result)) return nullptr;
     TScan scan;
     result = Scan(bytes, byteCount, scan);
@@ -369,5 +370,6 @@ class CLumAiff final : public ILumAiff {
 }  // namespace NSLumAiff
 
 NSLumAiff::ILumAiff* LumAiff_Create(const char* interfaceName, NSLumAiff::TResult* result) {
-  return NSLumChunkedFile::CreateRoot<NSLumAiff::TLib, NSLumAiff::CLumAiff>(interfaceName, "ILumAiff", result);
+  return NSLumChunkedFile::CreateRoot<NSLumAiff::TLib, NSLumAiff::CLumAiff>(interfaceName, "ILumAiff",
+                                                                            result);
 }

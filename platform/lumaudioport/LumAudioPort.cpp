@@ -411,8 +411,8 @@ class CPortAudioBackend final : public CBackend {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(fDevice);
     out.suggestedLatency = info ? info->defaultLowOutputLatency : 0.01;
     fStopping = false;
-    PaError err = Pa_OpenStream(&fStream, nullptr, &out, settings.sampleRate, settings.bufferSize,
-                                paClipOff, &CPortAudioBackend::Callback, this);
+    PaError err = Pa_OpenStream(&fStream, nullptr, &out, settings.sampleRate, settings.bufferSize, paClipOff,
+                                &CPortAudioBackend::Callback, this);
     if (err != paNoError) {
       fStream = nullptr;
       return kResultOpenFailed;
@@ -761,7 +761,8 @@ bool GetUnits(IByteReader* reader, int64_t& offset, std::u16string& s) {
   uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (static_cast<uint32_t>(len[3]) << 24);
   if (n > 4096) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
-  if (n && reader->Read(offset, static_cast<int64_t>(bytes.size()), bytes.data()) != kResultSuccess) return false;
+  if (n && reader->Read(offset, static_cast<int64_t>(bytes.size()), bytes.data()) != kResultSuccess)
+    return false;
   offset += static_cast<int64_t>(bytes.size());
   s.clear();
   for (uint32_t i = 0; i < n; ++i) s.push_back(static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));

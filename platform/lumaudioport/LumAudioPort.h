@@ -74,9 +74,9 @@ class IByteWriter {
 // calls it (the main thread).
 class IRenderer {
  public:
-  virtual void Render(int32_t value, uint32_t frameCount, const float* const* inputs,
-                      int32_t inputCount, int64_t sampleTime, float* const* outputs,
-                      int32_t outputCount, uint32_t sampleRate) = 0;
+  virtual void Render(int32_t value, uint32_t frameCount, const float* const* inputs, int32_t inputCount,
+                      int64_t sampleTime, float* const* outputs, int32_t outputCount,
+                      uint32_t sampleRate) = 0;
   virtual void DriverFailed(int32_t value) = 0;
   virtual void SettingsChanged(int32_t value, const void* settingsBlock) = 0;
   virtual void DriverListChanged(int32_t value) = 0;
@@ -155,12 +155,10 @@ class ILumAudioPort2 {
  public:
   virtual void Release() = 0;
   virtual IDriverSpecList* GetDriverSpecs(TResult* result) = 0;
-  virtual IDriver* CreateDriver(IRenderer* renderer, int32_t value, const IDriverSpec* spec,
-                                int32_t* status, TResult* result) = 0;
-  virtual TResult SerializeDriverSpec(const IDriverSpec* spec, IByteWriter* writer,
-                                      int32_t* value) = 0;
-  virtual IDriverSpec* RecreateDriverSpec(IByteReader* reader, int32_t* value,
-                                          TResult* result) = 0;
+  virtual IDriver* CreateDriver(IRenderer* renderer, int32_t value, const IDriverSpec* spec, int32_t* status,
+                                TResult* result) = 0;
+  virtual TResult SerializeDriverSpec(const IDriverSpec* spec, IByteWriter* writer, int32_t* value) = 0;
+  virtual IDriverSpec* RecreateDriverSpec(IByteReader* reader, int32_t* value, TResult* result) = 0;
 
  protected:
   virtual ~ILumAudioPort2() = default;
@@ -169,6 +167,5 @@ class ILumAudioPort2 {
 }  // namespace NSLumAudioPort2
 
 // Opens the library ("ILumAudioPort2"); *options 0 lists every driver.
-extern "C++" NSLumAudioPort2::ILumAudioPort2* LumAudioPort_Create(const char* interfaceName,
-                                                                   int* options,
-                                                                   NSLumAudioPort2::TResult* result);
+extern "C++" NSLumAudioPort2::ILumAudioPort2* LumAudioPort_Create(const char* interfaceName, int* options,
+                                                                  NSLumAudioPort2::TResult* result);

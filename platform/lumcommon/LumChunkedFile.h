@@ -52,8 +52,8 @@ typename TLib::TResult ReadChunkBytes(typename TLib::IByteReader* bytes, int64_t
 // a code other than kSuccess. A head size that claims more than the file
 // holds is taken as the file's end; every chunk must then fit before it.
 template <class TLib, class FCheckHead, class FOnChunk>
-typename TLib::TResult WalkChunks(typename TLib::IByteReader* bytes, int64_t byteCount, FCheckHead&& checkHead,
-                                  FOnChunk&& onChunk) {
+typename TLib::TResult WalkChunks(typename TLib::IByteReader* bytes, int64_t byteCount,
+                                  FCheckHead&& checkHead, FOnChunk&& onChunk) {
   constexpr bool bigEndian = TLib::kBigEndian;
   using NSLumSampleCodec::LoadBE32;
   using NSLumSampleCodec::LoadLE32;
@@ -91,12 +91,16 @@ class CFrameReader final : public TLib::ISoundReader {
 
   CFrameReader(typename TLib::IByteReader* bytes, int64_t dataOffset, int64_t frameCount, int32_t channels,
                NSLumSampleCodec::TSampleLayout layout)
-      : fBytes(bytes), fDataOffset(dataOffset), fFrameCount(frameCount), fChannels(channels), fLayout(layout),
+      : fBytes(bytes),
+        fDataOffset(dataOffset),
+        fFrameCount(frameCount),
+        fChannels(channels),
+        fLayout(layout),
         fFrameBytes(channels * layout.bytesPerSample) {}
 
   TResult ReadFrames(int64_t firstFrame, float* destination, int32_t count) override {
-    if (!destination || count < 0 || count > TLib::kMaxReadFrames || firstFrame < 0 || firstFrame > fFrameCount ||
-        count > fFrameCount - firstFrame)
+    if (!destination || count < 0 || count > TLib::kMaxReadFrames || firstFrame < 0 ||
+        firstFrame > fFrameCount || count > fFrameCount - firstFrame)
       return TLib::kInvalidArgument;
     if (count == 0) return TLib::kSuccess;
     const int64_t length = int64_t(count) * fFrameBytes;
@@ -173,8 +177,8 @@ class CFrameWriter : public TLib::ISoundWriter {
     } catch (const std::bad_alloc&) {
       return TLib::kOutOfMemory;
     }
-    NSLumSampleCodec::EncodeSamples(fBytesPerSample, TLib::kBigEndian, source, size_t(count) * size_t(fChannels),
-                                    fBuffer.data());
+    NSLumSampleCodec::EncodeSamples(fBytesPerSample, TLib::kBigEndian, source,
+                                    size_t(count) * size_t(fChannels), fBuffer.data());
     const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
     if (r == TLib::kSuccess) fDataSize += length;
     return r;
@@ -244,8 +248,8 @@ auto Guarded(typename TLib::TResult* result, FOpen&& open) {
 // What every opening of a reader does first: clears what it reports, and
 // refuses a missing byte reader or record. False with the code in result.
 template <class TLib, class TLocator>
-bool BeginOpen(const typename TLib::IByteReader* bytes, int64_t byteCount, typename TLib::TFormatRecord* format,
-               TLocator* locator, typename TLib::TResult& result) {
+bool BeginOpen(const typename TLib::IByteReader* bytes, int64_t byteCount,
+               typename TLib::TFormatRecord* format, TLocator* locator, typename TLib::TResult& result) {
   if (locator) *locator = TLocator{};
   if (format) SetDefaults<TLib>(*format);
   if (!bytes || !format || byteCount < 0) {
@@ -275,7 +279,8 @@ CRoot* CreateRoot(const char* interfaceName, const char* ownName, typename TLib:
 // is built from (byte writer, format record) and writes its header in
 // Start(format record, tempo chunk).
 template <class TLib, class CWriter>
-typename TLib::ISoundWriter* CreateWriter(typename TLib::IByteWriter* bytes, const typename TLib::TFormatRecord* format,
+typename TLib::ISoundWriter* CreateWriter(typename TLib::IByteWriter* bytes,
+                                          const typename TLib::TFormatRecord* format,
                                           const typename TLib::TTempoChunk* tempo, bool loopPoints,
                                           typename TLib::TResult& result) {
   if (!bytes || !format) {

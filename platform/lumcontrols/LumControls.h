@@ -51,7 +51,7 @@ struct TStaticTextState {
   char16_t text[1024];
   std::int32_t alignment;
   std::int32_t font;
-  std::int32_t style;   // 97
+  std::int32_t style;  // 97
   std::int32_t enabled;
   char16_t tooltip[1024];
 };
@@ -61,7 +61,7 @@ static_assert(offsetof(TStaticTextState, tooltip) == 2080);
 
 struct TProgressState {
   TFrame frame;
-  std::int32_t value;   // per mille
+  std::int32_t value;  // per mille
   std::int32_t enabled;
   char16_t tooltip[1024];
 };
@@ -70,59 +70,63 @@ static_assert(sizeof(TProgressState) == 2072);
 class IPushButtonView;
 
 class IPushButtonViewHandler {
-public:
+ public:
   virtual TResult Notify(IPushButtonView* button, std::int32_t what) = 0;
   virtual TResult QueryTrack(IPushButtonView* button, std::int32_t* outTrack) = 0;
   virtual TResult Clicked(IPushButtonView* button) = 0;
-protected:
+
+ protected:
   ~IPushButtonViewHandler() = default;
 };
 
 class IPushButtonView {
-public:
+ public:
   virtual TResult GetState(TPushButtonState* outState) = 0;
   virtual TResult SetState(const TPushButtonState& state) = 0;
   virtual TResult GetIView(NSLumShell::IView** outView) = 0;
   virtual TResult Release() = 0;
-protected:
+
+ protected:
   ~IPushButtonView() = default;
 };
 
 class IStaticTextView {
-public:
+ public:
   virtual TResult GetState(TStaticTextState* outState) = 0;
   virtual TResult SetState(const TStaticTextState& state) = 0;
   virtual TResult GetIView(NSLumShell::IView** outView) = 0;
   virtual TResult Release() = 0;
-protected:
+
+ protected:
   ~IStaticTextView() = default;
 };
 
 class IProgressView {
-public:
+ public:
   virtual TResult GetState(TProgressState* outState) = 0;
   virtual TResult SetState(const TProgressState& state) = 0;
   virtual TResult GetIView(NSLumShell::IView** outView) = 0;
   virtual TResult Release() = 0;
-protected:
+
+ protected:
   ~IProgressView() = default;
 };
 
 class ILumControls {
-public:
+ public:
   virtual IPushButtonView* CreatePushButtonView(NSLumShell::IView* parent, IPushButtonViewHandler* handler,
                                                 const TPushButtonState& state, std::int32_t role,
                                                 std::int32_t sizeCode, std::int32_t layout1,
-                                                std::int32_t layout2, std::int32_t layout3,
-                                                const char* name, TResult* outResult) = 0;
-  virtual IStaticTextView* CreateStaticTextView(NSLumShell::IView* parent, const TStaticTextState& state,
-                                                std::int32_t value, const char* name,
+                                                std::int32_t layout2, std::int32_t layout3, const char* name,
                                                 TResult* outResult) = 0;
+  virtual IStaticTextView* CreateStaticTextView(NSLumShell::IView* parent, const TStaticTextState& state,
+                                                std::int32_t value, const char* name, TResult* outResult) = 0;
   virtual IProgressView* CreateProgressView(NSLumShell::IView* parent, const TProgressState& state,
                                             std::int32_t sizeCode, std::int32_t value, const char* name,
                                             TResult* outResult) = 0;
   virtual TResult Release() = 0;
-protected:
+
+ protected:
   ~ILumControls() = default;
 };
 

@@ -34,8 +34,10 @@ QRect ToParentRect(NSLumShell::IView* parent, const TFrame& f) {
 void ApplyFontSize(QWidget* widget, std::int32_t sizeCode) {
   QFont font = widget->font();
   const qreal base = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10.0;
-  if (sizeCode == kSizeSmall) font.setPointSizeF(base * 0.85);
-  else if (sizeCode == kSizeMini) font.setPointSizeF(base * 0.75);
+  if (sizeCode == kSizeSmall)
+    font.setPointSizeF(base * 0.85);
+  else if (sizeCode == kSizeMini)
+    font.setPointSizeF(base * 0.75);
   widget->setFont(font);
 }
 
@@ -43,7 +45,7 @@ void ApplyFontSize(QWidget* widget, std::int32_t sizeCode) {
 // widgets along, and the handle then answers failures instead of crashing.
 template <class TState>
 class CWidgetHandle {
-public:
+ public:
   CWidgetHandle(QWidget* widget, NSLumShell::IView* parent) : fWidget(widget), fParent(parent) {}
   virtual ~CWidgetHandle() {
     if (fWidget) {
@@ -58,7 +60,7 @@ public:
 };
 
 class CPushButton final : public IPushButtonView, public CWidgetHandle<TPushButtonState> {
-public:
+ public:
   CPushButton(QPushButton* button, NSLumShell::IView* parent, IPushButtonViewHandler* handler)
       : CWidgetHandle(button, parent), fHandler(handler) {
     fClicked = QObject::connect(button, &QPushButton::clicked, [this] { OnClicked(); });
@@ -83,8 +85,12 @@ public:
     return kOK;
   }
   TResult GetIView(NSLumShell::IView**) override { return NSLumShell::kUnsupported; }
-  TResult Release() override { delete this; return kOK; }
-private:
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+
+ private:
   void OnClicked() {
     if (!fHandler) return;
     NSLumShellQt::CCallbackScope callback;
@@ -97,7 +103,7 @@ private:
 };
 
 class CStaticText final : public IStaticTextView, public CWidgetHandle<TStaticTextState> {
-public:
+ public:
   CStaticText(QLabel* label, NSLumShell::IView* parent) : CWidgetHandle(label, parent) {}
   TResult GetState(TStaticTextState* out) override {
     if (!out) return kInvalidArgument;
@@ -120,7 +126,10 @@ public:
     const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     switch (s.font) {
       case kFontSmallSystem: font.setPointSizeF(base * 0.85); break;
-      case kFontSmallBold: font.setPointSizeF(base * 0.85); font.setBold(true); break;
+      case kFontSmallBold:
+        font.setPointSizeF(base * 0.85);
+        font.setBold(true);
+        break;
       case kFontMini: font.setPointSizeF(base * 0.75); break;
       default: break;
     }
@@ -131,11 +140,14 @@ public:
     return kOK;
   }
   TResult GetIView(NSLumShell::IView**) override { return NSLumShell::kUnsupported; }
-  TResult Release() override { delete this; return kOK; }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
 };
 
 class CProgress final : public IProgressView, public CWidgetHandle<TProgressState> {
-public:
+ public:
   CProgress(QProgressBar* bar, NSLumShell::IView* parent) : CWidgetHandle(bar, parent) {}
   TResult GetState(TProgressState* out) override {
     if (!out) return kInvalidArgument;
@@ -154,22 +166,28 @@ public:
     return kOK;
   }
   TResult GetIView(NSLumShell::IView**) override { return NSLumShell::kUnsupported; }
-  TResult Release() override { delete this; return kOK; }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
 };
 
 class CQtControls;
 CQtControls* gControls = nullptr;
 
 class CQtControls final : public ILumControls {
-public:
+ public:
   IPushButtonView* CreatePushButtonView(NSLumShell::IView* parent, IPushButtonViewHandler* handler,
-                                        const TPushButtonState& state, std::int32_t role, std::int32_t sizeCode,
-                                        std::int32_t, std::int32_t, std::int32_t, const char* name,
-                                        TResult* outResult) override {
+                                        const TPushButtonState& state, std::int32_t role,
+                                        std::int32_t sizeCode, std::int32_t, std::int32_t, std::int32_t,
+                                        const char* name, TResult* outResult) override {
     TResult ignored;
     TResult& result = outResult ? *outResult : ignored;
     QWidget* parentWidget = NSLumShellQt::GetViewWidget(parent);
-    if (!parentWidget || !ValidFrame(state.frame)) { result = kInvalidArgument; return nullptr; }
+    if (!parentWidget || !ValidFrame(state.frame)) {
+      result = kInvalidArgument;
+      return nullptr;
+    }
     auto* button = new QPushButton(parentWidget);
     if (name) button->setObjectName(QString::fromUtf8(name));
     ApplyFontSize(button, sizeCode);
@@ -180,12 +198,15 @@ public:
     button->show();
     return handle;
   }
-  IStaticTextView* CreateStaticTextView(NSLumShell::IView* parent, const TStaticTextState& state, std::int32_t,
-                                        const char* name, TResult* outResult) override {
+  IStaticTextView* CreateStaticTextView(NSLumShell::IView* parent, const TStaticTextState& state,
+                                        std::int32_t, const char* name, TResult* outResult) override {
     TResult ignored;
     TResult& result = outResult ? *outResult : ignored;
     QWidget* parentWidget = NSLumShellQt::GetViewWidget(parent);
-    if (!parentWidget || !ValidFrame(state.frame)) { result = kInvalidArgument; return nullptr; }
+    if (!parentWidget || !ValidFrame(state.frame)) {
+      result = kInvalidArgument;
+      return nullptr;
+    }
     auto* label = new QLabel(parentWidget);
     if (name) label->setObjectName(QString::fromUtf8(name));
     auto* handle = new CStaticText(label, parent);
@@ -193,12 +214,16 @@ public:
     label->show();
     return handle;
   }
-  IProgressView* CreateProgressView(NSLumShell::IView* parent, const TProgressState& state, std::int32_t sizeCode,
-                                    std::int32_t, const char* name, TResult* outResult) override {
+  IProgressView* CreateProgressView(NSLumShell::IView* parent, const TProgressState& state,
+                                    std::int32_t sizeCode, std::int32_t, const char* name,
+                                    TResult* outResult) override {
     TResult ignored;
     TResult& result = outResult ? *outResult : ignored;
     QWidget* parentWidget = NSLumShellQt::GetViewWidget(parent);
-    if (!parentWidget || !ValidFrame(state.frame)) { result = kInvalidArgument; return nullptr; }
+    if (!parentWidget || !ValidFrame(state.frame)) {
+      result = kInvalidArgument;
+      return nullptr;
+    }
     auto* bar = new QProgressBar(parentWidget);
     if (name) bar->setObjectName(QString::fromUtf8(name));
     bar->setRange(0, 1000);

@@ -13,12 +13,15 @@ class CFakeView;
 class CFakeDialog;
 
 class CFakeCursor final : public ICursor {
-public:
-  TResult Release() override { delete this; return kOK; }
+ public:
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
 };
 
 class CFakeView final : public IView {
-public:
+ public:
   explicit CFakeView(IWindow* window, bool adopted) : fWindow(window), fAdopted(adopted) {
     fRecord.flags = 1;
     fRecord.drawMode = 4701;
@@ -34,7 +37,10 @@ public:
     return kOK;
   }
   TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    fRecord.left += dx; fRecord.right += dx; fRecord.top += dy; fRecord.bottom += dy;
+    fRecord.left += dx;
+    fRecord.right += dx;
+    fRecord.top += dy;
+    fRecord.bottom += dy;
     return kOK;
   }
   TResult SetHelpText(const char16_t* text) override {
@@ -51,7 +57,10 @@ public:
     *out = 1;
     return kOK;
   }
-  TResult Detach() override { fBehavior = nullptr; return kOK; }
+  TResult Detach() override {
+    fBehavior = nullptr;
+    return kOK;
+  }
   TResult Destroy() override;
   IWindow* fWindow;
   bool fAdopted;
@@ -64,7 +73,7 @@ class CFakeShell;
 CFakeShell* gShell = nullptr;
 
 class CFakeDialog final : public IModalDialog, public IWindow {
-public:
+ public:
   CFakeDialog() : fRoot(this, true) {}
   ~CFakeDialog() { delete fBehavior; }
   TResult GetWindow(IWindow** out) override {
@@ -121,8 +130,11 @@ TResult TakeFailure(TResult& slot) {
 }
 
 class CFakeShell final : public ILumShell {
-public:
-  ~CFakeShell() { FlushDeletes(true); for (CFakeDialog* d : fOpen) delete d; }
+ public:
+  ~CFakeShell() {
+    FlushDeletes(true);
+    for (CFakeDialog* d : fOpen) delete d;
+  }
   TResult Release() override {
     gShell = nullptr;
     delete this;
@@ -165,19 +177,22 @@ public:
     if (r != kOK) return r;
     return getter->SetText(text.c_str());
   }
-  TResult ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request, IAlertListener* listener) override {
+  TResult ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request,
+                    IAlertListener* listener) override {
     if (!listener) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.showAlert);
     if (failure != kOK) return failure;
     const int buttons = NSLumShellCommon::GetAlertButtonCount(request.form);
     if (buttons == 0) return kInvalidArgument;
     if (request.kind < kAlertKindNone || request.kind > kAlertKindWarn) return kInvalidArgument;
-    NSLumShellFake::TShownAlert shown{request.form, request.kind,
+    NSLumShellFake::TShownAlert shown{request.form,
+                                      request.kind,
                                       NSLumShellCommon::CopyText(request.title, 1023),
                                       NSLumShellCommon::CopyText(request.body, 1023),
                                       NSLumShellCommon::CopyText(request.button1, 1023),
                                       NSLumShellCommon::CopyText(request.button2, 1023),
-                                      NSLumShellCommon::CopyText(request.button3, 1023), 0};
+                                      NSLumShellCommon::CopyText(request.button3, 1023),
+                                      0};
     const std::u16string* captions[3] = {&shown.button1, &shown.button2, &shown.button3};
     int cancel = -1;
     for (int i = 0; i < buttons; ++i)
@@ -186,7 +201,10 @@ public:
     for (int attempt = 0; chosen < 0; ++attempt) {
       // Without a responder nobody answers: the first button, as a person
       // pressing Return would.
-      if (!fResponder) { chosen = 0; break; }
+      if (!fResponder) {
+        chosen = 0;
+        break;
+      }
       if (attempt > 16) return kIllegalCallSequence;
       const TScriptStep step = fResponder->AnswerAlert(request, attempt);
       switch (step.action) {
@@ -195,7 +213,10 @@ public:
           break;
         case TScriptStep::kPressTitled:
           for (int i = 0; i < buttons; ++i)
-            if (*captions[i] == step.buttonTitle) { chosen = i; break; }
+            if (*captions[i] == step.buttonTitle) {
+              chosen = i;
+              break;
+            }
           break;
         case TScriptStep::kPressEscape:
         case TScriptStep::kCloseWindow:
@@ -208,7 +229,10 @@ public:
     gRecord.alerts.push_back(shown);
     return listener->SetResult(shown.answer);
   }
-  TResult PlayAlertSound() override { ++gRecord.alertSounds; return kOK; }
+  TResult PlayAlertSound() override {
+    ++gRecord.alertSounds;
+    return kOK;
+  }
   TResult GetCursor(std::int32_t id, ICursor** out) override {
     if (!out) return kInvalidArgument;
     if (id != kCursorBusy && id != kCursorGrip) return kInvalidArgument;
@@ -218,12 +242,20 @@ public:
   TResult SetCursor(ICursor* cursor) override {
     const TResult r = TakeFailure(gFailures.setCursor);
     if (r != kOK) return r;
-    if (cursor) { ++gRecord.cursorSets; gRecord.busyCursorShown = true; }
-    else { ++gRecord.cursorClears; gRecord.busyCursorShown = false; }
+    if (cursor) {
+      ++gRecord.cursorSets;
+      gRecord.busyCursorShown = true;
+    } else {
+      ++gRecord.cursorClears;
+      gRecord.busyCursorShown = false;
+    }
     return kOK;
   }
   TResult UpdateCursor() override { return kOK; }
-  TResult InvalidateCommandStatus() override { ++gRecord.commandStatusInvalidations; return kOK; }
+  TResult InvalidateCommandStatus() override {
+    ++gRecord.commandStatusInvalidations;
+    return kOK;
+  }
   TResult TranslateModifierCode(std::int32_t code, std::uint32_t* out) override {
     return NSLumShellCommon::TranslateModifierCode(code, out);
   }
@@ -260,7 +292,8 @@ public:
     ++gRecord.dialogsRun;
     ++gRecord.dialogsOpen;
     if (fResponder) {
-      const TScriptStep step = fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023));
+      const TScriptStep step =
+          fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023));
       Perform(dialog, step);
     }
     if (flag != kModalReturnAtOnce && !dialog->fClosed) {
@@ -329,8 +362,10 @@ public:
 TResult CFakeView::Destroy() {
   if (fAdopted) return kIllegalCallSequence;
   if (fBehavior) {
-    if (gShell) gShell->fPendingBehaviors.push_back(fBehavior);
-    else delete fBehavior;
+    if (gShell)
+      gShell->fPendingBehaviors.push_back(fBehavior);
+    else
+      delete fBehavior;
   }
   delete this;
   return kOK;

@@ -61,30 +61,30 @@ constexpr std::int32_t kModifierCodeOption = 4003;
 constexpr std::int32_t kModifierCodeCommandShift = 4004;
 // Bits of the modifier word.
 constexpr std::uint32_t kModifierShift = 2;
-constexpr std::uint32_t kModifierCommand = 4;  // the Control key on this platform
-constexpr std::uint32_t kModifierOption = 8;   // Alt
-constexpr std::uint32_t kModifierControl = 16; // Meta
+constexpr std::uint32_t kModifierCommand = 4;   // the Control key on this platform
+constexpr std::uint32_t kModifierOption = 8;    // Alt
+constexpr std::uint32_t kModifierControl = 16;  // Meta
 
 // A key press as the shell hands it to views and dialogs.
 struct TKeyEvent {
-  std::int32_t kind;         // 50 key down
-  char16_t text[16];         // the character typed, zero-terminated
-  std::uint32_t keyCode;     // 27 Escape, 13 Return, else the character
-  std::uint32_t modifiers;   // modifier word
+  std::int32_t kind;        // 50 key down
+  char16_t text[16];        // the character typed, zero-terminated
+  std::uint32_t keyCode;    // 27 Escape, 13 Return, else the character
+  std::uint32_t modifiers;  // modifier word
 };
 
 struct TShortcut {
   char16_t keyText[16];
   std::uint32_t modifiers;
   std::uint32_t reserved;
-  std::uint32_t form;        // 0 character, 1 key code
+  std::uint32_t form;  // 0 character, 1 key code
 };
 static_assert(sizeof(TShortcut) == 44);
 
 // Per-view record: flags, frame in the coordinates of the window's content,
 // two words for the shell, draw mode.
 struct TViewRecord {
-  std::uint32_t flags;       // 1 enabled, 2 takes focus, 4 hover tracking
+  std::uint32_t flags;  // 1 enabled, 2 takes focus, 4 hover tracking
   std::int32_t left;
   std::int32_t top;
   std::int32_t right;
@@ -101,7 +101,7 @@ struct TModalDialogProperties {
   std::int32_t flag6;
   char16_t title[1024];
   std::int32_t flag519;
-  std::int32_t windowKind;   // 2200 or 2201
+  std::int32_t windowKind;  // 2200 or 2201
   std::int32_t frameLeft, frameTop, frameRight, frameBottom;
 };
 static_assert(sizeof(TModalDialogProperties) == 2100);
@@ -111,22 +111,24 @@ struct TIntRect {
 };
 
 class ITextGetter {
-public:
+ public:
   virtual TResult SetText(const char16_t* text) = 0;
-protected:
+
+ protected:
   ~ITextGetter() = default;
 };
 
 class IAlertListener {
-public:
+ public:
   virtual TResult SetResult(std::int32_t answer) = 0;
   virtual ~IAlertListener() = default;
 };
 
 class ICursor {
-public:
+ public:
   virtual TResult Release() = 0;
-protected:
+
+ protected:
   ~ICursor() = default;
 };
 
@@ -134,7 +136,7 @@ class IWindow;
 class IView;
 
 class IViewBehavior {
-public:
+ public:
   virtual TResult DoDraw(void* drawTools) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   // The shell deletes a behaviour through this destructor after the view is gone.
@@ -142,14 +144,15 @@ public:
 };
 
 class IViewCreator {
-public:
+ public:
   virtual TResult CreateBehavior(IView* view, IViewBehavior** outBehavior) = 0;
-protected:
+
+ protected:
   ~IViewCreator() = default;
 };
 
 class IView {
-public:
+ public:
   virtual TResult GetViewRecord(TViewRecord* outRecord) = 0;
   virtual TResult SetViewRecord(const TViewRecord& record) = 0;
   virtual TResult MoveBy(std::int32_t dx, std::int32_t dy) = 0;
@@ -160,36 +163,39 @@ public:
   virtual TResult Detach() = 0;
   // Removes the view; the handle stays safe to release but answers failures.
   virtual TResult Destroy() = 0;
-protected:
+
+ protected:
   ~IView() = default;
 };
 
 class IWindow {
-public:
+ public:
   virtual TResult GetRootView(IView** outView) = 0;
   virtual TResult IsActive(std::int32_t* outActive) = 0;
   virtual TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) = 0;
   virtual TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) = 0;
-protected:
+
+ protected:
   ~IWindow() = default;
 };
 
 class IModalDialog {
-public:
+ public:
   virtual TResult GetWindow(IWindow** outWindow) = 0;
   virtual TResult GetProperties(TModalDialogProperties* outProperties) = 0;
   virtual TResult SetProperties(const TModalDialogProperties& properties) = 0;
   // Ends the dialog; the shell deletes its behaviour once control is back in
   // the event loop, never inside the caller's stack.
   virtual TResult Close() = 0;
-protected:
+
+ protected:
   ~IModalDialog() = default;
 };
 
 class IModalDialogBehavior {
-public:
-  virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight,
-                              std::int32_t newWidth, std::int32_t newHeight) = 0;
+ public:
+  virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
+                                std::int32_t newHeight) = 0;
   virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
   virtual TResult DoWindowFlag(std::int32_t flag) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
@@ -202,29 +208,31 @@ public:
 };
 
 class IModalDialogCreator {
-public:
+ public:
   virtual IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) = 0;
-protected:
+
+ protected:
   ~IModalDialogCreator() = default;
 };
 
 // Dialog run modes of RunModalDialog.
-constexpr std::int32_t kModalReturnAtOnce = 0;   // shown, the call returns while it stays open
-constexpr std::int32_t kModalRunUntilClosed = 1; // the call returns after the dialog closed
+constexpr std::int32_t kModalReturnAtOnce = 0;    // shown, the call returns while it stays open
+constexpr std::int32_t kModalRunUntilClosed = 1;  // the call returns after the dialog closed
 
 class ILumShellRunBehavior {
-public:
+ public:
   virtual TResult OnStart() = 0;
   // Runs idle work and answers how many milliseconds the shell may wait before
   // the next tick.
   virtual TResult OnIdle(std::int64_t* outNextIntervalMs) = 0;
   virtual TResult OnShutdown() = 0;
-protected:
+
+ protected:
   ~ILumShellRunBehavior() = default;
 };
 
 class ILumShell {
-public:
+ public:
   virtual TResult Release() = 0;
 
   // Event loop.
@@ -248,15 +256,14 @@ public:
   virtual TResult UpdateCursor() = 0;
   virtual TResult InvalidateCommandStatus() = 0;
   virtual TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) = 0;
-  virtual TResult KeyMatches(const TKeyEvent& event, const TShortcut& shortcut,
-                             std::int32_t* outMatches) = 0;
+  virtual TResult KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) = 0;
 
   // Views and dialogs.
-  virtual TResult CreateView(IViewCreator* creator, IView* parent, const char* name,
-                             IView** outView) = 0;
-  virtual TResult RunModalDialog(IModalDialogCreator* creator, IWindow* parentOrNull,
-                                 std::int32_t flag, std::int32_t dialogKind) = 0;
-protected:
+  virtual TResult CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) = 0;
+  virtual TResult RunModalDialog(IModalDialogCreator* creator, IWindow* parentOrNull, std::int32_t flag,
+                                 std::int32_t dialogKind) = 0;
+
+ protected:
   ~ILumShell() = default;
 };
 

@@ -24,8 +24,8 @@ struct TFakeRecord {
   int processEvents = 0;
   int alertSounds = 0;
   int commandStatusInvalidations = 0;
-  int cursorSets = 0;           // SetCursor with a cursor
-  int cursorClears = 0;         // SetCursor with none
+  int cursorSets = 0;    // SetCursor with a cursor
+  int cursorClears = 0;  // SetCursor with none
   bool busyCursorShown = false;
   int dialogsRun = 0;
   int dialogsOpen = 0;

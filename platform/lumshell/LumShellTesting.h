@@ -11,12 +11,12 @@ namespace NSLumShell {
 
 struct TScriptStep {
   enum EAction {
-    kNothing,       // leave the box or dialog alone
-    kPressButton,   // press the button with index buttonIndex (alerts: 0 to 2)
-    kPressTitled,   // press the button whose title is buttonTitle
-    kPressEscape,   // type Escape
-    kPressKey,      // type key
-    kCloseWindow    // the window's close box
+    kNothing,      // leave the box or dialog alone
+    kPressButton,  // press the button with index buttonIndex (alerts: 0 to 2)
+    kPressTitled,  // press the button whose title is buttonTitle
+    kPressEscape,  // type Escape
+    kPressKey,     // type key
+    kCloseWindow   // the window's close box
   };
   EAction action = kNothing;
   int buttonIndex = 0;
@@ -25,19 +25,20 @@ struct TScriptStep {
 };
 
 class IScriptedResponder {
-public:
+ public:
   // Asked when an alert is shown and again after each step that left it open.
   virtual TScriptStep AnswerAlert(const TAlertRequest& request, int attempt) = 0;
   // Asked once when a modal dialog is shown, with its title.
   virtual TScriptStep AnswerDialog(const std::u16string& title) = 0;
-protected:
+
+ protected:
   ~IScriptedResponder() = default;
 };
 
 // The simplest script: every alert is answered by pressing one button (the
 // first unless set), dialogs are left alone.
 class CPressButtonResponder final : public IScriptedResponder {
-public:
+ public:
   TScriptStep AnswerAlert(const TAlertRequest&, int) override {
     TScriptStep step;
     step.action = TScriptStep::kPressButton;

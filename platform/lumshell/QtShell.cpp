@@ -57,7 +57,10 @@ TKeyEvent ToKeyEvent(const QKeyEvent* event) {
     case Qt::Key_Escape: key.keyCode = 27; break;
     case Qt::Key_Return:
     case Qt::Key_Enter: key.keyCode = 13; break;
-    case Qt::Key_Period: key.keyCode = '.'; key.text[0] = u'.'; break;
+    case Qt::Key_Period:
+      key.keyCode = '.';
+      key.text[0] = u'.';
+      break;
     default: {
       const QString text = event->text();
       for (qsizetype i = 0; i < text.size() && i < 15; ++i) key.text[i] = text.at(i).unicode();
@@ -75,16 +78,17 @@ TKeyEvent ToKeyEvent(const QKeyEvent* event) {
 
 // The widget of a view: draws through its behaviour and hands keys to it.
 class CViewWidget : public QWidget {
-public:
+ public:
   CViewWidget(QWidget* parent, CQtView* view) : QWidget(parent), fView(view) {}
   CQtView* fView;
-protected:
+
+ protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CQtView final : public IView {
-public:
+ public:
   CQtView(QWidget* widget, CQtView* parent, IWindow* window, bool adopted)
       : fWidget(widget), fParent(parent), fWindow(window), fAdopted(adopted) {
     fRecord.flags = 1;
@@ -103,7 +107,10 @@ public:
     return kOK;
   }
   TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    fRecord.left += dx; fRecord.right += dx; fRecord.top += dy; fRecord.bottom += dy;
+    fRecord.left += dx;
+    fRecord.right += dx;
+    fRecord.top += dy;
+    fRecord.bottom += dy;
     Apply();
     return kOK;
   }
@@ -124,9 +131,7 @@ public:
   TResult Detach() override;
   TResult Destroy() override;
 
-  QPoint ContentOrigin() const {
-    return fAdopted ? QPoint(0, 0) : QPoint(fRecord.left, fRecord.top);
-  }
+  QPoint ContentOrigin() const { return fAdopted ? QPoint(0, 0) : QPoint(fRecord.left, fRecord.top); }
   void Apply() {
     if (!fWidget || fAdopted) return;
     const QPoint parentOrigin = fParent ? fParent->ContentOrigin() : QPoint(0, 0);
@@ -165,11 +170,12 @@ void CViewWidget::keyPressEvent(QKeyEvent* event) {
 // A message box whose Escape key and close box answer only a button titled
 // "Cancel"; without one they do nothing, so closing never triggers an action.
 class CAlertBox : public QMessageBox {
-public:
+ public:
   QAbstractButton* fCancel = nullptr;
   QAbstractButton* fChosen = nullptr;
   bool fGaveUp = false;
-protected:
+
+ protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape) {
       if (fCancel) fCancel->click();
@@ -188,17 +194,18 @@ protected:
 };
 
 class CDialogWidget : public QDialog {
-public:
+ public:
   explicit CDialogWidget(CQtModalDialog* owner) : fOwner(owner) {}
   CQtModalDialog* fOwner;
-protected:
+
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override {}
 };
 
 class CQtModalDialog final : public IModalDialog, public IWindow {
-public:
+ public:
   CQtModalDialog() : fWidget(new CDialogWidget(this)) {
     fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
     fWidget->setWindowModality(Qt::ApplicationModal);
@@ -289,14 +296,17 @@ void CDialogWidget::closeEvent(QCloseEvent* event) {
 }
 
 class CQtCursor final : public ICursor {
-public:
+ public:
   explicit CQtCursor(Qt::CursorShape shape) : fShape(shape) {}
-  TResult Release() override { delete this; return kOK; }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
   Qt::CursorShape fShape;
 };
 
 class CQtShell final : public ILumShell {
-public:
+ public:
   CQtShell() {
     fIdleTimer.setSingleShot(true);
     QObject::connect(&fIdleTimer, &QTimer::timeout, [this] { IdleTick(); });
@@ -342,8 +352,10 @@ public:
   TResult WakeUp() override {
     if (fRunBehavior == nullptr) return kOK;
     // A wake-up from inside the tick must survive the re-arming that follows it.
-    if (fInTick) fWoken = true;
-    else fIdleTimer.start(0);
+    if (fInTick)
+      fWoken = true;
+    else
+      fIdleTimer.start(0);
     return kOK;
   }
 
@@ -430,8 +442,7 @@ public:
     fDialogs.push_back(dialog);
     dialog->fWidget->show();
     if (fResponder) {
-      const TScriptStep step = fResponder->AnswerDialog(
-          dialog->fWidget->windowTitle().toStdU16String());
+      const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
       if (step.action != TScriptStep::kNothing) {
         QPointer<CDialogWidget> target = dialog->fWidget;
         QTimer::singleShot(0, [this, target, step] {
@@ -492,7 +503,7 @@ public:
   std::vector<CQtModalDialog*> fPendingDeletes;
   std::vector<IViewBehavior*> fPendingBehaviors;
 
-private:
+ private:
   void IdleTick() {
     if (fRunBehavior == nullptr) return;
     std::int64_t next = 60000;
@@ -533,15 +544,18 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
       return true;
     }
     case TScriptStep::kPressKey: {
-      const int key = step.key.keyCode == 27 ? Qt::Key_Escape
-                      : step.key.keyCode == 13 ? Qt::Key_Return
-                      : static_cast<int>(QChar(static_cast<char16_t>(step.key.keyCode)).toUpper().unicode());
+      const int key =
+          step.key.keyCode == 27 ? Qt::Key_Escape
+          : step.key.keyCode == 13
+              ? Qt::Key_Return
+              : static_cast<int>(QChar(static_cast<char16_t>(step.key.keyCode)).toUpper().unicode());
       Qt::KeyboardModifiers m;
       if (step.key.modifiers & kModifierShift) m |= Qt::ShiftModifier;
       if (step.key.modifiers & kModifierCommand) m |= Qt::ControlModifier;
       if (step.key.modifiers & kModifierOption) m |= Qt::AltModifier;
       if (step.key.modifiers & kModifierControl) m |= Qt::MetaModifier;
-      QKeyEvent press(QEvent::KeyPress, key, m, QString::fromStdU16String(NSLumShellCommon::CopyText(step.key.text, 15)));
+      QKeyEvent press(QEvent::KeyPress, key, m,
+                      QString::fromStdU16String(NSLumShellCommon::CopyText(step.key.text, 15)));
       QApplication::sendEvent(widget, &press);
       return true;
     }
@@ -552,7 +566,9 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
 
 void FlushDeletesSoon() {
   if (gShell && gShell->HasPendingDeletes())
-    QTimer::singleShot(0, [] { if (gShell) gShell->FlushDeletes(); });
+    QTimer::singleShot(0, [] {
+      if (gShell) gShell->FlushDeletes();
+    });
 }
 
 TResult CQtView::Detach() {
@@ -571,8 +587,10 @@ TResult CQtView::Destroy() {
   // The view may be destroyed from inside one of its own callbacks, so its
   // behaviour goes once control is back in the loop.
   if (fBehavior) {
-    if (gShell) gShell->ScheduleDelete(fBehavior);
-    else delete fBehavior;
+    if (gShell)
+      gShell->ScheduleDelete(fBehavior);
+    else
+      delete fBehavior;
   }
   delete this;
   return kOK;
@@ -587,7 +605,8 @@ TResult CQtModalDialog::Close() {
   return kOK;
 }
 
-TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request, IAlertListener* listener) {
+TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request,
+                            IAlertListener* listener) {
   if (listener == nullptr) return kInvalidArgument;
   const int buttons = NSLumShellCommon::GetAlertButtonCount(request.form);
   if (buttons == 0) return kInvalidArgument;
@@ -709,9 +728,7 @@ CCallbackScope::~CCallbackScope() {
   if (--gCallbackDepth == 0) FlushDeletesSoon();
 }
 
-QWidget* GetViewWidget(IView* view) {
-  return view ? static_cast<CQtView*>(view)->fWidget.data() : nullptr;
-}
+QWidget* GetViewWidget(IView* view) { return view ? static_cast<CQtView*>(view)->fWidget.data() : nullptr; }
 
 QPoint GetViewContentOrigin(IView* view) {
   return view ? static_cast<CQtView*>(view)->ContentOrigin() : QPoint(0, 0);

@@ -20,7 +20,7 @@ QRect ContentToParentRect(NSLumShell::IView* parent, const QRect& contentRect);
 // Held while a widget calls the program back: closed dialogs and destroyed
 // views wait until no such call is running.
 class CCallbackScope {
-public:
+ public:
   CCallbackScope() noexcept;
   ~CCallbackScope();
   CCallbackScope(const CCallbackScope&) = delete;

@@ -29,11 +29,19 @@ bool DecodeUTF8(const std::string& bytes, std::u16string* outText) {
     const auto b0 = static_cast<unsigned char>(bytes[i]);
     std::uint32_t cp = 0;
     std::size_t extra = 0;
-    if (b0 < 0x80) { cp = b0; }
-    else if ((b0 & 0xE0) == 0xC0) { cp = b0 & 0x1F; extra = 1; }
-    else if ((b0 & 0xF0) == 0xE0) { cp = b0 & 0x0F; extra = 2; }
-    else if ((b0 & 0xF8) == 0xF0) { cp = b0 & 0x07; extra = 3; }
-    else return false;
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+      cp = b0 & 0x1F;
+      extra = 1;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      cp = b0 & 0x0F;
+      extra = 2;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      cp = b0 & 0x07;
+      extra = 3;
+    } else
+      return false;
     if (i + extra >= bytes.size() && extra > 0) return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       const auto b = static_cast<unsigned char>(bytes[i + k]);
@@ -81,7 +89,8 @@ TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) {
 }
 
 bool KeyMatches(const TKeyEvent& event, const TShortcut& shortcut) {
-  if (shortcut.form == 1) return event.keyCode == shortcut.keyText[0] && event.modifiers == shortcut.modifiers;
+  if (shortcut.form == 1)
+    return event.keyCode == shortcut.keyText[0] && event.modifiers == shortcut.modifiers;
   if (event.modifiers != shortcut.modifiers) return false;
   if (shortcut.keyText[0] == 0) return false;
   // Escape and Return arrive as key codes with no text of their own.
@@ -103,8 +112,10 @@ std::u16string CopyText(const char16_t* text, std::size_t limit) {
 int GetAlertButtonCount(std::int32_t requestForm) {
   switch (requestForm) {
     case kAlertOneButton: return 1;
-    case kAlertTwoButtons: case kAlertTwoButtonsSecondForm: return 2;
-    case kAlertThreeButtons: case kAlertThreeButtonsSecondForm: return 3;
+    case kAlertTwoButtons:
+    case kAlertTwoButtonsSecondForm: return 2;
+    case kAlertThreeButtons:
+    case kAlertThreeButtonsSecondForm: return 3;
     default: return 0;
   }
 }

@@ -11,8 +11,7 @@ namespace NSLumShellCommon {
 // Reads "<folder>/texts/<path>.txt". Paths are made of letters, digits, blanks
 // and single "/" separators; anything else (".." above all) is refused so
 // that a resource path can never leave the resource folder.
-NSLumShell::TResult ReadResourceText(const std::string& folder, const char* path,
-                                     std::u16string* outText);
+NSLumShell::TResult ReadResourceText(const std::string& folder, const char* path, std::u16string* outText);
 
 bool DecodeUTF8(const std::string& bytes, std::u16string* outText);
 

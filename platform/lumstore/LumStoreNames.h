@@ -27,4 +27,4 @@ bool IsValidComponent(std::string_view bytes);
 // the write error for plain I/O errors.
 TResult ResultFromErrno(int error, bool writeSide = false);
 
-} // namespace NSLumStore
+}  // namespace NSLumStore

@@ -111,7 +111,8 @@ struct TScan {
 
 TResult Scan(IByteReader* bytes, int64_t byteCount, TScan& scan) {
   const auto checkHead = [](const uint8_t* head) -> TResult {
-    return LoadBE32(head) == kIdRiff && LoadBE32(head + 8) == kIdWave ? kResultSuccess : kResultUnsupportedFormat;
+    return LoadBE32(head) == kIdRiff && LoadBE32(head + 8) == kIdWave ? kResultSuccess
+                                                                      : kResultUnsupportedFormat;
   };
   const auto onChunk = [&](uint32_t id, int64_t payload, uint32_t size) -> TResult {
     if (id == kIdFmt && !scan.haveFmt) {
@@ -258,8 +259,8 @@ class CWriter final : public CFrameWriter<TLib> {
       const TSmplPitch pitch = f.instrumentPresent ? SmplPitch(f.rootKey, f.detuneCents) : SmplPitch(60, 0);
       h.PutId("smpl");
       h.Put32(kSmplHeaderSize + (loop ? kSmplLoopSize : 0));
-      h.Put32(0);  // manufacturer
-      h.Put32(0);  // product
+      h.Put32(0);                                            // manufacturer
+      h.Put32(0);                                            // product
       h.Put32(uint32_t(1000000000.0 / f.sampleRate + 0.5));  // sample period, ns
       h.Put32(pitch.unityNote);
       h.Put32(pitch.fraction);
@@ -315,8 +316,8 @@ class CLumWave final : public ILumWave {
   void Release() override { delete this; }
   TResult SetOption(int32_t option) override { return option == 0 ? kResultSuccess : kResultInvalidArgument; }
 
-  ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
-                           TResult* result) override {
+  ISoundReader* OpenReader(IByteReader* bytes, int64_t byteCount, TFormatRecord* format,
+                           TChunkLocator* tempoChunk, TResult* result) override {
     return Guarded<TLib>(result, [&](TResult& r) { return Open(bytes, byteCount, format, tempoChunk, r); });
   }
 
@@ -329,8 +330,8 @@ class CLumWave final : public ILumWave {
   }
 
  private:
-  static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format, TChunkLocator* tempoChunk,
-                            TResult& result) {
+  static ISoundReader* Open(IByteReader* bytes, int64_t byteCount, TFormatRecord* format,
+                            TChunkLocator* tempoChunk, TResult& result) {
     if (!BeginOpen<TLib>(bytes, byteCount, format, tempoChunk, result)) return nullptr;
     TScan scan;
     result = Scan(bytes, byteCount, scan);
@@ -363,5 +364,6 @@ class CLumWave final : public ILumWave {
 }  // namespace NSLumWave
 
 NSLumWave::ILumWave* LumWave_Create(const char* interfaceName, NSLumWave::TResult* result) {
-  return NSLumChunkedFile::CreateRoot<NSLumWave::TLib, NSLumWave::CLumWave>(interfaceName, "ILumWave", result);
+  return NSLumChunkedFile::CreateRoot<NSLumWave::TLib, NSLumWave::CLumWave>(interfaceName, "ILumWave",
+                                                                            result);
 }

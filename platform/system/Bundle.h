@@ -29,33 +29,33 @@ inline constexpr const char* kBundleVersionKey = "CFBundleVersion";
 inline constexpr const char* kBundleBuildNumberKey = "QuenlarkBuildNumber";
 
 class CBundle {
-public:
-    // The bundle whose folder is the given absolute path; none when that is
-    // not a folder.
-    static std::shared_ptr<CBundle> Create(const std::string& folderPath);
-    // The running application's bundle; none when its resources cannot be
-    // found.
-    static std::shared_ptr<CBundle> GetMainBundle();
+ public:
+  // The bundle whose folder is the given absolute path; none when that is
+  // not a folder.
+  static std::shared_ptr<CBundle> Create(const std::string& folderPath);
+  // The running application's bundle; none when its resources cannot be
+  // found.
+  static std::shared_ptr<CBundle> GetMainBundle();
 
-    explicit CBundle(std::string folderPath);
-    CBundle(const CBundle&) = delete;
-    CBundle& operator=(const CBundle&) = delete;
+  explicit CBundle(std::string folderPath);
+  CBundle(const CBundle&) = delete;
+  CBundle& operator=(const CBundle&) = delete;
 
-    const std::string& GetFolderPath() const { return fFolderPath; }
+  const std::string& GetFolderPath() const { return fFolderPath; }
 
-    // The information keys: the name, the executable's file name, the
-    // version and the build number.
-    TBundleInfo GetInfoDictionary() const;
-    // The value of an information key, none when the bundle has no such key.
-    std::optional<TBundleValue> GetInfoValue(const std::string& key) const;
+  // The information keys: the name, the executable's file name, the
+  // version and the build number.
+  TBundleInfo GetInfoDictionary() const;
+  // The value of an information key, none when the bundle has no such key.
+  std::optional<TBundleValue> GetInfoValue(const std::string& key) const;
 
-    // The absolute path of the resource file "<name>.<type>" (just "<name>"
-    // for an empty type) in the bundle's folder, none when there is no such
-    // file or folder. Names that would leave the bundle find nothing.
-    std::optional<std::string> CopyResourcePath(const std::string& name, const std::string& type) const;
+  // The absolute path of the resource file "<name>.<type>" (just "<name>"
+  // for an empty type) in the bundle's folder, none when there is no such
+  // file or folder. Names that would leave the bundle find nothing.
+  std::optional<std::string> CopyResourcePath(const std::string& name, const std::string& type) const;
 
-private:
-    std::string fFolderPath;
+ private:
+  std::string fFolderPath;
 };
 
 // The running executable's absolute path; empty when it cannot be read.

@@ -10,11 +10,11 @@
 namespace NSLumSystem {
 
 struct TFatalAlert {
-	std::string fTitle;   // UTF-8; window title where the presenter has one
-	std::string fHeader;  // UTF-8; the alert's main line
-	std::string fMessage; // UTF-8; the explanation under it
-	bool fHasMessage = true; // false: there is no explanation, not even an empty one
-	std::string fButton = "Quit";
+  std::string fTitle;       // UTF-8; window title where the presenter has one
+  std::string fHeader;      // UTF-8; the alert's main line
+  std::string fMessage;     // UTF-8; the explanation under it
+  bool fHasMessage = true;  // false: there is no explanation, not even an empty one
+  std::string fButton = "Quit";
 };
 
 // Shows the alert and blocks until the presenter returns. Never throws.

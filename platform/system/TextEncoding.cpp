@@ -2,9 +2,6 @@
 
 namespace NSLumSystem {
 
-TTextEncoding GetApplicationTextEncoding()
-{
-	return TTextEncoding::kWindowsLatin1;
-}
+TTextEncoding GetApplicationTextEncoding() { return TTextEncoding::kWindowsLatin1; }
 
 }  // namespace NSLumSystem

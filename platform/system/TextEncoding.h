@@ -8,13 +8,13 @@
 namespace NSLumSystem {
 
 enum class TTextEncoding : int32_t {
-	kASCII,
-	kUTF8,
-	kWindowsLatin1,  // Windows-1252
-	kISOLatin1,      // ISO 8859-1
-	kUTF16,          // byte-order mark decides, big-endian without one
-	kUTF16BE,
-	kUTF16LE
+  kASCII,
+  kUTF8,
+  kWindowsLatin1,  // Windows-1252
+  kISOLatin1,      // ISO 8859-1
+  kUTF16,          // byte-order mark decides, big-endian without one
+  kUTF16BE,
+  kUTF16LE
 };
 
 TTextEncoding GetApplicationTextEncoding();

@@ -1,12 +1,12 @@
 #include "platform/system/WebLink.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #if defined(__has_include)
@@ -18,149 +18,138 @@
 namespace NSLumSystem {
 namespace {
 
-bool IsAlpha(char c)
-{
-	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsDigit(char c)
-{
-	return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // PATH is searched here, before fork, because the child may only make
 // async-signal-safe calls.
-std::string FindOpener()
-{
-	const char* path = std::getenv("PATH");
-	if (path == nullptr) {
-		return {};
-	}
-	const std::string list(path);
-	size_t start = 0;
-	while (start <= list.size()) {
-		size_t end = list.find(':', start);
-		if (end == std::string::npos) {
-			end = list.size();
-		}
-		const std::string dir = list.substr(start, end - start);
-		if (!dir.empty()) {
-			const std::string candidate = dir + "/xdg-open";
-			if (access(candidate.c_str(), X_OK) == 0) {
-				return candidate;
-			}
-		}
-		start = end + 1;
-	}
-	return {};
+std::string FindOpener() {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) {
+    return {};
+  }
+  const std::string list(path);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) {
+      end = list.size();
+    }
+    const std::string dir = list.substr(start, end - start);
+    if (!dir.empty()) {
+      const std::string candidate = dir + "/xdg-open";
+      if (access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
+    }
+    start = end + 1;
+  }
+  return {};
 }
 
-void WriteErrnoAndExit(int fd, int error)
-{
-	ssize_t ignored = write(fd, &error, sizeof(error));
-	(void)ignored;
-	_exit(127);
+void WriteErrnoAndExit(int fd, int error) {
+  ssize_t ignored = write(fd, &error, sizeof(error));
+  (void)ignored;
+  _exit(127);
 }
 
 // Runs in the detached grandchild: a clean signal state and no descriptors of
 // ours leaking into the browser, except the report pipe until exec.
-[[noreturn]] void ExecOpener(const char* program, char* const argv[], int reportFd)
-{
-	sigset_t none;
-	sigemptyset(&none);
-	sigprocmask(SIG_SETMASK, &none, nullptr);
-	signal(SIGPIPE, SIG_DFL);
-	signal(SIGCHLD, SIG_DFL);
-	setsid();
+[[noreturn]] void ExecOpener(const char* program, char* const argv[], int reportFd) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGCHLD, SIG_DFL);
+  setsid();
 #if defined(CLOSE_RANGE_CLOEXEC)
-	close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif
-	execv(program, argv);
-	WriteErrnoAndExit(reportFd, errno);
-	_exit(127);
+  execv(program, argv);
+  WriteErrnoAndExit(reportFd, errno);
+  _exit(127);
 }
 
 }  // namespace
 
-bool IsOpenableLink(const std::string& url)
-{
-	const size_t colon = url.find(':');
-	if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size() || !IsAlpha(url[0])) {
-		return false;
-	}
-	for (size_t i = 1; i < colon; ++i) {
-		const char c = url[i];
-		if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') {
-			return false;
-		}
-	}
-	for (const char c : url) {
-		const auto byte = static_cast<unsigned char>(c);
-		if (byte <= 0x20 || byte >= 0x7F) {
-			return false;
-		}
-	}
-	return true;
+bool IsOpenableLink(const std::string& url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size() || !IsAlpha(url[0])) {
+    return false;
+  }
+  for (size_t i = 1; i < colon; ++i) {
+    const char c = url[i];
+    if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') {
+      return false;
+    }
+  }
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F) {
+      return false;
+    }
+  }
+  return true;
 }
 
-bool OpenWebLink(const std::string& url)
-{
-	if (!IsOpenableLink(url)) {
-		return false;
-	}
-	const std::string opener = FindOpener();
-	if (opener.empty()) {
-		return false;
-	}
-	std::vector<char> programName(opener.begin(), opener.end());
-	programName.push_back('\0');
-	std::vector<char> argument(url.begin(), url.end());
-	argument.push_back('\0');
-	std::string name = "xdg-open";
-	std::vector<char> argv0(name.begin(), name.end());
-	argv0.push_back('\0');
-	char* const argv[] = {argv0.data(), argument.data(), nullptr};
+bool OpenWebLink(const std::string& url) {
+  if (!IsOpenableLink(url)) {
+    return false;
+  }
+  const std::string opener = FindOpener();
+  if (opener.empty()) {
+    return false;
+  }
+  std::vector<char> programName(opener.begin(), opener.end());
+  programName.push_back('\0');
+  std::vector<char> argument(url.begin(), url.end());
+  argument.push_back('\0');
+  std::string name = "xdg-open";
+  std::vector<char> argv0(name.begin(), name.end());
+  argv0.push_back('\0');
+  char* const argv[] = {argv0.data(), argument.data(), nullptr};
 
-	int report[2];
-	if (pipe2(report, O_CLOEXEC) != 0) {
-		return false;
-	}
-	// Two forks: the opener is adopted by init and never becomes our zombie,
-	// and we need not wait for a browser that may run for hours.
-	const pid_t child = fork();
-	if (child < 0) {
-		close(report[0]);
-		close(report[1]);
-		return false;
-	}
-	if (child == 0) {
-		close(report[0]);
-		const pid_t grandchild = fork();
-		if (grandchild < 0) {
-			WriteErrnoAndExit(report[1], errno);
-		}
-		if (grandchild == 0) {
-			ExecOpener(programName.data(), argv, report[1]);
-		}
-		_exit(0);
-	}
-	close(report[1]);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    return false;
+  }
+  // Two forks: the opener is adopted by init and never becomes our zombie,
+  // and we need not wait for a browser that may run for hours.
+  const pid_t child = fork();
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(report[0]);
+    const pid_t grandchild = fork();
+    if (grandchild < 0) {
+      WriteErrnoAndExit(report[1], errno);
+    }
+    if (grandchild == 0) {
+      ExecOpener(programName.data(), argv, report[1]);
+    }
+    _exit(0);
+  }
+  close(report[1]);
 
-	int status = 0;
-	pid_t waited;
-	do {
-		waited = waitpid(child, &status, 0);
-	} while (waited < 0 && errno == EINTR);
-	const bool childOk = waited == child ? (WIFEXITED(status) && WEXITSTATUS(status) == 0) : (errno == ECHILD);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  const bool childOk = waited == child ? (WIFEXITED(status) && WEXITSTATUS(status) == 0) : (errno == ECHILD);
 
-	// The pipe closes at exec (success) or carries the errno of a failed start.
-	int error = 0;
-	ssize_t got;
-	do {
-		got = read(report[0], &error, sizeof(error));
-	} while (got < 0 && errno == EINTR);
-	close(report[0]);
-	return childOk && got == 0;
+  // The pipe closes at exec (success) or carries the errno of a failed start.
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &error, sizeof(error));
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  return childOk && got == 0;
 }
 
 }  // namespace NSLumSystem

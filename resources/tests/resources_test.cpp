@@ -1,9 +1,9 @@
+#include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/DialogResource.h"
 #include "gui/glue/ProgressWindow.h"
 #include "gui/resources/ResourceID.h"
-#include "foundation/corvane/files/CodeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ TEST_F(Resources, EveryLiteralIdInTheSourcesIsThere) {
       for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m) {
         const auto group = static_cast<std::int16_t>(std::stoi((*m)[2]));
         const auto number = static_cast<std::uint16_t>(std::stoi((*m)[3]));
-        const TResourceID id = (*m)[1] == "Alert" ? MakeAlertResourceID(group, number)
-                                                  : MakeStringResourceID(group, number);
+        const TResourceID id =
+            (*m)[1] == "Alert" ? MakeAlertResourceID(group, number) : MakeStringResourceID(group, number);
         SCOPED_TRACE(path + ": " + GetResourcePathText(id));
         EXPECT_NO_THROW(GetResourceString(id));
         ++found;
@@ -99,7 +99,8 @@ TEST_F(Resources, EveryAlertTextParses) {
   int count = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(alerts)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
-    const std::string path = std::filesystem::relative(entry.path(), alerts.parent_path()).replace_extension().string();
+    const std::string path =
+        std::filesystem::relative(entry.path(), alerts.parent_path()).replace_extension().string();
     SCOPED_TRACE(path);
     const TUTF16String markup = GetResourceTextAtPath(path);
     TUTF16String kind, title, body;

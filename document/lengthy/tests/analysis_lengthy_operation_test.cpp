@@ -29,12 +29,12 @@ class CTestWindow final : public NSCorvane::CABCLengthyOperationWindow {
 std::vector<std::unique_ptr<CTestWindow>> gWindows;
 TUTF16String gWindowTitle;
 
-NSCorvane::CABCLengthyOperationWindow* OpenTestWindow(const NSCorvane::CSimpleLengthyOperationWindowData& data) {
+NSCorvane::CABCLengthyOperationWindow* OpenTestWindow(
+    const NSCorvane::CSimpleLengthyOperationWindowData& data) {
   gWindowTitle = data.fTitle;
   gWindows.push_back(std::make_unique<CTestWindow>());
   return gWindows.back().get();
 }
-
 
 struct AnalysisUnderLengthyOperation : ::testing::Test {
   void SetUp() override {

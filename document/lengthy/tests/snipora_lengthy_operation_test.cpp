@@ -17,7 +17,7 @@ std::int64_t TestClock() { return gNow; }
 // Stands in for the progress window in the headless shell; the "person"
 // presses Stop while the shell processes events.
 class CTestWindow final : public CABCLengthyOperationWindow {
-public:
+ public:
   bool IsModal() override { return true; }
   void Update(const CABCProgressInfo* info) override {
     const auto& simple = dynamic_cast<const CSimpleProgressInfo&>(*info);

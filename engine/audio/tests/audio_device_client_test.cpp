@@ -19,7 +19,10 @@ namespace {
 class CFakeSpec final : public NSLumAudioPort2::IDriverSpec {
  public:
   CFakeSpec(std::u16string type, std::u16string name, std::u16string maker, bool available, bool first)
-      : fType(std::move(type)), fName(std::move(name)), fMaker(std::move(maker)), fAvailable(available),
+      : fType(std::move(type)),
+        fName(std::move(name)),
+        fMaker(std::move(maker)),
+        fAvailable(available),
         fFirst(first) {}
   void Release() override { delete this; }
   NSLumAudioPort2::TResult GetInfo(NSLumAudioPort2::TDriverInfo* info) const override {
@@ -118,15 +121,14 @@ TEST(DriverSettings, StoredFormBytes) {
   settings.Block().secondaryChannelFlags[0] = 1;
   NSCorvane::COwnedMemoryMedia media;
   WriteDriverSettings(settings, media);
-  const std::vector<uint8_t> expected = {
-      0xBC, 1, 0, 0, 0,  // version 1.0.0
-      0, 0, 0, 0x80,     // buffer size
-      0, 0, 0, 2,        // clock source
-      0, 0, 0xBB, 0x80,  // sample rate
-      0, 0, 0, 1,        // secondary channels
-      0, 0, 0, 2,        // output channels
-      0, 0, 0, 1,        // secondary flag
-      0, 0, 0, 1, 0, 0, 0, 0};  // output flags
+  const std::vector<uint8_t> expected = {0xBC, 1, 0,    0,    0,            // version 1.0.0
+                                         0,    0, 0,    0x80,               // buffer size
+                                         0,    0, 0,    2,                  // clock source
+                                         0,    0, 0xBB, 0x80,               // sample rate
+                                         0,    0, 0,    1,                  // secondary channels
+                                         0,    0, 0,    2,                  // output channels
+                                         0,    0, 0,    1,                  // secondary flag
+                                         0,    0, 0,    1,    0, 0, 0, 0};  // output flags
   ASSERT_EQ(media.GetSize(), static_cast<int64_t>(expected.size()));
   EXPECT_EQ(std::vector<uint8_t>(media.GetData(), media.GetData() + media.GetSize()), expected);
 }

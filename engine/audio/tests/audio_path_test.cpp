@@ -97,7 +97,6 @@ class CListener final : public IAudioCardManagerListener, public IWavePlayerList
   int changes = 0, stopped = 0, started = 0;
 };
 
-
 class AudioPath : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -188,9 +187,7 @@ TEST_F(AudioPath, AudioLockGivesSilenceAndTheBlockResumesWhereItWas) {
     CAudioRendererLock lock;
     locked = true;
     audio.join();
-    {
-      CAudioRendererLock nested;
-    }
+    { CAudioRendererLock nested; }
     EXPECT_TRUE(GetAudioCardManager().IsPlaybackBlocked());
     EXPECT_TRUE(Silent::TakeCapture().empty());
     PumpOnDeviceThread(300);

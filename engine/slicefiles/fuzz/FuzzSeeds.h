@@ -25,7 +25,8 @@ inline void WriteSeedsIntoEmptyCorpora(int argc, char** argv, const std::vector<
     if (!std::filesystem::is_directory(folder, error) || !std::filesystem::is_empty(folder, error)) continue;
     for (std::size_t s = 0; s < seeds.size(); ++s) {
       std::ofstream out(folder / ("seed" + std::to_string(s)), std::ios::binary);
-      out.write(reinterpret_cast<const char*>(seeds[s].data()), static_cast<std::streamsize>(seeds[s].size()));
+      out.write(reinterpret_cast<const char*>(seeds[s].data()),
+                static_cast<std::streamsize>(seeds[s].size()));
     }
   }
 }

@@ -18,7 +18,9 @@ namespace NSSliceFileTest {
 class CFakeOperation final : public ISampleReadProgress {
  public:
   void SetProgress(int32_t perMille) override { fProgress.push_back(perMille); }
-  bool IsStopRequested() override { return fStopAfter >= 0 && static_cast<int>(fProgress.size()) > fStopAfter; }
+  bool IsStopRequested() override {
+    return fStopAfter >= 0 && static_cast<int>(fProgress.size()) > fStopAfter;
+  }
   void Finish() override { ++fFinished; }
 
   std::vector<int32_t> fProgress;

@@ -212,7 +212,8 @@ inline TQLP2File MakeQLP2Loop(uint32_t channels = 1, uint32_t depthCode = 3, int
     file.samples.push_back(left);
     if (channels == 2) file.samples.push_back(static_cast<int32_t>(scale * env * std::sin(i * 0.05)));
   }
-  file.slices = {{0, 1000, 20000, 0}, {1000, 1000, 15000, 0x04}, {2000, 1000, 9000, 0x02}, {3000, 1000, 5000, 0x01}};
+  file.slices = {
+      {0, 1000, 20000, 0}, {1000, 1000, 15000, 0x04}, {2000, 1000, 9000, 0x02}, {3000, 1000, 5000, 0x01}};
   file.loopStart = 0;
   file.loopEnd = frames;
   return file;
@@ -248,7 +249,7 @@ struct TAiffFile {
   uint32_t rate = 44100;
   bool longComm = false;
   std::string compression = "NONE";
-  int64_t commSize = -1;  // < 0: the natural size; else the chunk is cut or padded to it
+  int64_t commSize = -1;         // < 0: the natural size; else the chunk is cut or padded to it
   std::vector<int32_t> samples;  // 16-bit values, big-endian in the sound data
   uint32_t soundOffset = 0;
   int64_t soundBytesCut = 0;  // bytes left out at the end of the sound data
@@ -443,7 +444,8 @@ struct TSnpRecord {
 inline TAiffFile MakeSnpFile(TSnpRecord& record, int32_t frames = 16000) {
   record.slices = {{0x00, 0, 30000}, {0x81, 2000, 20000}, {0x02, 4000, 10000}, {0x05, 6000, 5000}};
   TAiffFile file;
-  for (int32_t i = 0; i < frames; ++i) file.samples.push_back(static_cast<int32_t>(20000 * std::sin(i * 0.01)));
+  for (int32_t i = 0; i < frames; ++i)
+    file.samples.push_back(static_cast<int32_t>(20000 * std::sin(i * 0.01)));
   file.hasInstrument = true;
   file.sustainMode = 1;
   file.sustainBegin = 1;

@@ -55,7 +55,8 @@ inline void EncodeSample(CBitWriter& out, TState& s, int32_t x) {
   // The new values of the true sample, then the residual of the chosen order.
   int32_t n[5];
   n[0] = x;
-  for (int i = 1; i < 5; ++i) n[i] = static_cast<int32_t>(static_cast<uint32_t>(n[i - 1]) - static_cast<uint32_t>(s.v[i - 1]));
+  for (int i = 1; i < 5; ++i)
+    n[i] = static_cast<int32_t>(static_cast<uint32_t>(n[i - 1]) - static_cast<uint32_t>(s.v[i - 1]));
   const int32_t r = n[order];
   const uint32_t z = r >= 0 ? 2u * static_cast<uint32_t>(r) : 2u * (0u - static_cast<uint32_t>(r)) - 1u;
 
@@ -83,7 +84,8 @@ inline void EncodeSample(CBitWriter& out, TState& s, int32_t x) {
   }
   for (int i = 0; i < 5; ++i) {
     s.v[i] = n[i];
-    const uint32_t a = n[i] >= 0 ? 2u * static_cast<uint32_t>(n[i]) : 2u * (0u - static_cast<uint32_t>(n[i])) - 1u;
+    const uint32_t a =
+        n[i] >= 0 ? 2u * static_cast<uint32_t>(n[i]) : 2u * (0u - static_cast<uint32_t>(n[i])) - 1u;
     s.e[i] = s.e[i] + a - (s.e[i] >> 5);
   }
 }
@@ -96,8 +98,9 @@ inline std::vector<uint8_t> Encode(const std::vector<int32_t>& samples, int chan
   for (size_t i = 0; i < samples.size(); i += channels) {
     EncodeSample(out, left, samples[i]);
     if (channels == 2)
-      EncodeSample(out, difference,
-                   static_cast<int32_t>(static_cast<uint32_t>(samples[i + 1]) - static_cast<uint32_t>(samples[i])));
+      EncodeSample(
+          out, difference,
+          static_cast<int32_t>(static_cast<uint32_t>(samples[i + 1]) - static_cast<uint32_t>(samples[i])));
   }
   return out.Bytes();
 }

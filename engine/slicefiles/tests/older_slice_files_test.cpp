@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,8 +50,8 @@ TEST(QlpFile, ThreeSlicesOfOneBar) {
   TQlpRecord record;
   record.tempo = 500000;
   TAiffFile aiff = MakeQlpFile(record);
-  EXPECT_DOUBLE_EQ(ComputeQlpFramesPerTick(ReadQlpApplicationRecord(*std::make_unique<NSCorvane::COwnedMemoryMedia>(
-                       Media(aiff.Bytes())))),
+  EXPECT_DOUBLE_EQ(ComputeQlpFramesPerTick(ReadQlpApplicationRecord(
+                       *std::make_unique<NSCorvane::COwnedMemoryMedia>(Media(aiff.Bytes())))),
                    22050.0 / 960.0);
   TOpened opened(aiff.Bytes());
   EXPECT_EQ(opened.file.GetFileType(), kSliceFileQLP);
@@ -180,16 +180,22 @@ TEST(QlpFile, Failures) {
        "format: zero or negativ slice count in app specific chunk [qlp]"},
       {"more slices counted than stored", [](TQlpRecord& r, TAiffFile&) { r.sliceCount = 4; }, "format: "},
       {"more slices than the chunk is read for",
-       [](TQlpRecord& r, TAiffFile&) { r.slices.resize(1001, TQlpSlice{0, 1, 3839}); }, "format: "},
-      {"record cut in its fields", [](TQlpRecord& r, TAiffFile&) { r.slices.clear(), r.cut = 1010; }, "format: "},
+       [](TQlpRecord& r, TAiffFile&) {
+         r.slices.resize(1001, TQlpSlice{0, 1, 3839});
+       },
+       "format: "},
+      {"record cut in its fields", [](TQlpRecord& r, TAiffFile&) { r.slices.clear(), r.cut = 1010; },
+       "format: "},
       {"chunk shorter than its signature", [](TQlpRecord&, TAiffFile& a) { a.signature = "QL"; }, "format: "},
   };
   for (const Case& c : cases) {
     TQlpRecord record;
     TAiffFile aiff = MakeQlpFile(record);
     c.change(record, aiff);
-    if (aiff.signature != "QL") aiff.record = record.Bytes();
-    else aiff.record.clear();
+    if (aiff.signature != "QL")
+      aiff.record = record.Bytes();
+    else
+      aiff.record.clear();
     NSCorvane::COwnedMemoryMedia media = Media(aiff.Bytes());
     EXPECT_EQ(Outcome([&] { ReadQlpApplicationRecord(media); }), c.expected) << c.name;
   }
@@ -201,13 +207,24 @@ TEST(QlpFile, HeaderFailures) {
     std::function<void(TQlpRecord&, TAiffFile&)> change;
     std::string expected;
   } cases[] = {
-      {"stereo", [](TQlpRecord&, TAiffFile& a) { a.channels = 2; }, "format: qlp file that isn't 16-bit mono [qlp]"},
-      {"24-bit", [](TQlpRecord&, TAiffFile& a) { a.bits = 24; }, "format: qlp file that isn't 16-bit mono [qlp]"},
-      {"a loop of 2^30 frames", [](TQlpRecord& r, TAiffFile&) { r.slices = {{0, 1u << 30, 0}}; },
+      {"stereo", [](TQlpRecord&, TAiffFile& a) { a.channels = 2; },
+       "format: qlp file that isn't 16-bit mono [qlp]"},
+      {"24-bit", [](TQlpRecord&, TAiffFile& a) { a.bits = 24; },
+       "format: qlp file that isn't 16-bit mono [qlp]"},
+      {"a loop of 2^30 frames",
+       [](TQlpRecord& r, TAiffFile&) {
+         r.slices = {{0, 1u << 30, 0}};
+       },
        "format: wrong fExportedSize in file info [qlp]"},
       {"a loop of 2^30 - 1 frames",
-       [](TQlpRecord& r, TAiffFile&) { r.slices = {{0, (1u << 30) - 1, 0}}; }, ""},
-      {"a product past 32 bits", [](TQlpRecord& r, TAiffFile&) { r.slices = {{0, 0xFFFFFFFF, 0}}, r.loopTicks = 0xFFFFFFFF; },
+       [](TQlpRecord& r, TAiffFile&) {
+         r.slices = {{0, (1u << 30) - 1, 0}};
+       },
+       ""},
+      {"a product past 32 bits",
+       [](TQlpRecord& r, TAiffFile&) {
+         r.slices = {{0, 0xFFFFFFFF, 0}}, r.loopTicks = 0xFFFFFFFF;
+       },
        "format: wrong fExportedSize in file info [qlp]"},
   };
   for (const Case& c : cases) {
@@ -259,7 +276,8 @@ TEST(SnpFile, OpensWithLoopSlicesAndSettings) {
   EXPECT_EQ(sample.GetLoopMode(), 2u);
   EXPECT_EQ(sample.GetLoopStart(), 1000u);
   EXPECT_EQ(sample.GetLoopEnd(), 15000u);
-  for (int32_t f : {0, 1, 157, 1023, 1024, 15999}) EXPECT_EQ(sample.Get16BitFrame(f, 1), aiff.samples[f]) << f;
+  for (int32_t f : {0, 1, 157, 1023, 1024, 15999})
+    EXPECT_EQ(sample.Get16BitFrame(f, 1), aiff.samples[f]) << f;
 
   opened.file.ReadSlices(*opened.slices);
   EXPECT_EQ(SlicePositions(*opened.slices), (std::vector<int32_t>{0, 2000, 4000, 6000}));
@@ -343,14 +361,20 @@ TEST(SnpFile, Failures) {
     std::function<void(TSnpRecord&, TAiffFile&)> change;
     std::string expected;
   } cases[] = {
-      {"8-bit", [](TSnpRecord&, TAiffFile& a) { a.bits = 8; }, "format: SNP file that isn't 16-bit mono [qlp]"},
-      {"stereo", [](TSnpRecord&, TAiffFile& a) { a.channels = 2; }, "format: SNP file that isn't 16-bit mono [qlp]"},
-      {"no instrument", [](TSnpRecord&, TAiffFile& a) { a.hasInstrument = false; }, "format: invalid loop mode [qlp]"},
-      {"sustain play mode 3", [](TSnpRecord&, TAiffFile& a) { a.sustainMode = 3; }, "format: invalid loop mode [qlp]"},
+      {"8-bit", [](TSnpRecord&, TAiffFile& a) { a.bits = 8; },
+       "format: SNP file that isn't 16-bit mono [qlp]"},
+      {"stereo", [](TSnpRecord&, TAiffFile& a) { a.channels = 2; },
+       "format: SNP file that isn't 16-bit mono [qlp]"},
+      {"no instrument", [](TSnpRecord&, TAiffFile& a) { a.hasInstrument = false; },
+       "format: invalid loop mode [qlp]"},
+      {"sustain play mode 3", [](TSnpRecord&, TAiffFile& a) { a.sustainMode = 3; },
+       "format: invalid loop mode [qlp]"},
       {"instrument chunk of 19 bytes", [](TSnpRecord&, TAiffFile& a) { a.instSize = 19; },
        "format: invalid loop mode [qlp]"},
-      {"marker chunk cut short", [](TSnpRecord&, TAiffFile& a) { a.markCut = 3; }, "format: invalid loop mode [qlp]"},
-      {"a marker missing", [](TSnpRecord&, TAiffFile& a) { a.sustainEnd = 3; }, "format: invalid loop mode [qlp]"},
+      {"marker chunk cut short", [](TSnpRecord&, TAiffFile& a) { a.markCut = 3; },
+       "format: invalid loop mode [qlp]"},
+      {"a marker missing", [](TSnpRecord&, TAiffFile& a) { a.sustainEnd = 3; },
+       "format: invalid loop mode [qlp]"},
       {"end marker before the start", [](TSnpRecord&, TAiffFile& a) { a.sustainBegin = 2, a.sustainEnd = 1; },
        "format: invalid loop mode [qlp]"},
       {"no application chunk", [](TSnpRecord&, TAiffFile& a) { a.hasApplication = false; },
@@ -359,8 +383,12 @@ TEST(SnpFile, Failures) {
       {"stretch index 14", [](TSnpRecord& r, TAiffFile&) { r.stretchIndex = 14; }, "format: "},
       {"more slices than stored", [](TSnpRecord& r, TAiffFile&) { r.sliceCount = 5; }, "format: "},
       {"more slices than the chunk is read for",
-       [](TSnpRecord& r, TAiffFile&) { r.slices.resize(1001, TSnpSlice{0, 10, 1}); }, "format: "},
-      {"record cut in its fields", [](TSnpRecord& r, TAiffFile&) { r.slices.clear(), r.cut = 150; }, "format: "},
+       [](TSnpRecord& r, TAiffFile&) {
+         r.slices.resize(1001, TSnpSlice{0, 10, 1});
+       },
+       "format: "},
+      {"record cut in its fields", [](TSnpRecord& r, TAiffFile&) { r.slices.clear(), r.cut = 150; },
+       "format: "},
       {"sound data short of the frames", [](TSnpRecord&, TAiffFile& a) { a.soundBytesCut = 2; }, "format: "},
       {"sound data behind an offset", [](TSnpRecord&, TAiffFile& a) { a.soundOffset = 6; }, ""},
   };
@@ -387,7 +415,8 @@ TEST(SnpFile, RecordFailuresTheKindTestHidesAndLoopPoints) {
   } cases[] = {
       {"no application chunk", [](TSnpRecord&, TAiffFile& a) { a.hasApplication = false; },
        "format: couldn't read Snipora chunk"},
-      {"other signature", [](TSnpRecord&, TAiffFile& a) { a.signature = "Snap"; }, "format: bad Snipora chunk signature"},
+      {"other signature", [](TSnpRecord&, TAiffFile& a) { a.signature = "Snap"; },
+       "format: bad Snipora chunk signature"},
       {"bad magic", [](TSnpRecord& r, TAiffFile&) { r.magic = 1; }, "format: bad Snipora chunk magic"},
   };
   for (const Case& c : cases) {
@@ -434,7 +463,8 @@ TEST(SnpFile, SampleReadingReportsAndMayBeStopped) {
   aiff.samples.resize(6000);
   NSCorvane::COwnedMemoryMedia stereo = Media(aiff.Bytes());
   CQLP2DecompressCallback quiet;
-  EXPECT_EQ(Outcome([&] { delete ReadSnpSampleData(stereo, quiet); }), "format: snp file that isn't 16-bit mono [qlp]");
+  EXPECT_EQ(Outcome([&] { delete ReadSnpSampleData(stereo, quiet); }),
+            "format: snp file that isn't 16-bit mono [qlp]");
 }
 
 // Any operation with the three calls drives the reading, as the program's
@@ -474,7 +504,8 @@ TEST(AiffSoundFormat, CommonChunkChecks) {
       {"no channels", [](TAiffFile& a) { a.channels = 0; }, "format: "},
       {"rate 0", [](TAiffFile& a) { a.rate = 0; }, "format: "},
       {"negative frame count", [](TAiffFile& a) { a.frames = 0x80000000u; }, "format: "},
-      {"little-endian samples", [](TAiffFile& a) { a.longComm = true, a.compression = "sowt"; }, "unsupported: "},
+      {"little-endian samples", [](TAiffFile& a) { a.longComm = true, a.compression = "sowt"; },
+       "unsupported: "},
       {"compressed", [](TAiffFile& a) { a.longComm = true, a.compression = "ima4"; }, "unsupported: "},
       {"12-bit", [](TAiffFile& a) { a.bits = 12; }, "unsupported: "},
   };
@@ -509,18 +540,18 @@ TEST(AiffSoundFormat, InstrumentLoops) {
       {"forward", [](TAiffFile&) {}, kSoundLoopForward, 10, 90, 0, true},
       {"forward/backward", [](TAiffFile& a) { a.sustainMode = 2; }, kSoundLoopForward, 10, 90, 1, true},
       {"marked region", [](TAiffFile& a) { a.sustainMode = 0; }, kSoundLoopMarkedRegion, 10, 90, 0, true},
-      {"marked region without markers", [](TAiffFile& a) { a.sustainMode = 0, a.hasMarkers = false; }, kSoundLoopNone,
-       0, 0, 0, true},
+      {"marked region without markers", [](TAiffFile& a) { a.sustainMode = 0, a.hasMarkers = false; },
+       kSoundLoopNone, 0, 0, 0, true},
       {"negative marker id", [](TAiffFile& a) { a.sustainBegin = -1; }, kSoundLoopNone, 0, 0, 0, true},
       {"marker id 0 not found", [](TAiffFile& a) { a.sustainBegin = 0; }, kSoundLoopNone, 0, 0, 0, true},
-      {"no markers with an id 0", [](TAiffFile& a) { a.sustainBegin = 0, a.hasMarkers = false; }, kSoundLoopNone, 0, 0,
-       0, true},
+      {"no markers with an id 0", [](TAiffFile& a) { a.sustainBegin = 0, a.hasMarkers = false; },
+       kSoundLoopNone, 0, 0, 0, true},
       {"no markers", [](TAiffFile& a) { a.hasMarkers = false; }, kSoundLoopNone, 0, 0, 0, false},
       {"release play mode 3", [](TAiffFile& a) { a.releaseMode = 3; }, kSoundLoopNone, 0, 0, 0, false},
       {"negative base note", [](TAiffFile& a) { a.baseNote = -3; }, kSoundLoopNone, 0, 0, 0, false},
       {"instrument of 19 bytes", [](TAiffFile& a) { a.instSize = 19; }, kSoundLoopNone, 0, 0, 0, false},
-      {"marker beyond the sound", [](TAiffFile& a) { a.markers[1].position = 5000; }, kSoundLoopForward, 10, 100, 0,
-       true},
+      {"marker beyond the sound", [](TAiffFile& a) { a.markers[1].position = 5000; }, kSoundLoopForward, 10,
+       100, 0, true},
       {"marker name past the chunk", [](TAiffFile& a) { a.markCut = 1; }, kSoundLoopNone, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -551,7 +582,9 @@ TEST(AiffSoundFormat, SampleFramesInTwentyFourBitUnits) {
   } cases[] = {
       {8, 3, {-128.0f * 65536, 127.0f * 65536, 0x12 * 65536.0f}},
       {16, 2, {static_cast<float>(static_cast<int16_t>(0x807F)) * 256, 0x1234 * 256.0f}},
-      {24, 4, {static_cast<float>(0x807F12 - 0x1000000), static_cast<float>(0x34FFFE), -8388608.0f, 8388607.0f}},
+      {24,
+       4,
+       {static_cast<float>(0x807F12 - 0x1000000), static_cast<float>(0x34FFFE), -8388608.0f, 8388607.0f}},
   };
   for (const Case& c : cases) {
     NSCorvane::COwnedMemoryMedia media = Media(bytes);
@@ -567,14 +600,17 @@ TEST(AiffSoundFormat, SampleFramesInTwentyFourBitUnits) {
 // The test writer's AIFF is judged by an outside reader, so a mistake shared
 // by the writer and the reader still shows.
 TEST(AiffSoundFormat, TheTestWriterMakesAiffFilesOthersRead) {
-  if (std::system("command -v sndfile-info >/dev/null 2>&1") != 0) GTEST_SKIP() << "sndfile-info is not installed";
+  if (std::system("command -v sndfile-info >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sndfile-info is not installed";
   TSnpRecord record;
   TAiffFile aiff = MakeSnpFile(record, 4410);
   const TBytes bytes = aiff.Bytes();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("snipora_snp_" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("snipora_snp_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path path = dir / "loop.snp.aiff";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const std::string command = "sndfile-info '" + path.string() + "' 2>&1";
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {

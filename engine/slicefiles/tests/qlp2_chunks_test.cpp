@@ -97,9 +97,11 @@ TEST(QLP2Chunks, SniporaInfoVersionsAndUnits) {
   EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(1, 5), 0)), "invalid data in snipora info chunk");
   EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(2, 0), 0, 0x80000000u)),
             "invalid data in snipora info chunk");
-  EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(2, 0), 2)), "invalid grid/unit byte snipora info chunk");
+  EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(2, 0), 2)),
+            "invalid grid/unit byte snipora info chunk");
   // An invalid unit byte stops the reading before the version rule is judged.
-  EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(1, 5), 13)), "invalid grid/unit byte snipora info chunk");
+  EXPECT_EQ(Outcome<CQLP2SniporaInfoChunk>(Snip(Version(1, 5), 13)),
+            "invalid grid/unit byte snipora info chunk");
 
   auto unit = [](uint8_t byte) {
     NSCorvane::COwnedMemoryMedia media = Media(Snip(Version(2, 0), byte));
@@ -111,7 +113,8 @@ TEST(QLP2Chunks, SniporaInfoVersionsAndUnits) {
   EXPECT_EQ(unit(0), CQLP2SniporaInfoChunk::kUnitNone);
 }
 
-TBytes Sinf(uint8_t channels, uint8_t depthCode, uint32_t rate, uint32_t frames, uint32_t start, uint32_t end) {
+TBytes Sinf(uint8_t channels, uint8_t depthCode, uint32_t rate, uint32_t frames, uint32_t start,
+            uint32_t end) {
   TBytes b;
   U8(b, channels);
   U8(b, depthCode);
@@ -155,8 +158,10 @@ TEST(QLP2Chunks, DeviceChunkLimits) {
     return b;
   };
   EXPECT_EQ(Outcome<CQLP2TransientShaperDeviceChunk>(trsh(1023, 1023, 100)), "");
-  EXPECT_EQ(Outcome<CQLP2TransientShaperDeviceChunk>(trsh(1024, 0, 0)), "invalid data in transient shaper chunk");
-  EXPECT_EQ(Outcome<CQLP2TransientShaperDeviceChunk>(trsh(0, 0, 101)), "invalid data in transient shaper chunk");
+  EXPECT_EQ(Outcome<CQLP2TransientShaperDeviceChunk>(trsh(1024, 0, 0)),
+            "invalid data in transient shaper chunk");
+  EXPECT_EQ(Outcome<CQLP2TransientShaperDeviceChunk>(trsh(0, 0, 101)),
+            "invalid data in transient shaper chunk");
 
   auto comp = [](uint32_t threshold, uint32_t ratio, uint32_t attack, uint32_t release) {
     TBytes b;

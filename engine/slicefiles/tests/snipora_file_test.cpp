@@ -150,7 +150,10 @@ TEST(QLP2File, SliceGroupMustHoldExactlyTheSlicesOfTheGeneralInfo) {
   } cases[] = {
       {"one more counted", [](TQLP2File& f) { f.sliceCount = 5; },
        "format: wrong # of chunks in kQLP2SliceCatIFFType cat [qlp]"},
-      {"a foreign chunk", [](TQLP2File& f) { f.sliceCount = 5, f.extraSliceChildren = {Chunk("XTRA", {1, 2})}; },
+      {"a foreign chunk",
+       [](TQLP2File& f) {
+         f.sliceCount = 5, f.extraSliceChildren = {Chunk("XTRA", {1, 2})};
+       },
        "format: wrong chunks header kind in kQLP2SliceCatIFFType cat [qlp]"},
       {"a nested group",
        [](TQLP2File& f) { f.sliceCount = 5, f.extraSliceChildren = {GroupOf("CAT ", "SLCE", {})}; },
@@ -175,12 +178,15 @@ TEST(QLP2File, HeaderFailuresAndMissingChunks) {
     std::function<void(TQLP2File&)> change;
     std::string expected;
   } cases[] = {
-      {"old version", [](TQLP2File& f) { f.version = NSSliceFileBytes::Version(0, 9); }, "too new: old head chunk [qlp]"},
+      {"old version", [](TQLP2File& f) { f.version = NSSliceFileBytes::Version(0, 9); },
+       "too new: old head chunk [qlp]"},
       {"general info", [](TQLP2File& f) { f.bars = 0; }, "format: invalid data in general info chunk [qlp]"},
       {"settings version", [](TQLP2File& f) { f.snipVersion = NSSliceFileBytes::Version(1, 5); },
        "format: invalid data in snipora info chunk [qlp]"},
-      {"grid byte", [](TQLP2File& f) { f.unitByte = 2; }, "format: invalid grid/unit byte snipora info chunk [qlp]"},
-      {"8-bit samples", [](TQLP2File& f) { f.depthCode = 1; }, "format: invalid data in sample info chunk [qlp]"},
+      {"grid byte", [](TQLP2File& f) { f.unitByte = 2; },
+       "format: invalid grid/unit byte snipora info chunk [qlp]"},
+      {"8-bit samples", [](TQLP2File& f) { f.depthCode = 1; },
+       "format: invalid data in sample info chunk [qlp]"},
       {"loop start at the end", [](TQLP2File& f) { f.loopStart = f.FrameCount(); },
        "format: invalid data in sample info chunk [qlp]"},
       {"no GLOB", [](TQLP2File& f) { f.omit = {"GLOB"}; }, "format: "},
@@ -230,7 +236,8 @@ TEST(QLP2File, SequencerSettingsOfACurrentFile) {
   loop.bars = 2, loop.beats = 3, loop.numerator = 0, loop.denominator = 0;
   loop.tempo = 95500, loop.silenceSelected = 1, loop.gain = 1500, loop.pitch = -700, loop.preview = 1;
   loop.envelopeOn = 1, loop.envelopeAttack = 600, loop.envelopeDecay = 40, loop.envelopeStretch = 35;
-  loop.compressorOn = 1, loop.threshold = 100, loop.ratio = 20, loop.compressorAttack = 1000, loop.compressorRelease = 50;
+  loop.compressorOn = 1, loop.threshold = 100, loop.ratio = 20, loop.compressorAttack = 1000,
+  loop.compressorRelease = 50;
   TSequencerFixture f;
   ReadSettings(loop, f.sequencer);
   CSniporaSequencer& s = f.sequencer;
@@ -320,14 +327,16 @@ int32_t NearestEnvelopeIndex(float t, uint32_t rate) {
   int32_t best = 0;
   if (t > tables.GetEnvelopeTimeMs(0)) {
     for (int32_t i = 1; i < CDSPTables::kTableSize; ++i)
-      if (std::fabs(tables.GetEnvelopeTimeMs(i) - t) <= std::fabs(tables.GetEnvelopeTimeMs(best) - t)) best = i;
+      if (std::fabs(tables.GetEnvelopeTimeMs(i) - t) <= std::fabs(tables.GetEnvelopeTimeMs(best) - t))
+        best = i;
   }
   GetDSPTablesCache().Release(rate);
   return best;
 }
 
 float OldTimeMs(int32_t v) {
-  return static_cast<float>(std::pow(1.1, static_cast<double>(static_cast<float>(v * 0.0078125)) * 100.0) * 4.0);
+  return static_cast<float>(std::pow(1.1, static_cast<double>(static_cast<float>(v * 0.0078125)) * 100.0) *
+                            4.0);
 }
 
 TEST(QLP2File, OldTimesAreHalvedOrThirdedThenMatchedToTheTable) {

@@ -152,7 +152,8 @@ TEST(VELQ, OneToThreeTrailingBytesAreNeverRead) {
     EXPECT_EQ(media.GetPosition(), static_cast<int64_t>(words.size())) << trailing;
     if (trailing == 0) {
       withoutTrailing = decoded;
-      EXPECT_EQ(std::vector<int32_t>(decoded.begin(), decoded.begin() + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+      EXPECT_EQ(std::vector<int32_t>(decoded.begin(), decoded.begin() + 4),
+                (std::vector<int32_t>{1, 2, 3, 4}));
     } else {
       EXPECT_EQ(decoded, withoutTrailing) << trailing;
     }
@@ -214,11 +215,13 @@ TEST(VELQ, StateCarriesAcrossCalls) {
       const auto& a = whole.GetChannelState(c);
       const auto& b = split.GetChannelState(c);
       EXPECT_TRUE(std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values))) << channels;
-      EXPECT_TRUE(std::equal(std::begin(a.energies), std::end(a.energies), std::begin(b.energies))) << channels;
+      EXPECT_TRUE(std::equal(std::begin(a.energies), std::end(a.energies), std::begin(b.energies)))
+          << channels;
     }
     // The bit cursor carried over too: the eleventh frame comes out right.
     std::vector<int32_t> last(channels);
-    channels == 2 ? split.DecompressStereo(1, nullptr, last.data()) : split.DecompressMono(1, nullptr, last.data());
+    channels == 2 ? split.DecompressStereo(1, nullptr, last.data())
+                  : split.DecompressMono(1, nullptr, last.data());
     EXPECT_EQ(last, std::vector<int32_t>(samples.end() - channels, samples.end())) << channels;
     EXPECT_EQ(std::vector<int32_t>(once.begin(), once.begin() + 10 * channels),
               std::vector<int32_t>(samples.begin(), samples.begin() + 10 * channels));

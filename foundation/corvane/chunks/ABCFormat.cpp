@@ -4,4 +4,4 @@ namespace NSCorvane {
 
 CABCFormat::~CABCFormat() = default;
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

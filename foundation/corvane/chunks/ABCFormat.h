@@ -7,15 +7,15 @@
 namespace NSCorvane {
 
 class CABCFormat {
-public:
-    CABCFormat() = default;
-    virtual ~CABCFormat();
-    // Writes the payload at the medium's position.
-    virtual void WriteTo(CMedia& media) const = 0;
+ public:
+  CABCFormat() = default;
+  virtual ~CABCFormat();
+  // Writes the payload at the medium's position.
+  virtual void WriteTo(CMedia& media) const = 0;
 
-protected:
-    CABCFormat(const CABCFormat&) = default;
-    CABCFormat& operator=(const CABCFormat&) = default;
+ protected:
+  CABCFormat(const CABCFormat&) = default;
+  CABCFormat& operator=(const CABCFormat&) = default;
 };
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

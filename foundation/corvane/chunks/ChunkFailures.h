@@ -10,16 +10,15 @@ namespace NSCorvane {
 namespace NSChunkDetails {
 
 template <class X>
-[[noreturn]] void RaiseEmpty()
-{
-    NSVorlith::TExceptionBody body{};
-    NSVorlith::CExceptionBuilder builder(body);
-    builder.SetException(X(std::string()));
-    NSVorlith::RaiseException(builder);
+[[noreturn]] void RaiseEmpty() {
+  NSVorlith::TExceptionBody body{};
+  NSVorlith::CExceptionBuilder builder(body);
+  builder.SetException(X(std::string()));
+  NSVorlith::RaiseException(builder);
 }
 
 [[noreturn]] inline void RaiseFormatViolation() { RaiseEmpty<NSVorlith::XFormatViolation>(); }
 [[noreturn]] inline void RaiseIllegalCallSequence() { RaiseEmpty<NSVorlith::XIllegalCallSequence>(); }
 
-} // namespace NSChunkDetails
-} // namespace NSCorvane
+}  // namespace NSChunkDetails
+}  // namespace NSCorvane

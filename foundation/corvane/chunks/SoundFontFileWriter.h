@@ -55,51 +55,51 @@ constexpr size_t kSoundFontMaxNameLength = 19;
 // One instrument zone and its sample; start and end count sample points
 // inside the "smpl" chunk.
 struct CSoundFontSampleParams {
-    std::string fName = "Uninitialized";
-    int32_t fStart = 0;
-    int32_t fEnd = 0;
-    int32_t fSampleRate = 0;
-    uint8_t fRootKey = 0;
-    uint8_t fHighKey = 0;
-    int32_t fSampleType = kSoundFontMonoSample;
+  std::string fName = "Uninitialized";
+  int32_t fStart = 0;
+  int32_t fEnd = 0;
+  int32_t fSampleRate = 0;
+  uint8_t fRootKey = 0;
+  uint8_t fHighKey = 0;
+  int32_t fSampleType = kSoundFontMonoSample;
 };
 
 // The zones of the instrument, in order; left/right zones come in consecutive
 // pairs, the left one first.
 class CSoundFontSampleParamList {
-public:
-    CSoundFontSampleParamList() = default;
-    virtual ~CSoundFontSampleParamList() = default;
+ public:
+  CSoundFontSampleParamList() = default;
+  virtual ~CSoundFontSampleParamList() = default;
 
-    void Add(const CSoundFontSampleParams& params) { fZones.push_back(params); }
-    size_t GetCount() const { return fZones.size(); }
-    const CSoundFontSampleParams& Get(size_t index) const { return fZones.at(index); }
-    CSoundFontSampleParams& Get(size_t index) { return fZones.at(index); }
+  void Add(const CSoundFontSampleParams& params) { fZones.push_back(params); }
+  size_t GetCount() const { return fZones.size(); }
+  const CSoundFontSampleParams& Get(size_t index) const { return fZones.at(index); }
+  CSoundFontSampleParams& Get(size_t index) { return fZones.at(index); }
 
-private:
-    std::vector<CSoundFontSampleParams> fZones;
+ private:
+  std::vector<CSoundFontSampleParams> fZones;
 };
 
 class CSoundFontFileWriter : public CRIFFWriter2 {
-public:
-    explicit CSoundFontFileWriter(CMedia& media);
-    CSoundFontFileWriter(CIFFWriter2& parent, const TIFFChunkInfo& chunk);
+ public:
+  explicit CSoundFontFileWriter(CMedia& media);
+  CSoundFontFileWriter(CIFFWriter2& parent, const TIFFChunkInfo& chunk);
 
-    // Writes the whole "INFO" list at the writer's position; empty texts get
-    // no chunk.
-    void WriteInfoList(const std::string& name, const std::string& creationDate, const std::string& engineers,
-                       const std::string& product, const std::string& copyright, const std::string& comment);
-    // One zero-terminated text chunk of even size (at most 255 characters).
-    static void WriteInfoText(CIFFWriter2& infoWriter, uint32_t id, const std::string& text);
-    // Writes the whole "pdta" list at the writer's position.
-    void WritePresetData(const std::string& name, const CSoundFontSampleParamList& zones);
+  // Writes the whole "INFO" list at the writer's position; empty texts get
+  // no chunk.
+  void WriteInfoList(const std::string& name, const std::string& creationDate, const std::string& engineers,
+                     const std::string& product, const std::string& copyright, const std::string& comment);
+  // One zero-terminated text chunk of even size (at most 255 characters).
+  static void WriteInfoText(CIFFWriter2& infoWriter, uint32_t id, const std::string& text);
+  // Writes the whole "pdta" list at the writer's position.
+  void WritePresetData(const std::string& name, const CSoundFontSampleParamList& zones);
 
-    static void MakePresetHeader(uint8_t* record, const std::string& name, uint16_t preset, uint16_t bank,
-                                 uint16_t bagIndex);
-    static void MakeInstrumentHeader(uint8_t* record, const std::string& name, uint16_t bagIndex);
-    static void MakeSampleHeader(uint8_t* record, const std::string& name, uint32_t start, uint32_t end,
-                                 uint32_t loopStart, uint32_t loopEnd, uint32_t sampleRate, uint8_t rootKey,
-                                 int8_t pitchCorrection, uint16_t sampleLink, uint16_t sampleType);
+  static void MakePresetHeader(uint8_t* record, const std::string& name, uint16_t preset, uint16_t bank,
+                               uint16_t bagIndex);
+  static void MakeInstrumentHeader(uint8_t* record, const std::string& name, uint16_t bagIndex);
+  static void MakeSampleHeader(uint8_t* record, const std::string& name, uint32_t start, uint32_t end,
+                               uint32_t loopStart, uint32_t loopEnd, uint32_t sampleRate, uint8_t rootKey,
+                               int8_t pitchCorrection, uint16_t sampleLink, uint16_t sampleType);
 };
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

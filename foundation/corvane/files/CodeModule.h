@@ -41,31 +41,31 @@ std::optional<std::string> CopyBundleResourceURL(const TFileType& fileType, cons
 // Describes a code module: the folder that holds the bundle, the bundle's
 // name in it, and the application's name.
 struct TCodeModuleInfo {
-    NSLumStoreSupport::TDirSpecRef parentFolder;
-    TUTF16String bundleFileName;
-    TUTF16String moduleName;
+  NSLumStoreSupport::TDirSpecRef parentFolder;
+  TUTF16String bundleFileName;
+  TUTF16String moduleName;
 };
 
 // The bundle the program runs from. The first one made is the process-wide
 // main module; its bundle is the main bundle.
 class CABCCodeModule {
-public:
-    explicit CABCCodeModule(const TCodeModuleInfo& info);
-    virtual ~CABCCodeModule();
-    CABCCodeModule(const CABCCodeModule&) = delete;
-    CABCCodeModule& operator=(const CABCCodeModule&) = delete;
+ public:
+  explicit CABCCodeModule(const TCodeModuleInfo& info);
+  virtual ~CABCCodeModule();
+  CABCCodeModule(const CABCCodeModule&) = delete;
+  CABCCodeModule& operator=(const CABCCodeModule&) = delete;
 
-    static CABCCodeModule* GetMainModule();
+  static CABCCodeModule* GetMainModule();
 
-    // None when the bundle's folder was not found.
-    const TBundleRef& GetBundle() const { return fBundle; }
-    TUTF16String GetName() const { return fInfo.moduleName; }
-    TVersion GetVersion() const;
-    const TCodeModuleInfo& GetInfo() const { return fInfo; }
+  // None when the bundle's folder was not found.
+  const TBundleRef& GetBundle() const { return fBundle; }
+  TUTF16String GetName() const { return fInfo.moduleName; }
+  TVersion GetVersion() const;
+  const TCodeModuleInfo& GetInfo() const { return fInfo; }
 
-private:
-    TCodeModuleInfo fInfo;
-    TBundleRef fBundle;
+ private:
+  TCodeModuleInfo fInfo;
+  TBundleRef fBundle;
 };
 
 // The bundle that resources are loaded from: the main module's, else the one
@@ -75,20 +75,20 @@ TBundleRef GetMainBundle();
 // Loads resources of the application. There is no separate resource file to
 // open here, so every load goes to the main bundle.
 class COpenResourceFile {
-public:
-    COpenResourceFile() = default;
-    ~COpenResourceFile() { Close(); }
-    COpenResourceFile(const COpenResourceFile&) = delete;
-    COpenResourceFile& operator=(const COpenResourceFile&) = delete;
+ public:
+  COpenResourceFile() = default;
+  ~COpenResourceFile() { Close(); }
+  COpenResourceFile(const COpenResourceFile&) = delete;
+  COpenResourceFile& operator=(const COpenResourceFile&) = delete;
 
-    // The resource's bytes, or none for an id that names no resource (the
-    // empty id). A missing numbered resource raises XNotFound; a missing
-    // named one XNotFound with the target "file".
-    std::unique_ptr<COwnedMemoryMedia> LoadResource(const TResourceID& id);
-    void Close() {}
+  // The resource's bytes, or none for an id that names no resource (the
+  // empty id). A missing numbered resource raises XNotFound; a missing
+  // named one XNotFound with the target "file".
+  std::unique_ptr<COwnedMemoryMedia> LoadResource(const TResourceID& id);
+  void Close() {}
 };
 
 // Failures of the help window carry this target type.
 void CopyHelpWindowTargetName(NSVorlith::TTargetTypeName& name);
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

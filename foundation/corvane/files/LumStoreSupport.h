@@ -56,74 +56,74 @@ TFileTypeRecord MakeFileTypeRecord(const TUTF16String& extensions, std::uint32_t
 // A file opened for reading by its specification; read-only, every write
 // raises.
 class COpenFile final : public NSCorvane::CMedia {
-public:
-    explicit COpenFile(NSLumStore::IFileSpec& file);
-    ~COpenFile() override;
-    COpenFile(const COpenFile&) = delete;
-    COpenFile& operator=(const COpenFile&) = delete;
+ public:
+  explicit COpenFile(NSLumStore::IFileSpec& file);
+  ~COpenFile() override;
+  COpenFile(const COpenFile&) = delete;
+  COpenFile& operator=(const COpenFile&) = delete;
 
-    void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
-    void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
-    std::int64_t DoGetSize() override;
+  void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
+  void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
+  std::int64_t DoGetSize() override;
 
-private:
-    NSLumStore::IReadStream* fReader = nullptr;
-    NSLumStore::IOpenReadFile* fOpenFile = nullptr;
+ private:
+  NSLumStore::IReadStream* fReader = nullptr;
+  NSLumStore::IOpenReadFile* fOpenFile = nullptr;
 };
 
 // A read-only medium over a file someone else opened and shares; every write
 // raises, since a write that did nothing would let a caller believe its
 // bytes were stored.
 class COpenReadFileBridge final : public NSCorvane::CMedia {
-public:
-    explicit COpenReadFileBridge(TOpenReadFileRef file);
-    COpenReadFileBridge(const COpenReadFileBridge&) = delete;
-    COpenReadFileBridge& operator=(const COpenReadFileBridge&) = delete;
+ public:
+  explicit COpenReadFileBridge(TOpenReadFileRef file);
+  COpenReadFileBridge(const COpenReadFileBridge&) = delete;
+  COpenReadFileBridge& operator=(const COpenReadFileBridge&) = delete;
 
-    void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
-    void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
-    std::int64_t DoGetSize() override;
+  void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
+  void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
+  std::int64_t DoGetSize() override;
 
-private:
-    TOpenReadFileRef fFile;
+ private:
+  TOpenReadFileRef fFile;
 };
 
 // A medium over the streams of a file being written. The caller keeps the
 // file alive and releases it; the bridge releases nothing.
 class CMediaBridge final : public NSCorvane::CMedia {
-public:
-    CMediaBridge(NSLumStore::IReadStream& reader, NSLumStore::IWriteStream& writer);
-    CMediaBridge(const CMediaBridge&) = delete;
-    CMediaBridge& operator=(const CMediaBridge&) = delete;
+ public:
+  CMediaBridge(NSLumStore::IReadStream& reader, NSLumStore::IWriteStream& writer);
+  CMediaBridge(const CMediaBridge&) = delete;
+  CMediaBridge& operator=(const CMediaBridge&) = delete;
 
-    void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
-    void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
-    std::int64_t DoGetSize() override;
+  void DoReadAt(std::int64_t offset, std::int64_t length, void* destination) override;
+  void DoWriteAt(std::int64_t offset, std::int64_t length, const void* source) override;
+  std::int64_t DoGetSize() override;
 
-private:
-    NSLumStore::IReadStream& fReader;
-    NSLumStore::IWriteStream& fWriter;
+ private:
+  NSLumStore::IReadStream& fReader;
+  NSLumStore::IWriteStream& fWriter;
 };
 
 // ---- Locations and names.
 
 // Where a file is to be written: a full path, or a folder and a name.
 class TFileLocation {
-public:
-    explicit TFileLocation(std::string path);
-    // Keeps a clone of the folder.
-    TFileLocation(NSLumStore::IDirSpec& folder, TUTF16String name);
+ public:
+  explicit TFileLocation(std::string path);
+  // Keeps a clone of the folder.
+  TFileLocation(NSLumStore::IDirSpec& folder, TUTF16String name);
 
-    // A path that cannot be split raises a plain std::exception.
-    TUTF16String GetName() const;
-    TDirSpecRef GetFolder() const;
-    // False for a path that cannot be split.
-    bool Exists() const;
+  // A path that cannot be split raises a plain std::exception.
+  TUTF16String GetName() const;
+  TDirSpecRef GetFolder() const;
+  // False for a path that cannot be split.
+  bool Exists() const;
 
-private:
-    std::string fPath;
-    TDirSpecRef fFolder;
-    TUTF16String fName;
+ private:
+  std::string fPath;
+  TDirSpecRef fFolder;
+  TUTF16String fName;
 };
 
 // Base name and extension (with its dot).
@@ -164,4 +164,4 @@ TUTF16String GetFirstExtension(const TFileTypeRecord& type);
 std::vector<TUTF16String> SplitExtensionList(const TFileTypeRecord& type);
 bool FileTypesMatch(const TFileTypeRecord& a, const TFileTypeRecord& b);
 
-} // namespace NSLumStoreSupport
+}  // namespace NSLumStoreSupport

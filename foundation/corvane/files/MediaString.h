@@ -14,4 +14,4 @@ class CMedia;
 // 1.x raises XUnsupportedFormat.
 TUTF16String ReadMediaString(CMedia& media);
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

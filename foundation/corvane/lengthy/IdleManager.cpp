@@ -7,7 +7,8 @@
 namespace NSCorvane {
 
 namespace {
-constexpr std::int64_t kPeriodsMs[CIdleManager::kBucketCount] = {0, 10, 20, 50, 100, 200, 500, 1000, 2000, 10000};
+constexpr std::int64_t kPeriodsMs[CIdleManager::kBucketCount] = {0,   10,  20,   50,   100,
+                                                                 200, 500, 1000, 2000, 10000};
 
 bool Contains(const std::vector<IIdleable*>& list, IIdleable* client) {
   return std::find(list.begin(), list.end(), client) != list.end();

@@ -14,7 +14,7 @@
 namespace NSCorvane {
 
 class IIdleable {
-public:
+ public:
   virtual void OnIdle() = 0;
   virtual ~IIdleable() = default;
 };
@@ -22,7 +22,7 @@ public:
 // Rate kinds 21 to 29 select the buckets of 10, 20, 50, 100, 200, 500, 1000,
 // 2000 and 10000 ms; any other kind the bucket of 0 ms, run at every tick.
 class CIdleManager {
-public:
+ public:
   static constexpr std::size_t kBucketCount = 10;
   static constexpr std::int64_t kNoClientIntervalMs = 60000;
 
@@ -46,7 +46,7 @@ public:
   static std::size_t GetBucketIndex(std::uint32_t rateKind) noexcept;
   static std::int64_t GetBucketPeriodMs(std::size_t bucket) noexcept;
 
-private:
+ private:
   friend class CIdleSuspender;
   CIdleManager() = default;
   void RunBucket(std::size_t bucket, TAbsoluteTime now, std::exception_ptr& firstFailure);
@@ -61,7 +61,7 @@ private:
 
 // No idle calls while one lives (around modal calls).
 class CIdleSuspender {
-public:
+ public:
   CIdleSuspender() noexcept;
   ~CIdleSuspender();
   CIdleSuspender(const CIdleSuspender&) = delete;
@@ -72,7 +72,7 @@ public:
 // without re-entry a call that is still running is not entered again.
 template <class TOwner>
 class CIdleClient final : public IIdleable {
-public:
+ public:
   using TMember = void (TOwner::*)();
   CIdleClient(std::uint32_t rateKind, TOwner* owner, TMember member, bool allowReentry)
       : fOwner(owner), fMember(member), fAllowReentry(allowReentry) {
@@ -93,7 +93,7 @@ public:
     (fOwner->*fMember)();
   }
 
-private:
+ private:
   TOwner* fOwner;
   TMember fMember;
   bool fAllowReentry;

@@ -43,7 +43,8 @@ void CLengthyOperation::Progress(const CABCProgressInfo& info) {
   }
   if (fWindow) {
     fWindow->Update(&info);
-    if (fWindow->IsModal()) NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().ProcessEvents());
+    if (fWindow->IsModal())
+      NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().ProcessEvents());
   }
   fLastReportTime = GetLengthyOperationTime();
 }
@@ -66,7 +67,9 @@ bool CLengthyOperation::IsStopRequested() {
 
 void CLengthyOperation::RequestStop() { fStopRequested = true; }
 
-CABCLengthyOperationWindow* CLengthyOperation::CreateProgressWindow(const CABCProgressInfo&) { return nullptr; }
+CABCLengthyOperationWindow* CLengthyOperation::CreateProgressWindow(const CABCProgressInfo&) {
+  return nullptr;
+}
 
 void CLengthyOperation::Finish(const CABCProgressInfo& lastInfo) {
   UpdateWindow(lastInfo);

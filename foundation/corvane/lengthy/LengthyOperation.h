@@ -14,13 +14,13 @@
 namespace NSCorvane {
 
 class CABCProgressInfo {
-public:
+ public:
   virtual ~CABCProgressInfo() = default;
 };
 
 class CSimpleProgressInfo final : public CABCProgressInfo {
-public:
-  std::int32_t fProgress = 0;   // per mille
+ public:
+  std::int32_t fProgress = 0;  // per mille
   TUTF16String fMessage;
   TUTF16String fStopButtonTitle;
   bool fStopButtonEnabled = true;
@@ -29,14 +29,15 @@ public:
 // The window of a lengthy operation. It belongs to the shell, which deletes
 // it after it is closed; the operation only closes it.
 class CABCLengthyOperationWindow {
-public:
+ public:
   virtual ~CABCLengthyOperationWindow() = default;
   virtual bool IsModal() = 0;
   virtual void Update(const CABCProgressInfo* info) = 0;
   virtual void Close() = 0;
   virtual bool IsStopRequested() { return fStopRequested; }
   virtual void RequestStop() { fStopRequested = true; }
-private:
+
+ private:
   bool fStopRequested = false;
 };
 
@@ -46,7 +47,7 @@ void SetLengthyOperationClock(TMillisecondClock clock);  // null: the system's
 std::int64_t GetLengthyOperationTime();
 
 class CLengthyOperation {
-public:
+ public:
   static constexpr std::int64_t kWindowDelayMs = 3000;
   static constexpr std::int64_t kUpdateIntervalMs = 100;
   static constexpr std::int64_t kSoundAfterMs = 30000;
@@ -70,7 +71,7 @@ public:
 
   bool HasWindow() const noexcept { return fWindow != nullptr; }
 
-private:
+ private:
   void CloseWindow();
 
   CABCLengthyOperationWindow* fWindow = nullptr;
@@ -93,11 +94,12 @@ using TSimpleProgressWindowOpener = CABCLengthyOperationWindow* (*)(const CSimpl
 void SetSimpleProgressWindowOpener(TSimpleProgressWindowOpener opener);
 
 class CSimpleLengthyOperation : public CLengthyOperation {
-public:
+ public:
   explicit CSimpleLengthyOperation(const TUTF16String& title);
   CABCLengthyOperationWindow* CreateProgressWindow(const CABCProgressInfo& firstInfo) override;
   const TUTF16String& GetTitle() const noexcept { return fTitle; }
-private:
+
+ private:
   TUTF16String fTitle;
 };
 

@@ -52,35 +52,52 @@ void ParseAlertMarkup(const TUTF16String& markup, TUTF16String& kind, TUTF16Stri
         state = kKind;
         break;
       case kKind:
-        if (unit == u']') state = kAfterKind;
-        else kind.push_back(unit);
+        if (unit == u']')
+          state = kAfterKind;
+        else
+          kind.push_back(unit);
         break;
       case kAfterKind:
-        if (unit == u'[') state = kTitle;
-        else { body.push_back(unit); state = kBody; }
+        if (unit == u'[')
+          state = kTitle;
+        else {
+          body.push_back(unit);
+          state = kBody;
+        }
         break;
       case kTitle:
-        if (unit == u'\\') state = kTitleEscape;
-        else if (unit == u']') state = kBody;
-        else title.push_back(unit);
+        if (unit == u'\\')
+          state = kTitleEscape;
+        else if (unit == u']')
+          state = kBody;
+        else
+          title.push_back(unit);
         break;
       case kTitleEscape:
         title.push_back(unit);
         state = kTitle;
         break;
       case kBody:
-        if (unit == u'\\') state = kBodyEscape;
-        else if (unit == u'[') { caption.clear(); state = kButton; }
-        else body.push_back(unit);
+        if (unit == u'\\')
+          state = kBodyEscape;
+        else if (unit == u'[') {
+          caption.clear();
+          state = kButton;
+        } else
+          body.push_back(unit);
         break;
       case kBodyEscape:
         body.push_back(unit);
         state = kBody;
         break;
       case kButton:
-        if (unit == u'\\') state = kButtonEscape;
-        else if (unit == u']') { buttons.push_back(caption); state = kBody; }
-        else caption.push_back(unit);
+        if (unit == u'\\')
+          state = kButtonEscape;
+        else if (unit == u']') {
+          buttons.push_back(caption);
+          state = kBody;
+        } else
+          caption.push_back(unit);
         break;
       case kButtonEscape:
         caption.push_back(unit);
@@ -110,8 +127,8 @@ std::int32_t ShowShellAlert(ILumShell& shell, std::int32_t requestForm, std::int
   return listener.GetAnswer();
 }
 
-std::int32_t ShowMarkupAlert(ILumShell& shell, const TUTF16String& markup, const std::vector<TUTF16String>& parameters,
-                             bool secondForm) {
+std::int32_t ShowMarkupAlert(ILumShell& shell, const TUTF16String& markup,
+                             const std::vector<TUTF16String>& parameters, bool secondForm) {
   std::vector<TUTF16String> escaped;
   escaped.reserve(parameters.size());
   for (const TUTF16String& parameter : parameters) escaped.push_back(EscapeParameter(parameter));
@@ -120,11 +137,16 @@ std::int32_t ShowMarkupAlert(ILumShell& shell, const TUTF16String& markup, const
   std::vector<TUTF16String> buttons;
   ParseAlertMarkup(text, kindText, title, body, buttons);
   std::int32_t kind = 0;
-  if (kindText == u"NONE") kind = kAlertKindNone;
-  else if (kindText == u"STOP") kind = kAlertKindStop;
-  else if (kindText == u"NOTE") kind = kAlertKindNote;
-  else if (kindText == u"WARN") kind = kAlertKindWarn;
-  else RaiseInvalidArgument();
+  if (kindText == u"NONE")
+    kind = kAlertKindNone;
+  else if (kindText == u"STOP")
+    kind = kAlertKindStop;
+  else if (kindText == u"NOTE")
+    kind = kAlertKindNote;
+  else if (kindText == u"WARN")
+    kind = kAlertKindWarn;
+  else
+    RaiseInvalidArgument();
   std::int32_t form = 0;
   switch (buttons.size()) {
     case 1:
@@ -148,7 +170,9 @@ std::int32_t DoAlertWithParameters(const TUTF16String& markup, const std::vector
   return kAlertFirstButton;
 }
 
-std::int32_t DoAlert(const TUTF16String& markup, std::int32_t kind) { return DoAlertWithParameters(markup, {}, kind); }
+std::int32_t DoAlert(const TUTF16String& markup, std::int32_t kind) {
+  return DoAlertWithParameters(markup, {}, kind);
+}
 
 std::int32_t ShowAlert(const NSCorvane::TResourceID& alertID, std::int32_t kind) {
   return DoAlertWithParameters(GetAlertString(alertID), {}, kind);

@@ -22,19 +22,20 @@ inline constexpr std::int32_t kAlertThirdButton = 35;
 
 // Holds the answer the shell reports for one alert call.
 class CAlertResultListener final : public NSLumShell::IAlertListener {
-public:
+ public:
   NSLumShell::TResult SetResult(std::int32_t answer) override {
     fAnswer = answer;
     return NSLumShell::kOK;
   }
   std::int32_t GetAnswer() const noexcept { return fAnswer; }
-private:
+
+ private:
   std::int32_t fAnswer = 0;
 };
 
 // Raises the invalid-argument failure for text that is not well-formed markup.
-void ParseAlertMarkup(const TUTF16String& markup, TUTF16String& kind, TUTF16String& title,
-                      TUTF16String& body, std::vector<TUTF16String>& buttons);
+void ParseAlertMarkup(const TUTF16String& markup, TUTF16String& kind, TUTF16String& title, TUTF16String& body,
+                      std::vector<TUTF16String>& buttons);
 
 // The shell's answer (565 second button, 566 third, else the first).
 std::int32_t ShowShellAlert(NSLumShell::ILumShell& shell, std::int32_t requestForm, std::int32_t alertKind,

@@ -35,7 +35,8 @@ void OpenLumShell() {
   if (shell == nullptr) {
     if (!gFatalAlertShown) {
       gFatalAlertShown = true;
-      NSLumSystem::ShowFatalAlert({"Application", "Failed to open GUI support library", "Application can not run"});
+      NSLumSystem::ShowFatalAlert(
+          {"Application", "Failed to open GUI support library", "Application can not run"});
     }
     NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
                                   .SetException(NSVorlith::XOpen("Failed to open GUI support library"))

@@ -38,7 +38,7 @@ int gBusySuspensions = 0;
 bool gBusyShown = false;
 
 class CTextGetter final : public ITextGetter {
-public:
+ public:
   TResult SetText(const char16_t* text) override {
     try {
       fText = text ? TUTF16String(text) : TUTF16String();
@@ -73,9 +73,17 @@ const NSVorlith::TResultCodeRange& GetLumShellResultRange() {
 }
 
 const NSVorlith::TResultCodeEntry* GetLumShellResultTable() {
-  static const NSVorlith::TResultCodeEntry table[] = {
-      {16, 12001}, {11, 12002}, {15, 12008}, {14, 12003}, {9, 12004}, {22, 12005},
-      {21, "interface", 12009}, {21, "api", 12010}, {21, 12006}, {17, 12007}, {44, 12000}};
+  static const NSVorlith::TResultCodeEntry table[] = {{16, 12001},
+                                                      {11, 12002},
+                                                      {15, 12008},
+                                                      {14, 12003},
+                                                      {9, 12004},
+                                                      {22, 12005},
+                                                      {21, "interface", 12009},
+                                                      {21, "api", 12010},
+                                                      {21, 12006},
+                                                      {17, 12007},
+                                                      {44, 12000}};
   return table;
 }
 
@@ -110,8 +118,9 @@ void CloseLumShell() {
 }
 
 ILumShell& GetLumShell() {
-  if (!gShell) NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                             .SetException(NSVorlith::XIllegalCallSequence("")));
+  if (!gShell)
+    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+                                  .SetException(NSVorlith::XIllegalCallSequence("")));
   return *gShell;
 }
 

@@ -31,7 +31,8 @@ const NSVorlith::TResultCodeEntry* GetLumShellResultTable();
 [[noreturn]] void ThrowLumShellError(std::int32_t resultCode,
                                      const NSVorlith::TExceptionBody& body = NSVorlith::TExceptionBody());
 // Only inside a catch handler: the shell's code for the exception being handled.
-std::int32_t TranslateExceptionToLumShellCode(const NSVorlith::TExceptionBody& body = NSVorlith::TExceptionBody());
+std::int32_t TranslateExceptionToLumShellCode(
+    const NSVorlith::TExceptionBody& body = NSVorlith::TExceptionBody());
 // Raises a result other than 12000.
 inline void CheckLumShellResult(std::int32_t resultCode) {
   if (resultCode != kLumShellSuccess) ThrowLumShellError(resultCode);
@@ -64,7 +65,7 @@ bool IsKeyPressEvent(const NSLumShell::TKeyEvent& event, char16_t key, std::uint
 // Shows the busy cursor while at least one lives and no suspender does;
 // never raises.
 class CBusyCursor {
-public:
+ public:
   CBusyCursor() noexcept;
   ~CBusyCursor();
   CBusyCursor(const CBusyCursor&) = delete;
@@ -73,7 +74,7 @@ public:
 
 // Hides the busy cursor for its lifetime (around alerts and modal dialogs).
 class CBusyCursorSuspender {
-public:
+ public:
   CBusyCursorSuspender();
   ~CBusyCursorSuspender();
   CBusyCursorSuspender(const CBusyCursorSuspender&) = delete;

@@ -17,7 +17,9 @@ struct TAiffTraits {
   static constexpr std::int32_t kNoObject = 996;
   static constexpr std::int32_t kAlternate16BitCode = 0x2A63824;
   static void ThrowIfError(std::int32_t result) { ThrowIfLumAiffError(result); }
-  static std::int32_t TranslateException(const std::exception& e) { return TranslateExceptionToLumAiffCode(e); }
+  static std::int32_t TranslateException(const std::exception& e) {
+    return TranslateExceptionToLumAiffCode(e);
+  }
 };
 
 namespace Bridge = NSSoundLibraryBridge;
@@ -42,7 +44,8 @@ NSLumAiff::ILumAiff& GetLumAiff() { return Bridge::GetLibrary<TAiffTraits>(); }
 void ReleaseLumAiff() { Bridge::ReleaseLibrary<TAiffTraits>(); }
 void SetLumAiffCreator(TLumAiffCreator creator) { Bridge::TLibrarySlot<TAiffTraits>::creator = creator; }
 
-void ReadAiffFileInfo(NSCorvane::CMedia& media, NSLumAiff::TFormatRecord& format, NSLumAiff::TChunkLocator& locator) {
+void ReadAiffFileInfo(NSCorvane::CMedia& media, NSLumAiff::TFormatRecord& format,
+                      NSLumAiff::TChunkLocator& locator) {
   Bridge::ReadFileInfo<TAiffTraits>(media, format, locator);
 }
 
@@ -53,7 +56,8 @@ void GetAiffFileInfo(NSCorvane::CMedia& media, TSoundFormatInfo& info) {
   info = Bridge::ConvertFormatRecord<TAiffTraits>(format);
 }
 
-void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue, NSLumAiff::TTempoChunk& record) {
+void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue,
+                      NSLumAiff::TTempoChunk& record) {
   const auto [data, size] = Bridge::CopyBlob(NSTempoMap::WriteTempoMapBlob(map, extraValue));
   record = NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, data, size};
 }

@@ -64,7 +64,8 @@ using TLumAiffCreator = NSLumAiff::ILumAiff* (*)(const char*, NSLumAiff::TResult
 void SetLumAiffCreator(TLumAiffCreator creator);
 
 // The library's format record and tempo-chunk locator of the file.
-void ReadAiffFileInfo(NSCorvane::CMedia& media, NSLumAiff::TFormatRecord& format, NSLumAiff::TChunkLocator& locator);
+void ReadAiffFileInfo(NSCorvane::CMedia& media, NSLumAiff::TFormatRecord& format,
+                      NSLumAiff::TChunkLocator& locator);
 // The same as TSoundFormatInfo (the library's other code for 16-bit data,
 // 0x2A63824, counts as 16); XUnsupportedFormat for a bit depth the
 // program cannot hold. Loop points are clamped into the file, and an empty
@@ -73,7 +74,8 @@ void GetAiffFileInfo(NSCorvane::CMedia& media, TSoundFormatInfo& info);
 
 // The "TEMPOMAP" blob of the map, under the chunk id "QNTp", in a buffer
 // that the record owns until FreeTempoChunk. The record must be empty.
-void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue, NSLumAiff::TTempoChunk& record);
+void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue,
+                      NSLumAiff::TTempoChunk& record);
 void FreeTempoChunk(NSLumAiff::TTempoChunk& record);
 
 }  // namespace NSLumAiffUtils

@@ -17,7 +17,9 @@ struct TWaveTraits {
   static constexpr std::int32_t kNoObject = 994;
   static constexpr std::int32_t kAlternate16BitCode = 0;
   static void ThrowIfError(std::int32_t result) { ThrowIfLumWaveError(result); }
-  static std::int32_t TranslateException(const std::exception& e) { return TranslateExceptionToLumWaveCode(e); }
+  static std::int32_t TranslateException(const std::exception& e) {
+    return TranslateExceptionToLumWaveCode(e);
+  }
 };
 
 namespace Bridge = NSSoundLibraryBridge;
@@ -42,7 +44,8 @@ NSLumWave::ILumWave& GetLumWave() { return Bridge::GetLibrary<TWaveTraits>(); }
 void ReleaseLumWave() { Bridge::ReleaseLibrary<TWaveTraits>(); }
 void SetLumWaveCreator(TLumWaveCreator creator) { Bridge::TLibrarySlot<TWaveTraits>::creator = creator; }
 
-void ReadWaveFileInfo(NSCorvane::CMedia& media, NSLumWave::TFormatRecord& format, NSLumWave::TChunkLocator& locator) {
+void ReadWaveFileInfo(NSCorvane::CMedia& media, NSLumWave::TFormatRecord& format,
+                      NSLumWave::TChunkLocator& locator) {
   Bridge::ReadFileInfo<TWaveTraits>(media, format, locator);
 }
 
@@ -53,7 +56,8 @@ void GetWaveFileInfo(NSCorvane::CMedia& media, TSoundFormatInfo& info) {
   info = Bridge::ConvertFormatRecord<TWaveTraits>(format);
 }
 
-void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue, NSLumWave::TTempoChunk& record) {
+void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue,
+                      NSLumWave::TTempoChunk& record) {
   const auto [data, size] = Bridge::CopyBlob(NSTempoMap::WriteTempoMapBlob(map, extraValue));
   record = NSLumWave::TTempoChunk{data, size};
 }

@@ -64,7 +64,8 @@ using TLumWaveCreator = NSLumWave::ILumWave* (*)(const char*, NSLumWave::TResult
 void SetLumWaveCreator(TLumWaveCreator creator);
 
 // The library's format record and tempo-chunk locator of the file.
-void ReadWaveFileInfo(NSCorvane::CMedia& media, NSLumWave::TFormatRecord& format, NSLumWave::TChunkLocator& locator);
+void ReadWaveFileInfo(NSCorvane::CMedia& media, NSLumWave::TFormatRecord& format,
+                      NSLumWave::TChunkLocator& locator);
 // The same as TSoundFormatInfo; XUnsupportedFormat for a bit depth the
 // program cannot hold. Loop points are clamped into the file, and an empty
 // or reversed loop is dropped.
@@ -72,7 +73,8 @@ void GetWaveFileInfo(NSCorvane::CMedia& media, TSoundFormatInfo& info);
 
 // The "TEMPOMAP" blob of the map in a buffer that the record owns until
 // FreeTempoChunk. The record must be empty.
-void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue, NSLumWave::TTempoChunk& record);
+void CreateTempoChunk(const NSTempoMap::CTempoMap& map, std::uint32_t extraValue,
+                      NSLumWave::TTempoChunk& record);
 void FreeTempoChunk(NSLumWave::TTempoChunk& record);
 
 }  // namespace NSLumWaveUtils

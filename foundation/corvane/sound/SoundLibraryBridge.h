@@ -31,7 +31,8 @@ std::int32_t CurrentExceptionToCode(bool withReadPastEnd) {
   try {
     throw;
   } catch (const std::range_error& e) {
-    if (withReadPastEnd && NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("file_handle")) return kReadPastEnd;
+    if (withReadPastEnd && NSVorlith::CExceptionBodyRef(e).HasTargetObjectType("file_handle"))
+      return kReadPastEnd;
     return TTraits::TranslateException(e);
   } catch (const std::exception& e) {
     return TTraits::TranslateException(e);
@@ -41,7 +42,8 @@ std::int32_t CurrentExceptionToCode(bool withReadPastEnd) {
 }
 
 template <class TTraits>
-std::int32_t ReadMedia(NSCorvane::CMedia* media, std::int64_t offset, std::int64_t length, void* destination) {
+std::int32_t ReadMedia(NSCorvane::CMedia* media, std::int64_t offset, std::int64_t length,
+                       void* destination) {
   if (media == nullptr) return TTraits::kNoObject;
   if (offset < 0 || length < 0 || destination == nullptr) return kInvalidArgument;
   if (length == 0) return kSuccess;
@@ -58,8 +60,8 @@ std::int32_t ReadMedia(NSCorvane::CMedia* media, std::int64_t offset, std::int64
 // The library may rewrite what it wrote and append, but never leave a gap;
 // writtenEnd follows the furthest byte written.
 template <class TTraits>
-std::int32_t WriteMedia(NSCorvane::CMedia* media, std::int64_t& writtenEnd, std::int64_t offset, std::int64_t length,
-                        const void* source) {
+std::int32_t WriteMedia(NSCorvane::CMedia* media, std::int64_t& writtenEnd, std::int64_t offset,
+                        std::int64_t length, const void* source) {
   if (media == nullptr || writtenEnd < 0) return TTraits::kNoObject;
   if (offset < 0 || length < 0 || source == nullptr || offset > writtenEnd) return kInvalidArgument;
   if (length == 0) return kSuccess;
@@ -120,7 +122,8 @@ typename TTraits::TRoot& GetLibrary() {
 }
 
 template <class TTraits>
-void ReadFileInfo(NSCorvane::CMedia& media, typename TTraits::TFormat& format, typename TTraits::TLocator& locator) {
+void ReadFileInfo(NSCorvane::CMedia& media, typename TTraits::TFormat& format,
+                  typename TTraits::TLocator& locator) {
   auto& library = GetLibrary<TTraits>();
   typename TTraits::TByteReader reader(&media);
   std::int32_t result = kSuccess;
@@ -142,9 +145,7 @@ TSoundFormatInfo ConvertFormatRecord(const typename TTraits::TFormat& format) {
     case 16:
     case 20:
     case 22:
-    case 24:
-      info.fBitsPerSample = format.bitsPerSample;
-      break;
+    case 24: info.fBitsPerSample = format.bitsPerSample; break;
     default:
       if (TTraits::kAlternate16BitCode != 0 && format.bitsPerSample == TTraits::kAlternate16BitCode) {
         info.fBitsPerSample = 16;

@@ -22,47 +22,47 @@ using TXMLElementList = std::vector<std::shared_ptr<CXMLElement>>;
 // Names of elements and attributes may not hold "/", " " or "="; such a
 // name raises std::invalid_argument.
 class CXMLAttribute {
-public:
-    CXMLAttribute(const TUTF16String& name, const TUTF16String& value);
+ public:
+  CXMLAttribute(const TUTF16String& name, const TUTF16String& value);
 
-    const TUTF16String& GetName() const noexcept { return fName; }
-    const TUTF16String& GetValue() const noexcept { return fValue; }
+  const TUTF16String& GetName() const noexcept { return fName; }
+  const TUTF16String& GetValue() const noexcept { return fValue; }
 
-private:
-    TUTF16String fName;
-    TUTF16String fValue;
+ private:
+  TUTF16String fName;
+  TUTF16String fValue;
 };
 
 class CXMLElement {
-public:
-    CXMLElement(const TUTF16String& name, std::int32_t line);
-    // Releases deep trees without deep recursion.
-    ~CXMLElement();
+ public:
+  CXMLElement(const TUTF16String& name, std::int32_t line);
+  // Releases deep trees without deep recursion.
+  ~CXMLElement();
 
-    CXMLElement(const CXMLElement&) = delete;
-    CXMLElement& operator=(const CXMLElement&) = delete;
+  CXMLElement(const CXMLElement&) = delete;
+  CXMLElement& operator=(const CXMLElement&) = delete;
 
-    const TUTF16String& GetName() const noexcept { return fName; }
-    const TUTF16String& GetText() const noexcept { return fText; }
-    // The line (from 1) on which the start tag begins.
-    std::int32_t GetLine() const noexcept { return fLine; }
-    const TXMLAttributeList& GetAttributes() const noexcept { return fAttributes; }
-    const TXMLElementList& GetChildren() const noexcept { return fChildren; }
+  const TUTF16String& GetName() const noexcept { return fName; }
+  const TUTF16String& GetText() const noexcept { return fText; }
+  // The line (from 1) on which the start tag begins.
+  std::int32_t GetLine() const noexcept { return fLine; }
+  const TXMLAttributeList& GetAttributes() const noexcept { return fAttributes; }
+  const TXMLElementList& GetChildren() const noexcept { return fChildren; }
 
-    // The value of the first attribute of that name, or an empty string.
-    TUTF16String GetAttributeValue(const TUTF16String& name) const;
+  // The value of the first attribute of that name, or an empty string.
+  TUTF16String GetAttributeValue(const TUTF16String& name) const;
 
-    void SetName(const TUTF16String& name);
-    void SetText(const TUTF16String& text) { fText = text; }
-    void AddAttribute(const std::shared_ptr<CXMLAttribute>& attribute) { fAttributes.push_back(attribute); }
-    void AddChildren(const TXMLElementList& children);
+  void SetName(const TUTF16String& name);
+  void SetText(const TUTF16String& text) { fText = text; }
+  void AddAttribute(const std::shared_ptr<CXMLAttribute>& attribute) { fAttributes.push_back(attribute); }
+  void AddChildren(const TXMLElementList& children);
 
-private:
-    TUTF16String fName;
-    TUTF16String fText;
-    std::int32_t fLine;
-    TXMLAttributeList fAttributes;
-    TXMLElementList fChildren;
+ private:
+  TUTF16String fName;
+  TUTF16String fText;
+  std::int32_t fLine;
+  TXMLAttributeList fAttributes;
+  TXMLElementList fChildren;
 };
 
 // The top-level elements of the document in [first, last); more than one
@@ -70,4 +70,4 @@ private:
 // declaration names one, must be "1.0" in double quotes.
 TXMLElementList ParseXML(const char* first, const char* last);
 
-} // namespace NSCorvane
+}  // namespace NSCorvane

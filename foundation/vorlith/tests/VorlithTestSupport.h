@@ -14,9 +14,9 @@
 namespace NSVorlithTest {
 
 inline const NSVorlith::TTargetTypeName kApplicationNames[12] = {
-    "xml_format",        "command",      "sound_font_file_format", "dll_dependants",
-    "shell_item",        "help_window",  "sealed_media",           "sealed_media_sig",
-    "sealed_media_data", "audio_driver", "qlp_file",               "undo_step"};
+    "xml_format",  "command",      "sound_font_file_format", "dll_dependants",    "shell_item",
+    "help_window", "sealed_media", "sealed_media_sig",       "sealed_media_data", "audio_driver",
+    "qlp_file",    "undo_step"};
 
 class CVorlithTest : public ::testing::Test {
  protected:
@@ -61,7 +61,7 @@ inline int FailureCodeThrownBy(const std::function<void()>& f) {
 
 // Raises e through a builder, with a target type when one is given.
 [[noreturn]] inline void Raise(const std::exception& e, const char* target = nullptr) {
-  NSVorlith::CExceptionBuilder builder {NSVorlith::TExceptionBody()};
+  NSVorlith::CExceptionBuilder builder{NSVorlith::TExceptionBody()};
   builder.SetException(e);
   if (target != nullptr) builder.SetTargetObjectType(target);
   NSVorlith::RaiseException(builder);

@@ -172,7 +172,7 @@ TEST_F(CVorlithTest, RaisingAgainAddsContextToTheSameBody) {
       Raise(XFormatViolation(""), "unicode");
     } catch (const std::exception& e) {
       firstBody = dynamic_cast<const CExceptionBodyRefMixin&>(e).GetHeldExceptionBodyId();
-      CExceptionBuilder builder {TExceptionBody()};
+      CExceptionBuilder builder{TExceptionBody()};
       builder.SetException(e).SetTargetObjectType(MakeDiskTargetType());
       RaiseException(builder);
     }
@@ -289,7 +289,7 @@ TEST_F(CVorlithTest, BuilderWithoutAnyExceptionRaisesACallSequenceFailure) {
 
 TEST_F(CVorlithTest, PropertiesOfTheBuilderReachTheEffectiveEntry) {
   try {
-    CExceptionBuilder builder {TExceptionBody()};
+    CExceptionBuilder builder{TExceptionBody()};
     builder.SetException(XFormatViolation("bad tag"))
         .SetTargetObjectType(NSCorvane::CopyXmlFormatTargetName())
         .AddProperty(TExceptionProperty(NSCorvane::CopyLineNumberPropertyName().c_str(), 12))
@@ -308,7 +308,8 @@ TEST_F(CVorlithTest, PropertiesOfTheBuilderReachTheEffectiveEntry) {
 
 namespace {
 
-TExceptionChainEntry Entry(std::int32_t code, std::vector<TExceptionProperty> properties, const char* message = "") {
+TExceptionChainEntry Entry(std::int32_t code, std::vector<TExceptionProperty> properties,
+                           const char* message = "") {
   return TExceptionChainEntry(TExceptionBody(), code, message, std::move(properties));
 }
 
@@ -403,9 +404,9 @@ TEST(ExceptionValueTest, EqualityTable) {
   const std::vector<TCase> cases = {
       {"missing values", TExceptionValue(), TExceptionValue(), true},
       {"missing never matches a name", TExceptionValue(), TExceptionValue(TTargetTypeName("")), false},
-      {"same integer", TExceptionValue(7), TExceptionValue(std::int64_t {7}), true},
+      {"same integer", TExceptionValue(7), TExceptionValue(std::int64_t{7}), true},
       {"other integer", TExceptionValue(7), TExceptionValue(8), false},
-      {"large integer", TExceptionValue(std::int64_t {1} << 40), TExceptionValue(std::int64_t {1} << 40), true},
+      {"large integer", TExceptionValue(std::int64_t{1} << 40), TExceptionValue(std::int64_t{1} << 40), true},
       {"same float", TExceptionValue(1.5f), TExceptionValue(1.5f), true},
       {"NaN is not equal to itself", TExceptionValue(nan), TExceptionValue(nan), false},
       {"integer is not a float", TExceptionValue(1), TExceptionValue(1.0f), false},
@@ -415,7 +416,8 @@ TEST(ExceptionValueTest, EqualityTable) {
       {"same wide text", TExceptionValue(L"w\u00e4"), TExceptionValue(L"w\u00e4"), true},
       {"other wide text", TExceptionValue(L"w"), TExceptionValue(L"x"), false},
       {"same name", TExceptionValue(TTargetTypeName("disk")), TExceptionValue(MakeDiskTargetType()), true},
-      {"other name", TExceptionValue(TTargetTypeName("disk")), TExceptionValue(TTargetTypeName("file")), false},
+      {"other name", TExceptionValue(TTargetTypeName("disk")), TExceptionValue(TTargetTypeName("file")),
+       false},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(c.fA == c.fB, c.fEqual) << c.fName;
@@ -517,7 +519,7 @@ TEST(PackedFailureCodeTest, PackingTable) {
       {22, "undo_step", false, 0x160000BAu},
   };
   for (const TCase& c : cases) {
-    const TTargetTypeNameTable names = c.fWithApplicationNames ? ApplicationNames() : TTargetTypeNameTable {};
+    const TTargetTypeNameTable names = c.fWithApplicationNames ? ApplicationNames() : TTargetTypeNameTable{};
     EXPECT_EQ(PackFailureCode(TFailureInfo(c.fCode, c.fName), names), c.fPacked) << c.fCode << " " << c.fName;
   }
 }
@@ -529,17 +531,23 @@ TEST_F(CVorlithTest, DecodingTable) {
     const char* fName;
   };
   const std::vector<TCase> cases = {
-      {0x160106BAu, 22, "disk"},      {0x050000BAu, 5, ""},         {0x16020BBAu, 22, "undo_step"},
-      {0x2B011FBAu, 43, "directory"}, {0x220000BAu, 34, ""},
+      {0x160106BAu, 22, "disk"},
+      {0x050000BAu, 5, ""},
+      {0x16020BBAu, 22, "undo_step"},
+      {0x2B011FBAu, 43, "directory"},
+      {0x220000BAu, 34, ""},
       // Indices beyond their group give no name rather than reading past the table.
-      {0x160120BAu, 22, ""},          {0x1601FFBAu, 22, ""},        {0x16020CBAu, 22, ""},
+      {0x160120BAu, 22, ""},
+      {0x1601FFBAu, 22, ""},
+      {0x16020CBAu, 22, ""},
       // A name index in group 0 is ignored.
       {0x160042BAu, 22, ""},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(DecodeFailureCode(c.fPacked, ApplicationNames()), TFailureInfo(c.fCode, c.fName)) << std::hex << c.fPacked;
+    EXPECT_EQ(DecodeFailureCode(c.fPacked, ApplicationNames()), TFailureInfo(c.fCode, c.fName))
+        << std::hex << c.fPacked;
   }
-  EXPECT_EQ(DecodeFailureCode(0x16020BBAu, TTargetTypeNameTable {}), TFailureInfo(22, ""));
+  EXPECT_EQ(DecodeFailureCode(0x16020BBAu, TTargetTypeNameTable{}), TFailureInfo(22, ""));
 }
 
 TEST_F(CVorlithTest, DecodingIllegalCodesRaisesDomainErrors) {
@@ -595,7 +603,7 @@ TEST(NoStorageTest, FailuresStillTravelWithoutBodies) {
     EXPECT_EQ(typeid(e), typeid(std::exception));
   }
   // The exception simply has no body; its destruction touches nothing.
-  XRead read(std::uint32_t {3}, "message");
+  XRead read(std::uint32_t{3}, "message");
   EXPECT_EQ(read.GetHeldExceptionBodyId(), kNoExceptionBodyId);
   std::uint32_t id = 3;
   ReleaseExceptionBody(id);

@@ -5,17 +5,17 @@
 #include "foundation/vorlith/tests/VorlithTestSupport.h"
 
 using namespace NSVorlith;
+using NSVorlith::NSVorlithDetails::XTunneledError;
 using NSVorlithTest::CVorlithTest;
 using NSVorlithTest::EffectiveTarget;
 using NSVorlithTest::Raise;
-using NSVorlith::NSVorlithDetails::XTunneledError;
 
 namespace {
 
 // One framework's translation as the program reaches it.
 struct TFramework {
   const char* fName;
-  std::function<void(std::int32_t)> fThrow;        // raises (or returns for success)
+  std::function<void(std::int32_t)> fThrow;         // raises (or returns for success)
   std::function<std::int32_t()> fTranslateCurrent;  // inside a catch handler
   const TResultCodeRange* fRange;
   const TResultCodeEntry* fTable;
@@ -48,7 +48,8 @@ std::vector<TFramework> Frameworks() {
            NSLumAudioPortUtils::ThrowLumAudioPortError(code, TExceptionBody());
        },
        [] { return NSLumAudioPortUtils::TranslateExceptionToLumAudioPortCode(TExceptionBody()); },
-       &NSLumAudioPortUtils::GetLumAudioPortResultRange(), NSLumAudioPortUtils::GetLumAudioPortResultTable(), 991},
+       &NSLumAudioPortUtils::GetLumAudioPortResultRange(), NSLumAudioPortUtils::GetLumAudioPortResultTable(),
+       991},
       {"LumStore", [](std::int32_t code) { NSLumStoreSupport::ThrowIfLumStoreError(code, TExceptionBody()); },
        [] {
          return TranslateCurrentGeneric(NSLumStoreSupport::GetLumStoreResultRange(),
@@ -61,7 +62,8 @@ std::vector<TFramework> Frameworks() {
            NSLumControlsUtils::ThrowLumControlsError(code, TExceptionBody());
        },
        [] { return NSLumControlsUtils::TranslateExceptionToLumControlsCode(TExceptionBody()); },
-       &NSLumControlsUtils::GetLumControlsResultRange(), NSLumControlsUtils::GetLumControlsResultTable(), 12000},
+       &NSLumControlsUtils::GetLumControlsResultRange(), NSLumControlsUtils::GetLumControlsResultTable(),
+       12000},
       {"LumWave", [](std::int32_t code) { NSLumWaveUtils::ThrowIfLumWaveError(code); },
        [] { return TranslateCurrentWith(NSLumWaveUtils::TranslateExceptionToLumWaveCode, 1002); },
        &NSLumWaveUtils::GetLumWaveResultRange(), NSLumWaveUtils::GetLumWaveResultTable(), 991},
@@ -75,7 +77,10 @@ std::vector<TFramework> Frameworks() {
        [](std::int32_t code) {
          if (code != NSCorvane::kLumRasterSuccess) NSCorvane::ThrowLumRasterError(code, TExceptionBody());
        },
-       [] { return TranslateCurrentGeneric(NSCorvane::GetLumRasterResultRange(), NSCorvane::GetLumRasterResultTable()); },
+       [] {
+         return TranslateCurrentGeneric(NSCorvane::GetLumRasterResultRange(),
+                                        NSCorvane::GetLumRasterResultTable());
+       },
        &NSCorvane::GetLumRasterResultRange(), NSCorvane::GetLumRasterResultTable(), 991},
   };
 }
@@ -119,7 +124,9 @@ std::int32_t AnsweredFor(const TFramework& framework, const std::function<void()
   return framework.fSuccess;
 }
 
-std::int32_t P(std::uint32_t first, std::uint32_t packed) { return static_cast<std::int32_t>(first + packed); }
+std::int32_t P(std::uint32_t first, std::uint32_t packed) {
+  return static_cast<std::int32_t>(first + packed);
+}
 
 }  // namespace
 
@@ -132,38 +139,93 @@ TEST_F(CVorlithTest, FrameworkCodesRaiseTheirExceptions) {
   };
   const std::vector<TCase> cases = {
       // Success returns.
-      {"LumStore", 5000, 0, ""}, {"LumWave", 991, 0, ""}, {"LumAiff", 991, 0, ""}, {"LumPng", 730, 0, ""},
+      {"LumStore", 5000, 0, ""},
+      {"LumWave", 991, 0, ""},
+      {"LumAiff", 991, 0, ""},
+      {"LumPng", 730, 0, ""},
       // LumAudioPort
-      {"LumAudioPort", 992, 16, ""}, {"LumAudioPort", 993, 11, ""}, {"LumAudioPort", 994, 15, ""},
-      {"LumAudioPort", 995, 14, ""}, {"LumAudioPort", 996, 9, ""}, {"LumAudioPort", 997, 7, ""},
-      {"LumAudioPort", 998, 30, "audio_driver"}, {"LumAudioPort", 999, 34, "audio_driver"},
-      {"LumAudioPort", 1000, 25, ""}, {"LumAudioPort", 1001, 26, ""}, {"LumAudioPort", 1002, 22, ""},
-      {"LumAudioPort", 1003, 27, "disk"}, {"LumAudioPort", 1004, 17, ""}, {"LumAudioPort", 1005, 39, "audio_driver"},
+      {"LumAudioPort", 992, 16, ""},
+      {"LumAudioPort", 993, 11, ""},
+      {"LumAudioPort", 994, 15, ""},
+      {"LumAudioPort", 995, 14, ""},
+      {"LumAudioPort", 996, 9, ""},
+      {"LumAudioPort", 997, 7, ""},
+      {"LumAudioPort", 998, 30, "audio_driver"},
+      {"LumAudioPort", 999, 34, "audio_driver"},
+      {"LumAudioPort", 1000, 25, ""},
+      {"LumAudioPort", 1001, 26, ""},
+      {"LumAudioPort", 1002, 22, ""},
+      {"LumAudioPort", 1003, 27, "disk"},
+      {"LumAudioPort", 1004, 17, ""},
+      {"LumAudioPort", 1005, 39, "audio_driver"},
       {"LumAudioPort", 1006, 7, ""},
       // LumStore
-      {"LumStore", 5001, 16, ""}, {"LumStore", 5002, 11, ""}, {"LumStore", 5003, 15, ""}, {"LumStore", 5004, 14, ""},
-      {"LumStore", 5005, 9, ""}, {"LumStore", 5006, 27, "disk"}, {"LumStore", 5007, 29, ""}, {"LumStore", 5008, 7, ""},
-      {"LumStore", 5009, 7, ""}, {"LumStore", 5010, 37, ""}, {"LumStore", 5011, 39, ""}, {"LumStore", 5012, 36, ""},
-      {"LumStore", 5013, 25, ""}, {"LumStore", 5014, 26, ""}, {"LumStore", 5015, 22, ""}, {"LumStore", 5016, 21, ""},
-      {"LumStore", 5017, 33, ""}, {"LumStore", 5018, 33, "reference"}, {"LumStore", 5019, 34, ""},
-      {"LumStore", 5020, 34, ""}, {"LumStore", 5021, 28, "file_handle"}, {"LumStore", 5022, 20, "file_handle"},
-      {"LumStore", 5023, 17, ""}, {"LumStore", P(100000, 0x220106BA), 34, "disk"},
+      {"LumStore", 5001, 16, ""},
+      {"LumStore", 5002, 11, ""},
+      {"LumStore", 5003, 15, ""},
+      {"LumStore", 5004, 14, ""},
+      {"LumStore", 5005, 9, ""},
+      {"LumStore", 5006, 27, "disk"},
+      {"LumStore", 5007, 29, ""},
+      {"LumStore", 5008, 7, ""},
+      {"LumStore", 5009, 7, ""},
+      {"LumStore", 5010, 37, ""},
+      {"LumStore", 5011, 39, ""},
+      {"LumStore", 5012, 36, ""},
+      {"LumStore", 5013, 25, ""},
+      {"LumStore", 5014, 26, ""},
+      {"LumStore", 5015, 22, ""},
+      {"LumStore", 5016, 21, ""},
+      {"LumStore", 5017, 33, ""},
+      {"LumStore", 5018, 33, "reference"},
+      {"LumStore", 5019, 34, ""},
+      {"LumStore", 5020, 34, ""},
+      {"LumStore", 5021, 28, "file_handle"},
+      {"LumStore", 5022, 20, "file_handle"},
+      {"LumStore", 5023, 17, ""},
+      {"LumStore", P(100000, 0x220106BA), 34, "disk"},
       // LumControls
-      {"LumControls", 12001, 16, ""}, {"LumControls", 12002, 11, ""}, {"LumControls", 12003, 14, ""},
-      {"LumControls", 12004, 9, ""}, {"LumControls", 12005, 22, ""}, {"LumControls", 12006, 21, ""},
-      {"LumControls", 12007, 17, ""}, {"LumControls", 12008, 15, ""}, {"LumControls", 12009, 21, "interface"},
+      {"LumControls", 12001, 16, ""},
+      {"LumControls", 12002, 11, ""},
+      {"LumControls", 12003, 14, ""},
+      {"LumControls", 12004, 9, ""},
+      {"LumControls", 12005, 22, ""},
+      {"LumControls", 12006, 21, ""},
+      {"LumControls", 12007, 17, ""},
+      {"LumControls", 12008, 15, ""},
+      {"LumControls", 12009, 21, "interface"},
       {"LumControls", 12010, 7, ""},
       // LumWave and LumAiff
-      {"LumWave", 992, 16, ""}, {"LumWave", 996, 9, ""}, {"LumWave", 997, 25, ""}, {"LumWave", 998, 26, ""},
-      {"LumWave", 999, 22, ""}, {"LumWave", 1000, 27, "disk"}, {"LumWave", 1001, 21, ""}, {"LumWave", 1002, 17, ""},
-      {"LumWave", 1003, 7, ""}, {"LumAiff", 997, 25, ""}, {"LumAiff", 1000, 27, "disk"}, {"LumAiff", 1002, 17, ""},
+      {"LumWave", 992, 16, ""},
+      {"LumWave", 996, 9, ""},
+      {"LumWave", 997, 25, ""},
+      {"LumWave", 998, 26, ""},
+      {"LumWave", 999, 22, ""},
+      {"LumWave", 1000, 27, "disk"},
+      {"LumWave", 1001, 21, ""},
+      {"LumWave", 1002, 17, ""},
+      {"LumWave", 1003, 7, ""},
+      {"LumAiff", 997, 25, ""},
+      {"LumAiff", 1000, 27, "disk"},
+      {"LumAiff", 1002, 17, ""},
       // LumPng
-      {"LumPng", 731, 16, ""}, {"LumPng", 732, 22, ""}, {"LumPng", 733, 21, ""}, {"LumPng", 734, 25, ""},
-      {"LumPng", 735, 26, ""}, {"LumPng", 736, 11, ""}, {"LumPng", 737, 15, ""}, {"LumPng", 738, 14, ""},
-      {"LumPng", 739, 9, ""}, {"LumPng", 740, 17, ""}, {"LumPng", 741, 7, ""},
+      {"LumPng", 731, 16, ""},
+      {"LumPng", 732, 22, ""},
+      {"LumPng", 733, 21, ""},
+      {"LumPng", 734, 25, ""},
+      {"LumPng", 735, 26, ""},
+      {"LumPng", 736, 11, ""},
+      {"LumPng", 737, 15, ""},
+      {"LumPng", 738, 14, ""},
+      {"LumPng", 739, 9, ""},
+      {"LumPng", 740, 17, ""},
+      {"LumPng", 741, 7, ""},
       // LumRaster's range starts at 1003.
-      {"LumRaster", 992, 16, ""}, {"LumRaster", 997, 21, ""}, {"LumRaster", 1002, 17, ""},
-      {"LumRaster", P(1003, 0x160106BA), 22, "disk"}, {"LumRaster", 1003, 7, ""},
+      {"LumRaster", 992, 16, ""},
+      {"LumRaster", 997, 21, ""},
+      {"LumRaster", 1002, 17, ""},
+      {"LumRaster", P(1003, 0x160106BA), 22, "disk"},
+      {"LumRaster", 1003, 7, ""},
       {"LumRaster", P(100000, 0x160106BA), 7, ""},
       // Packed codes through the range.
       {"LumAudioPort", P(100000, 0x16020BBA), 22, "undo_step"},
@@ -174,8 +236,12 @@ TEST_F(CVorlithTest, FrameworkCodesRaiseTheirExceptions) {
       {"LumStore", P(100000, 0x050000BA), 7, ""},
       // Low byte other than 0xBA, codes below the range, negative codes, and
       // offsets with the top bit set mean nothing.
-      {"LumStore", P(100000, 0x160106BB), 7, ""}, {"LumStore", 99999, 7, ""}, {"LumStore", -1, 7, ""},
-      {"LumStore", -5006, 7, ""}, {"LumStore", P(100000, 0x800000BA), 7, ""}, {"LumStore", 0, 7, ""},
+      {"LumStore", P(100000, 0x160106BB), 7, ""},
+      {"LumStore", 99999, 7, ""},
+      {"LumStore", -1, 7, ""},
+      {"LumStore", -5006, 7, ""},
+      {"LumStore", P(100000, 0x800000BA), 7, ""},
+      {"LumStore", 0, 7, ""},
       {"LumWave", 100000, 7, ""},
   };
   for (const TCase& c : cases) {
@@ -229,11 +295,14 @@ TEST_F(CVorlithTest, ExceptionsTurnIntoFrameworkCodes) {
        },
        100007, "tunneled code"},
       {"LumControls", [] { Raise(XTunneledError("")); }, 100000, "tunneled without a code"},
-      {"LumAudioPort", [] { Raise(NSVorlithDetails::XStdRuntimeError(""), "audio_driver"); }, 1004, "shadowed row"},
+      {"LumAudioPort", [] { Raise(NSVorlithDetails::XStdRuntimeError(""), "audio_driver"); }, 1004,
+       "shadowed row"},
       {"LumAudioPort", [] { Raise(XOpen(""), "audio_driver"); }, 998, "open driver"},
       {"LumAudioPort", [] { Raise(XNotFound(""), "disk"); }, P(100000, 0x220106BA), "name of no row"},
-      {"LumAudioPort", [] { Raise(XNotFound(""), "help_window"); }, P(100000, 0x220205BA), "application name"},
-      {"LumAudioPort", [] { Raise(XNotFound(""), "no_such_name"); }, P(100000, 0x220000BA), "unknown name dropped"},
+      {"LumAudioPort", [] { Raise(XNotFound(""), "help_window"); }, P(100000, 0x220205BA),
+       "application name"},
+      {"LumAudioPort", [] { Raise(XNotFound(""), "no_such_name"); }, P(100000, 0x220000BA),
+       "unknown name dropped"},
       {"LumControls", [] { throw std::runtime_error("plain"); }, 12007, "standard runtime error"},
       {"LumControls", [] { throw 3; }, 12007, "int"},
       {"LumAudioPort", [] { throw 3; }, 1004, "int"},
@@ -306,14 +375,35 @@ TEST_F(CVorlithTest, OperatingSystemStatusTable) {
   };
   const char* plain = std::exception().what();
   const std::vector<TCase> cases = {
-      {0, 0, "", ""},           {-34, 27, "disk", ""},    {-35, 34, "volume", ""},  {-43, 34, "file", ""},
-      {-44, 37, "", ""},        {-45, 37, "", ""},        {-46, 37, "", ""},        {-47, 37, "", ""},
-      {-48, 7, "", plain},      {-50, 7, "", plain},      {-108, 16, "", ""},       {-120, 34, "file", ""},
-      {-192, 34, "", ""},       {-193, 34, "file", ""},   {-199, 25, "", ""},       {-1401, 34, "file", ""},
-      {-2809, 16, "", ""},      {-2810, 16, "", ""},      {-3211, 16, "", ""},      {-5000, 36, "", ""},
-      {-6988, 16, "", ""},      {-25129, 7, "", plain},   {-25130, 17, "", "pasteboard error"},
-      {-25133, 17, "", "pasteboard error"},               {-25136, 17, "", "pasteboard error"},
-      {-25137, 7, "", plain},   {-60006, 41, "", ""},     {25, 16, "", ""},         {1, 7, "", plain},
+      {0, 0, "", ""},
+      {-34, 27, "disk", ""},
+      {-35, 34, "volume", ""},
+      {-43, 34, "file", ""},
+      {-44, 37, "", ""},
+      {-45, 37, "", ""},
+      {-46, 37, "", ""},
+      {-47, 37, "", ""},
+      {-48, 7, "", plain},
+      {-50, 7, "", plain},
+      {-108, 16, "", ""},
+      {-120, 34, "file", ""},
+      {-192, 34, "", ""},
+      {-193, 34, "file", ""},
+      {-199, 25, "", ""},
+      {-1401, 34, "file", ""},
+      {-2809, 16, "", ""},
+      {-2810, 16, "", ""},
+      {-3211, 16, "", ""},
+      {-5000, 36, "", ""},
+      {-6988, 16, "", ""},
+      {-25129, 7, "", plain},
+      {-25130, 17, "", "pasteboard error"},
+      {-25133, 17, "", "pasteboard error"},
+      {-25136, 17, "", "pasteboard error"},
+      {-25137, 7, "", plain},
+      {-60006, 41, "", ""},
+      {25, 16, "", ""},
+      {1, 7, "", plain},
   };
   for (const TCase& c : cases) {
     TRaised raised;

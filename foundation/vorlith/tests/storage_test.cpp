@@ -122,7 +122,7 @@ TEST_F(CVorlithTest, DestroyingTheStorageFreesTheStoresOfEndedThreads) {
 TEST_F(CVorlithTest, ThreadsRaiseAndCatchConcurrentlyOnTheirOwnBodies) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 300;
-  std::atomic<int> failures {0};
+  std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
@@ -132,7 +132,7 @@ TEST_F(CVorlithTest, ThreadsRaiseAndCatchConcurrentlyOnTheirOwnBodies) {
           try {
             Raise(XRead(""), "file");
           } catch (const std::exception& e) {
-            CExceptionBuilder builder {TExceptionBody()};
+            CExceptionBuilder builder{TExceptionBody()};
             builder.SetException(e).SetTargetObjectType("disk");
             RaiseException(builder);
           }

@@ -1,15 +1,15 @@
-#include "gui/glue/DialogResource.h"
 #include "foundation/vorlith/Vorlith.h"
+#include "gui/glue/DialogResource.h"
 #include "gui/resources/ResourceID.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 using namespace NSCorvane;
 
@@ -18,24 +18,26 @@ namespace {
 // A nib archive with one window "W" (id 5) whose parts a test replaces.
 struct TNib {
   std::string framework = R"(<string name="targetFramework">IBCarbonFramework</string>)";
-  std::string nameTable = R"(<dictionary name="nameTable"><string>W</string><object idRef="5"/></dictionary>)";
+  std::string nameTable =
+      R"(<dictionary name="nameTable"><string>W</string><object idRef="5"/></dictionary>)";
   std::string windowRect = R"(<string name="windowRect">20 30 220 430</string>)";
   std::string title = R"(<string name="title">Hello</string>)";
-  std::string subviews = R"(<array name="subviews">)"
-                         R"(<object class="IBCarbonButton" id="9"><int name="controlID">1</int>)"
-                         R"(<string name="bounds">10 20 30 120</string><string name="title">OK</string></object>)"
-                         R"(</array>)";
+  std::string subviews =
+      R"(<array name="subviews">)"
+      R"(<object class="IBCarbonButton" id="9"><int name="controlID">1</int>)"
+      R"(<string name="bounds">10 20 30 120</string><string name="title">OK</string></object>)"
+      R"(</array>)";
   std::string rootControl;  // empty: built from subviews
   std::string extraObjects;
 
   std::string Text() const {
-    const std::string root = rootControl.empty()
-                                 ? R"(<object name="rootControl" class="IBCarbonRootControl" id="6">)" + subviews +
-                                       "</object>"
-                                 : rootControl;
+    const std::string root =
+        rootControl.empty()
+            ? R"(<object name="rootControl" class="IBCarbonRootControl" id="6">)" + subviews + "</object>"
+            : rootControl;
     return R"(<?xml version="1.0"?><object class="NSIBObjectData">)" +
-           std::string(R"(<array name="allObjects"><object class="IBCarbonWindow" id="5">)") + windowRect + title +
-           root + "</object>" + extraObjects + "</array>" + nameTable + framework + "</object>";
+           std::string(R"(<array name="allObjects"><object class="IBCarbonWindow" id="5">)") + windowRect +
+           title + root + "</object>" + extraObjects + "</array>" + nameTable + framework + "</object>";
   }
 };
 
@@ -79,18 +81,33 @@ TEST(NibReader, ControlKindsAndStyleCodes) {
       {"IBCarbonRoundButton", R"(<int name="iconType">1751477360</int>)",
        [](const TDialogControl& c) { EXPECT_EQ(c.GetVariant(), 4); }},
       {"IBCarbonRoundButton", R"(<int name="iconType">5</int>)",
-       [](const TDialogControl& c) { EXPECT_EQ(c.GetKind(), 1); EXPECT_EQ(c.GetVariant(), 3); }},
+       [](const TDialogControl& c) {
+         EXPECT_EQ(c.GetKind(), 1);
+         EXPECT_EQ(c.GetVariant(), 3);
+       }},
       {"IBCarbonMystery", "", [](const TDialogControl& c) { EXPECT_EQ(c.GetKind(), 0); }},
       {"IBCarbonHIView", "", [](const TDialogControl& c) { EXPECT_EQ(c.GetKind(), 17); }},
       {"IBCarbonImageView", "", [](const TDialogControl& c) { EXPECT_EQ(c.GetKind(), 13); }},
       {"IBCarbonStaticText", R"(<int name="controlSize">2</int><int name="fontStyle">-3</int>)",
-       [](const TDialogControl& c) { EXPECT_EQ(c.GetControlSize(), 0); EXPECT_EQ(c.GetFontStyle(), 3); }},
+       [](const TDialogControl& c) {
+         EXPECT_EQ(c.GetControlSize(), 0);
+         EXPECT_EQ(c.GetFontStyle(), 3);
+       }},
       {"IBCarbonStaticText", R"(<int name="controlSize">1</int><int name="fontStyle">109</int>)",
-       [](const TDialogControl& c) { EXPECT_EQ(c.GetControlSize(), 2); EXPECT_EQ(c.GetFontStyle(), 4); }},
+       [](const TDialogControl& c) {
+         EXPECT_EQ(c.GetControlSize(), 2);
+         EXPECT_EQ(c.GetFontStyle(), 4);
+       }},
       {"IBCarbonStaticText", R"(<int name="controlSize">3</int><int name="justification">-1</int>)",
-       [](const TDialogControl& c) { EXPECT_EQ(c.GetControlSize(), 3); EXPECT_EQ(c.GetJustification(), 2); }},
+       [](const TDialogControl& c) {
+         EXPECT_EQ(c.GetControlSize(), 3);
+         EXPECT_EQ(c.GetJustification(), 2);
+       }},
       {"IBCarbonStaticText", R"(<int name="controlSize">9</int><int name="justification">1</int>)",
-       [](const TDialogControl& c) { EXPECT_EQ(c.GetControlSize(), 4); EXPECT_EQ(c.GetJustification(), 1); }},
+       [](const TDialogControl& c) {
+         EXPECT_EQ(c.GetControlSize(), 4);
+         EXPECT_EQ(c.GetJustification(), 1);
+       }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.cls + " " + c.inner);
@@ -113,33 +130,62 @@ TEST(NibReader, MalformedArchivesRaiseTheirFailures) {
     EExpected expected;
   };
   const TCase cases[] = {
-      {"too few top-level children", [](TNib& n) { n.framework.clear(); n.nameTable.clear(); }, kUnsupported},
+      {"too few top-level children",
+       [](TNib& n) {
+         n.framework.clear();
+         n.nameTable.clear();
+       },
+       kUnsupported},
       {"no targetFramework", [](TNib& n) { n.framework = "<string>x</string>"; }, kUnsupported},
       {"wrong targetFramework",
-       [](TNib& n) { n.framework = R"(<string name="targetFramework">IBCocoaFramework</string>)"; }, kUnsupported},
+       [](TNib& n) { n.framework = R"(<string name="targetFramework">IBCocoaFramework</string>)"; },
+       kUnsupported},
       {"no name table", [](TNib& n) { n.nameTable = "<string>filler</string>"; }, kUnsupported},
       {"window not named",
-       [](TNib& n) { n.nameTable = R"(<dictionary name="nameTable"><string>X</string><object idRef="5"/></dictionary>)"; },
+       [](TNib& n) {
+         n.nameTable = R"(<dictionary name="nameTable"><string>X</string><object idRef="5"/></dictionary>)";
+       },
        kNotFound},
-      {"name without value", [](TNib& n) { n.nameTable = R"(<dictionary name="nameTable"><string>W</string></dictionary>)"; },
+      {"name without value",
+       [](TNib& n) { n.nameTable = R"(<dictionary name="nameTable"><string>W</string></dictionary>)"; },
        kOutOfRange},
       {"value without attributes",
-       [](TNib& n) { n.nameTable = R"(<dictionary name="nameTable"><string>W</string><object/></dictionary>)"; },
+       [](TNib& n) {
+         n.nameTable = R"(<dictionary name="nameTable"><string>W</string><object/></dictionary>)";
+       },
        kOutOfRange},
       {"window object missing",
-       [](TNib& n) { n.nameTable = R"(<dictionary name="nameTable"><string>W</string><object idRef="77"/></dictionary>)"; },
+       [](TNib& n) {
+         n.nameTable = R"(<dictionary name="nameTable"><string>W</string><object idRef="77"/></dictionary>)";
+       },
        kNotFound},
       {"no window rect", [](TNib& n) { n.windowRect.clear(); }, kUnsupported},
       {"window rect of three numbers",
        [](TNib& n) { n.windowRect = R"(<string name="windowRect">20 30 220</string>)"; }, kUnsupported},
-      {"bounds of one number", [](TNib& n) { n.subviews = R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int><string name="bounds">10</string></object></array>)"; },
+      {"bounds of one number",
+       [](TNib& n) {
+         n.subviews =
+             R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int><string name="bounds">10</string></object></array>)";
+       },
        kUnsupported},
-      {"bounds with a word", [](TNib& n) { n.subviews = R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int><string name="bounds">1 2 x 4</string></object></array>)"; },
+      {"bounds with a word",
+       [](TNib& n) {
+         n.subviews =
+             R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int><string name="bounds">1 2 x 4</string></object></array>)";
+       },
        kUnsupported},
       {"no root control", [](TNib& n) { n.rootControl = "<string>none</string>"; }, kUnsupported},
-      {"control without id", [](TNib& n) { n.subviews = R"(<array name="subviews"><object class="IBCarbonButton"><string name="bounds">1 2 3 4</string></object></array>)"; },
+      {"control without id",
+       [](TNib& n) {
+         n.subviews =
+             R"(<array name="subviews"><object class="IBCarbonButton"><string name="bounds">1 2 3 4</string></object></array>)";
+       },
        kUnsupported},
-      {"control without bounds", [](TNib& n) { n.subviews = R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int></object></array>)"; },
+      {"control without bounds",
+       [](TNib& n) {
+         n.subviews =
+             R"(<array name="subviews"><object class="IBCarbonButton"><int name="controlID">1</int></object></array>)";
+       },
        kUnsupported},
   };
   for (const TCase& c : cases) {

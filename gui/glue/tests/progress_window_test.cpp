@@ -25,7 +25,7 @@ CABCLengthyOperationWindow* RecordingOpener(const CSimpleLengthyOperationWindowD
 }
 
 class CScript final : public NSLumShell::IScriptedResponder {
-public:
+ public:
   NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
     ++fAlerts;
     NSLumShell::TScriptStep step;
@@ -113,7 +113,8 @@ TEST_F(ProgressWindow, CancelKeyStopsAndTheCloseBoxDoesNothing) {
   operation.Progress(Info(1, u"x"));
   ASSERT_NE(gOpened, nullptr);
   auto* shell = &NSLumShellUtils::GetLumShell();
-  EXPECT_TRUE(NSLumShell::PerformStep(shell, gOpened->GetIWindow(), Step(NSLumShell::TScriptStep::kCloseWindow)));
+  EXPECT_TRUE(
+      NSLumShell::PerformStep(shell, gOpened->GetIWindow(), Step(NSLumShell::TScriptStep::kCloseWindow)));
   EXPECT_FALSE(operation.IsStopRequested());
   EXPECT_TRUE(operation.HasWindow());
   NSLumShell::TScriptStep period = Step(NSLumShell::TScriptStep::kPressKey);
@@ -121,7 +122,8 @@ TEST_F(ProgressWindow, CancelKeyStopsAndTheCloseBoxDoesNothing) {
   period.key.keyCode = '.';
   EXPECT_TRUE(NSLumShell::PerformStep(shell, gOpened->GetIWindow(), period));
   EXPECT_FALSE(operation.IsStopRequested());  // "." alone is no cancel key
-  EXPECT_TRUE(NSLumShell::PerformStep(shell, gOpened->GetIWindow(), Step(NSLumShell::TScriptStep::kPressEscape)));
+  EXPECT_TRUE(
+      NSLumShell::PerformStep(shell, gOpened->GetIWindow(), Step(NSLumShell::TScriptStep::kPressEscape)));
   EXPECT_TRUE(operation.IsStopRequested());
 }
 
@@ -133,12 +135,14 @@ TEST_F(ProgressWindow, TextsAreCutToTheirFields) {
   info.fStopButtonEnabled = false;
   operation.Progress(info);
   ASSERT_NE(gOpened, nullptr);
-  EXPECT_EQ(std::u16string(NSLumControlsUtils::GetStaticTextViewState(gOpened->GetMessageView()).text).size(), 1023u);
+  EXPECT_EQ(std::u16string(NSLumControlsUtils::GetStaticTextViewState(gOpened->GetMessageView()).text).size(),
+            1023u);
   const auto button = NSLumControlsUtils::GetPushButtonViewState(gOpened->GetStopButton());
   EXPECT_EQ(std::u16string(button.title).size(), 255u);
   EXPECT_EQ(button.enabled, 0);
 
-  class COtherInfo final : public CABCProgressInfo {} other;
+  class COtherInfo final : public CABCProgressInfo {
+  } other;
   EXPECT_THROW(gOpened->Update(&other), std::runtime_error);
   EXPECT_THROW(gOpened->Update(nullptr), std::runtime_error);
 }
@@ -177,7 +181,8 @@ TEST(WidgetLibrary, AFailureAlertsOnceAndAbortsSilently) {
   NSLumSystem::SetFatalAlertPresenter([&alerts](const NSLumSystem::TFatalAlert&) { ++alerts; });
   // Only one library can be open, so a second creation is refused.
   NSLumShell::TResult result = 0;
-  NSLumControls::ILumControls* other = LumControls_Create("ILumControls", &NSLumShellUtils::GetLumShell(), &result);
+  NSLumControls::ILumControls* other =
+      LumControls_Create("ILumControls", &NSLumShellUtils::GetLumShell(), &result);
   ASSERT_EQ(result, NSLumShell::kOK);
   EXPECT_THROW(NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell()), NSVorlith::XSilentAbort);
   EXPECT_THROW(NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell()), NSVorlith::XSilentAbort);

@@ -19,18 +19,20 @@ struct TData {
 int gKeys = 0;
 
 class CTestDialog final : public CABCModalDialog {
-public:
+ public:
   CTestDialog(NSLumShell::IModalDialog* dialog, const TData& data)
       : CABCModalDialog(dialog, 320, 140, data.title), fThrowOnKey(data.throwOnKey) {
     if (data.failInConstructor) throw NSVorlith::XFormatViolation("");
   }
-protected:
+
+ protected:
   bool KeyDown(const NSLumShell::TKeyEvent&) override {
     ++gKeys;
     if (fThrowOnKey) throw std::runtime_error("key");
     return true;
   }
-private:
+
+ private:
   bool fThrowOnKey;
 };
 
@@ -74,7 +76,7 @@ TEST_F(WindowGlue, AFailingConstructorComesBackAsItsException) {
 }
 
 class CResponder final : public NSVorlith::IExceptionResponder {
-public:
+ public:
   void RespondToException(const std::exception&) override { ++fResponses; }
   void RespondToUnknownException() override { ++fResponses; }
   int fResponses = 0;

@@ -44,8 +44,8 @@ const std::vector<uint8_t>& kTempoBlob = kTempoBlob120;
 TFormatRecord Format(int32_t channels, int32_t bits, int32_t rate = 44100) {
   return PlainFormat<TLib>(channels, bits, rate);
 }
-std::vector<uint8_t> WriteAiff(const TFormatRecord& f, const std::vector<float>& samples, const uint8_t* tempo,
-                               int64_t tempoSize) {
+std::vector<uint8_t> WriteAiff(const TFormatRecord& f, const std::vector<float>& samples,
+                               const uint8_t* tempo, int64_t tempoSize) {
   return WriteWith<TLib>(f, samples, tempo, tempoSize);
 }
 TOpened ReadAiff(const std::vector<uint8_t>& file) { return ReadWith<TLib>(file); }
@@ -88,7 +88,8 @@ std::vector<uint8_t> Ssnd(const std::vector<uint8_t>& data, uint32_t offset = 0)
   return s;
 }
 
-std::vector<uint8_t> Mark(const std::vector<std::pair<int16_t, uint32_t>>& markers, const std::string& name = "m") {
+std::vector<uint8_t> Mark(const std::vector<std::pair<int16_t, uint32_t>>& markers,
+                          const std::string& name = "m") {
   std::vector<uint8_t> m;
   Put16(m, uint16_t(markers.size()));
   for (const auto& [id, position] : markers) {
@@ -101,10 +102,11 @@ std::vector<uint8_t> Mark(const std::vector<std::pair<int16_t, uint32_t>>& marke
   return m;
 }
 
-std::vector<uint8_t> Inst(int8_t base, int8_t detune, int8_t low, int8_t high, int16_t playMode, int16_t begin,
-                          int16_t end) {
+std::vector<uint8_t> Inst(int8_t base, int8_t detune, int8_t low, int8_t high, int16_t playMode,
+                          int16_t begin, int16_t end) {
   std::vector<uint8_t> i = {uint8_t(base), uint8_t(detune), uint8_t(low), uint8_t(high), 1, 127};
-  for (int16_t x : {int16_t(0), playMode, begin, end, int16_t(0), int16_t(0), int16_t(0)}) Put16(i, uint16_t(x));
+  for (int16_t x : {int16_t(0), playMode, begin, end, int16_t(0), int16_t(0), int16_t(0)})
+    Put16(i, uint16_t(x));
   return i;
 }
 
@@ -183,8 +185,9 @@ TEST_P(AiffRoundTrip, ReadsBackFormatLoopKeysTempoAndSamples) {
   EXPECT_EQ(o.tempo.chunkId, kTempoChunkId);
   ASSERT_EQ(o.tempo.length, kTempoBlob.size());
   ASSERT_LE(size_t(o.tempo.offset) + o.tempo.length, file.size());
-  EXPECT_EQ(std::vector<uint8_t>(file.begin() + o.tempo.offset, file.begin() + o.tempo.offset + o.tempo.length),
-            kTempoBlob);
+  EXPECT_EQ(
+      std::vector<uint8_t>(file.begin() + o.tempo.offset, file.begin() + o.tempo.offset + o.tempo.length),
+      kTempoBlob);
   EXPECT_EQ(o.samples, in);
 }
 
@@ -264,36 +267,111 @@ TEST(AiffReader, InstrumentAndMarkerMapping) {
     int32_t present, root, detune, low, high, kind, direction, start, end;
   } cases[] = {
       {"no INST", {{"MARK", Mark({{1, 10}, {2, 20}})}}, 0, 60, 0, 0, 127, kLoopNone, kDirectionForward, 0, 0},
-      {"INST without loop", {{"INST", Inst(40, -7, 20, 90, 0, 0, 0)}}, 1, 40, -7, 20, 90, kLoopNone,
-       kDirectionForward, 0, 0},
+      {"INST without loop",
+       {{"INST", Inst(40, -7, 20, 90, 0, 0, 0)}},
+       1,
+       40,
+       -7,
+       20,
+       90,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0},
       {"forward loop",
        {{"MARK", Mark({{1, 10}, {2, 20}})}, {"INST", Inst(60, 0, 0, 127, 1, 1, 2)}},
-       1, 60, 0, 0, 127, kLoopForward, kDirectionForward, 10, 20},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopForward,
+       kDirectionForward,
+       10,
+       20},
       {"INST before MARK, odd-length names",
        {{"INST", Inst(60, 0, 0, 127, 2, 7, 3)}, {"MARK", Mark({{3, 80}, {7, 30}}, "abc")}},
-       1, 60, 0, 0, 127, kLoopForward, kDirectionAlternating, 30, 80},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopForward,
+       kDirectionAlternating,
+       30,
+       80},
       {"play mode 0 with markers is a marked region",
        {{"MARK", Mark({{1, 10}, {2, 20}})}, {"INST", Inst(60, 0, 0, 127, 0, 1, 2)}},
-       1, 60, 0, 0, 127, kLoopRegion, kDirectionForward, 10, 20},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopRegion,
+       kDirectionForward,
+       10,
+       20},
       {"missing end marker",
        {{"MARK", Mark({{1, 10}})}, {"INST", Inst(60, 0, 0, 127, 1, 1, 2)}},
-       1, 60, 0, 0, 127, kLoopNone, kDirectionForward, 0, 0},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0},
       {"unknown play mode",
        {{"MARK", Mark({{1, 10}, {2, 20}})}, {"INST", Inst(60, 0, 0, 127, 9, 1, 2)}},
-       1, 60, 0, 0, 127, kLoopNone, kDirectionForward, 0, 0},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0},
       {"marker count beyond the chunk",
-       {{"MARK", [] {
-          std::vector<uint8_t> m = Mark({{1, 10}, {2, 20}});
-          m[1] = 200;
-          return m;
-        }()},
+       {{"MARK",
+         [] {
+           std::vector<uint8_t> m = Mark({{1, 10}, {2, 20}});
+           m[1] = 200;
+           return m;
+         }()},
         {"INST", Inst(60, 0, 0, 127, 1, 1, 2)}},
-       1, 60, 0, 0, 127, kLoopForward, kDirectionForward, 10, 20},
-      {"key data out of range are clamped", {{"INST", Inst(-5, 99, -1, -1, 0, 0, 0)}}, 1, 0, 50, 0, 0, kLoopNone,
-       kDirectionForward, 0, 0},
+       1,
+       60,
+       0,
+       0,
+       127,
+       kLoopForward,
+       kDirectionForward,
+       10,
+       20},
+      {"key data out of range are clamped",
+       {{"INST", Inst(-5, 99, -1, -1, 0, 0, 0)}},
+       1,
+       0,
+       50,
+       0,
+       0,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0},
       {"short INST keeps the keys, drops the loop",
        {{"MARK", Mark({{1, 10}, {2, 20}})}, {"INST", std::vector<uint8_t>{50, 3, 1, 100, 1, 127}}},
-       1, 50, 3, 1, 100, kLoopNone, kDirectionForward, 0, 0},
+       1,
+       50,
+       3,
+       1,
+       100,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     std::vector<TChunk> chunks = {{"COMM", comm}};
@@ -335,10 +413,24 @@ TEST(AiffReader, EncodingsAndTheirUnits) {
       {"20-bit", "AIFF", Comm(1, 1, 20), {0x7F, 0xFF, 0xF0}, 20, {8388592}},
       {"12-bit in its 16-bit container", "AIFF", Comm(1, 1, 12), {0x7F, 0xF0}, 16, {8384512}},
       {"AIFF-C NONE", "AIFC", Comm(1, 1, 16, 44100, "NONE"), {0x12, 0x34}, 16, {0x1234 * 256}},
-      {"AIFF-C twos", "AIFC", Comm(2, 1, 16, 44100, "twos"), {0x12, 0x34, 0xFF, 0xFF}, 16, {0x1234 * 256, -256}},
-      {"AIFF-C sowt", "AIFC", Comm(2, 1, 16, 44100, "sowt"), {0x34, 0x12, 0xFE, 0xFF}, 16, {0x1234 * 256, -512}},
+      {"AIFF-C twos",
+       "AIFC",
+       Comm(2, 1, 16, 44100, "twos"),
+       {0x12, 0x34, 0xFF, 0xFF},
+       16,
+       {0x1234 * 256, -256}},
+      {"AIFF-C sowt",
+       "AIFC",
+       Comm(2, 1, 16, 44100, "sowt"),
+       {0x34, 0x12, 0xFE, 0xFF},
+       16,
+       {0x1234 * 256, -512}},
       {"AIFF-C sowt 24-bit", "AIFC", Comm(1, 1, 24, 44100, "sowt"), {0x01, 0x00, 0x80}, 24, {-8388607}},
-      {"AIFF-C fl32, clamped", "AIFC", Comm(1, 5, 32, 44100, "fl32"), floats, 24,
+      {"AIFF-C fl32, clamped",
+       "AIFC",
+       Comm(1, 5, 32, 44100, "fl32"),
+       floats,
+       24,
        {2097152, -8388608, 8388607, 0, -8388608}},
       {"AIFF-C FL32", "AIFC", Comm(1, 1, 32, 44100, "FL32"), {0x3F, 0x00, 0x00, 0x00}, 24, {4194304}},
   };
@@ -381,7 +473,8 @@ TEST(AiffReader, DamagedAndForeignFilesFailCleanly) {
       {"FORM of another kind", Form({{"COMM", comm}, {"SSND", ssnd}}, "8SVX"), kResultUnsupportedFormat},
       {"no COMM", Form({{"SSND", ssnd}}), kResultFormatViolation},
       {"no SSND", Form({{"COMM", comm}}), kResultFormatViolation},
-      {"COMM too short", Form({{"COMM", std::vector<uint8_t>(comm.begin(), comm.begin() + 16)}, {"SSND", ssnd}}),
+      {"COMM too short",
+       Form({{"COMM", std::vector<uint8_t>(comm.begin(), comm.begin() + 16)}, {"SSND", ssnd}}),
        kResultFormatViolation},
       {"AIFF-C COMM without compression type", Form({{"COMM", comm}, {"SSND", ssnd}}, "AIFC"),
        kResultFormatViolation},
@@ -389,14 +482,19 @@ TEST(AiffReader, DamagedAndForeignFilesFailCleanly) {
       {"COMM size beyond the file", Form({{"COMM", comm, 1000}}), kResultFormatViolation},
       {"chunk size 0xFFFFFFFF", Form({{"COMM", comm}, {"APPL", {}, 0xFFFFFFFF}, {"SSND", ssnd}}),
        kResultFormatViolation},
-      {"frames beyond the sample data", Form({{"COMM", Comm(2, 101, 16)}, {"SSND", ssnd}}), kResultFormatViolation},
+      {"frames beyond the sample data", Form({{"COMM", Comm(2, 101, 16)}, {"SSND", ssnd}}),
+       kResultFormatViolation},
       {"SSND without sample data", Form({{"COMM", comm}, {"SSND", Ssnd({}, 0), 0}}), kResultFormatViolation},
-      {"SSND shorter than its fields", Form({{"COMM", comm}, {"SSND", {0, 0, 0, 0}}}), kResultFormatViolation},
-      {"huge SSND offset", Form({{"COMM", comm}, {"SSND", [&] {
-                                                   std::vector<uint8_t> s = ssnd;
-                                                   s[0] = 0xFF;
-                                                   return s;
-                                                 }()}}),
+      {"SSND shorter than its fields", Form({{"COMM", comm}, {"SSND", {0, 0, 0, 0}}}),
+       kResultFormatViolation},
+      {"huge SSND offset",
+       Form({{"COMM", comm},
+             {"SSND",
+              [&] {
+                std::vector<uint8_t> s = ssnd;
+                s[0] = 0xFF;
+                return s;
+              }()}}),
        kResultFormatViolation},
       {"zero channels", Form({{"COMM", Comm(0, 100, 16)}, {"SSND", ssnd}}), kResultFormatViolation},
       {"negative channels", Form({{"COMM", Comm(-2, 100, 16)}, {"SSND", ssnd}}), kResultFormatViolation},
@@ -427,7 +525,8 @@ TEST(AiffReader, EveryTruncationFailsCleanly) {
   f.loopStartFrame = 1;
   f.loopEndFrame = 9;
   f.instrumentPresent = 1;
-  const std::vector<uint8_t> whole = WriteAiff(f, Signal(30, 2, true), kTempoBlob.data(), int64_t(kTempoBlob.size()));
+  const std::vector<uint8_t> whole =
+      WriteAiff(f, Signal(30, 2, true), kTempoBlob.data(), int64_t(kTempoBlob.size()));
   for (size_t n = 0; n < whole.size(); ++n) {
     const TOpened o = ReadAiff(std::vector<uint8_t>(whole.begin(), whole.begin() + n));
     EXPECT_NE(o.result, kResultSuccess) << n;
@@ -486,7 +585,8 @@ TEST_P(AiffOutside, SoxAndSndfileReadOurFiles) {
   ExpectSoxReads(path, p.rate, p.channels, p.bits, in);
   const TSndfileView view = ExpectSndfileReads(path, 4000, p.rootKey, p.loopStart, p.loopEnd);
   EXPECT_EQ(Field(view.info, "Detune    : "), std::to_string(uint8_t(int8_t(p.detune)))) << view.info;
-  EXPECT_EQ(Field(view.instrument, "Key         : "), std::to_string(p.lowKey) + " - " + std::to_string(p.highKey));
+  EXPECT_EQ(Field(view.instrument, "Key         : "),
+            std::to_string(p.lowKey) + " - " + std::to_string(p.highKey));
   // The summary shows every looping play mode alike; the chunk dump shows
   // the sustain loop's play mode as 800 + mode (1 forward, 2 forward and
   // backward).
@@ -496,7 +596,8 @@ TEST_P(AiffOutside, SoxAndSndfileReadOurFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AiffOutside,
                          testing::Values(TOutside{1, 16, 44100, 0, 3999, kDirectionForward, 60, 0, 0, 127},
-                                         TOutside{2, 16, 22050, 12, 480, kDirectionAlternating, 36, -20, 10, 70},
+                                         TOutside{2, 16, 22050, 12, 480, kDirectionAlternating, 36, -20, 10,
+                                                  70},
                                          TOutside{1, 24, 96000, 100, 4000, kDirectionForward, 72, 15, 0, 127},
                                          TOutside{2, 24, 48000, 1, 2, kDirectionForward, 60, 0, 60, 60}));
 
@@ -522,6 +623,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, AiffFromSox,
                                          TSoxMade{"AIFF 24-bit", "2", "-b 24", "aif", 24},
                                          TSoxMade{"AIFF-C 16-bit", "2", "-b 16", "aifc", 16},
                                          TSoxMade{"AIFF-C 24-bit", "1", "-b 24", "aifc", 24},
-                                         TSoxMade{"AIFF-C float", "2", "-e floating-point -b 32", "aifc", 24}));
+                                         TSoxMade{"AIFF-C float", "2", "-e floating-point -b 32", "aifc",
+                                                  24}));
 
 }  // namespace

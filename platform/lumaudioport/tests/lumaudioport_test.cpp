@@ -217,9 +217,9 @@ TEST_F(AudioPortTest, SettingsAreSnappedAndReportedOnlyFromService) {
   EXPECT_GE(fRenderer.fSettingsChanged, 1);
 
   TSettingsBlock block = Settings();
-  block.sampleRate = 47000;     // not offered: the nearest rate is used
-  block.bufferSize = 300;       // likewise
-  block.clockSourceIndex = 9;   // one clock only
+  block.sampleRate = 47000;    // not offered: the nearest rate is used
+  block.bufferSize = 300;      // likewise
+  block.clockSourceIndex = 9;  // one clock only
   int32_t status = 0;
   ASSERT_EQ(fDriver->ApplySettings(&block, &status), kResultSuccess);
   TSettingsBlock now = Settings();

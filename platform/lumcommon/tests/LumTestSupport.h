@@ -65,8 +65,8 @@ class CMemoryWriter final : public IWriter {
 };
 
 // The 28-byte tempo-map blob of 120 BPM.
-inline const std::vector<uint8_t> kTempoBlob120 = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
-                                                   0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
+inline const std::vector<uint8_t> kTempoBlob120 = {
+    'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0xD4, 0xC0};
 
 // The helpers below take a traits type TLib of the library under test:
 // TRoot, TResult, TFormatRecord, TChunkLocator, TTempoChunk, IByteReader,
@@ -157,7 +157,8 @@ TOpenedFile<TLib> ReadWith(const std::vector<uint8_t>& file) {
   CMemoryReader<typename TLib::IByteReader, typename TLib::TResult> bytes(file);
   TOpenedFile<TLib> o;
   o.result = 12345;
-  typename TLib::ISoundReader* reader = lib.root->OpenReader(&bytes, bytes.Size(), &o.format, &o.tempo, &o.result);
+  typename TLib::ISoundReader* reader =
+      lib.root->OpenReader(&bytes, bytes.Size(), &o.format, &o.tempo, &o.result);
   EXPECT_EQ(reader == nullptr, o.result != TLib::kSuccess);
   if (!reader) return o;
   const int32_t ch = o.format.channels;
@@ -243,7 +244,8 @@ inline std::vector<int32_t> ReadRaw32(const std::filesystem::path& path) {
   std::vector<int32_t> samples(bytes.size() / 4);
   for (size_t i = 0; i < samples.size(); ++i) {
     const uint8_t* p = bytes.data() + 4 * i;
-    samples[i] = int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    samples[i] =
+        int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
   }
   return samples;
 }

@@ -25,7 +25,7 @@ void Copy(char16_t* destination, std::u16string_view text) {
 }
 
 class CDialog final : public IModalDialogBehavior, public IModalDialogCreator, public IPushButtonViewHandler {
-public:
+ public:
   IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
     fDialog = dialog;
     TModalDialogProperties p{};
@@ -40,18 +40,33 @@ public:
   TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
   TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
   TResult DoWindowFlag(std::int32_t) override { return kOK; }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override { *h = 0; return kOK; }
+  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override {
+    *h = 0;
+    return kOK;
+  }
   TResult DoWindowState(std::int32_t) override { return kOK; }
   TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* h) override { *h = 0; return kOK; }
-  TResult DoQueryWindowFlag(std::int32_t* a) override { *a = 0; return kOK; }
+  TResult DoCommand(const void*, std::int32_t* h) override {
+    *h = 0;
+    return kOK;
+  }
+  TResult DoQueryWindowFlag(std::int32_t* a) override {
+    *a = 0;
+    return kOK;
+  }
   TResult DoCloseRequested(std::int32_t) override { return kOK; }
   TResult Notify(IPushButtonView*, std::int32_t) override { return kOK; }
-  TResult QueryTrack(IPushButtonView*, std::int32_t* out) override { *out = kTrackClick; return kOK; }
+  TResult QueryTrack(IPushButtonView*, std::int32_t* out) override {
+    *out = kTrackClick;
+    return kOK;
+  }
   TResult Clicked(IPushButtonView* button) override {
     ++fClicks;
     // Releasing a widget inside its own callback must be safe.
-    if (fReleaseOnClick) { button->Release(); fButton = nullptr; }
+    if (fReleaseOnClick) {
+      button->Release();
+      fButton = nullptr;
+    }
     return kOK;
   }
   IModalDialog* fDialog = nullptr;
@@ -79,7 +94,8 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   button.frame = {220, 60, 300, 84};
   Copy(button.title, u"Stop");
   button.enabled = 1;
-  dialog->fButton = controls->CreatePushButtonView(root, dialog, button, kRoleCancel, kSizeNormal, 96, 0, 96, "Stop", &result);
+  dialog->fButton = controls->CreatePushButtonView(root, dialog, button, kRoleCancel, kSizeNormal, 96, 0, 96,
+                                                   "Stop", &result);
   ASSERT_EQ(result, kOK);
   TStaticTextState text{};
   text.frame = {20, 10, 300, 30};
@@ -94,7 +110,8 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   progress.frame = {20, 36, 300, 52};
   progress.value = 250;
   progress.enabled = 1;
-  IProgressView* bar = controls->CreateProgressView(root, progress, kSizeNormal, 88, "fProgressBarView", &result);
+  IProgressView* bar =
+      controls->CreateProgressView(root, progress, kSizeNormal, 88, "fProgressBarView", &result);
   ASSERT_EQ(result, kOK);
 
   TStaticTextState readBack{};
@@ -123,8 +140,8 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   // it meanwhile must not call into the handle that is gone.
   dialog->fReleaseOnClick = false;
   const int clicksBefore = dialog->fClicks;
-  IPushButtonView* doomed =
-      controls->CreatePushButtonView(root, dialog, button, kRoleButton, kSizeNormal, 96, 0, 96, "Doomed", &result);
+  IPushButtonView* doomed = controls->CreatePushButtonView(root, dialog, button, kRoleButton, kSizeNormal, 96,
+                                                           0, 96, "Doomed", &result);
   ASSERT_EQ(result, kOK);
   auto* doomedWidget = NSLumShellQt::GetViewWidget(root)->findChild<QPushButton*>("Doomed");
   ASSERT_NE(doomedWidget, nullptr);

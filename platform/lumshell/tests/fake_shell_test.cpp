@@ -19,9 +19,7 @@ struct FakeShell : ::testing::Test {
   CScript fScript;
 };
 
-TEST_F(FakeShell, AlertsFollowTheEscapeAndCloseRule) {
-  CheckAlertCases(fShell, fScript);
-}
+TEST_F(FakeShell, AlertsFollowTheEscapeAndCloseRule) { CheckAlertCases(fShell, fScript); }
 
 TEST_F(FakeShell, AScriptThatNeverAnswersEndsTheAlert) {
   CAnswer answer;
@@ -76,7 +74,8 @@ TEST_F(FakeShell, ResourceTextsStayInsideTheirFolder) {
   ASSERT_EQ(fShell->GetResourceText("SSTR/129/5", &text), kOK);
   EXPECT_EQ(text.fText, u"Grüße 🎵");
   EXPECT_EQ(fShell->GetResourceText("SSTR/129/6", &text), kFormatViolation);
-  for (const char* path : {"SSTR/129/404", "../secret", "SSTR/../../secret", "/etc/passwd", "", "SSTR//129/5"})
+  for (const char* path :
+       {"SSTR/129/404", "../secret", "SSTR/../../secret", "/etc/passwd", "", "SSTR//129/5"})
     EXPECT_EQ(fShell->GetResourceText(path, &text), kInvalidArgument) << path;
   std::filesystem::remove_all(folder);
 }

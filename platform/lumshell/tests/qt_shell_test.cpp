@@ -69,7 +69,7 @@ TEST(QtShell, RejectsMalformedAlertRequests) {
 }
 
 class CIdleCounter final : public ILumShellRunBehavior {
-public:
+ public:
   TResult OnStart() override { return kOK; }
   TResult OnShutdown() override { return kOK; }
   TResult OnIdle(std::int64_t* outNext) override {
@@ -186,10 +186,13 @@ TEST(QtShell, ResourceTextsAndCursors) {
 namespace {
 
 class CViewBehavior final : public IViewBehavior {
-public:
+ public:
   explicit CViewBehavior(int* deaths) : fDeaths(deaths) {}
   ~CViewBehavior() override { ++*fDeaths; }
-  TResult DoDraw(void*) override { ++fDraws; return kOK; }
+  TResult DoDraw(void*) override {
+    ++fDraws;
+    return kOK;
+  }
   TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
     *outHandled = 1;
     // Destroying the view from inside its own callback must leave this
@@ -206,7 +209,7 @@ public:
 };
 
 class CViewCreator final : public IViewCreator {
-public:
+ public:
   TResult CreateBehavior(IView* view, IViewBehavior** outBehavior) override {
     fLast = new CViewBehavior(&fDeaths);
     fLast->fView = view;
@@ -230,12 +233,18 @@ TEST(QtShell, ViewFramesShareTheWindowsContentCoordinates) {
   ASSERT_EQ(Shell()->CreateView(&creator, root, "outer", &outer), kOK);
   TViewRecord record{};
   outer->GetViewRecord(&record);
-  record.left = 10; record.top = 10; record.right = 110; record.bottom = 60;
+  record.left = 10;
+  record.top = 10;
+  record.right = 110;
+  record.bottom = 60;
   ASSERT_EQ(outer->SetViewRecord(record), kOK);
   IView* inner = nullptr;
   ASSERT_EQ(Shell()->CreateView(&creator, outer, "inner", &inner), kOK);
   inner->GetViewRecord(&record);
-  record.left = 20; record.top = 25; record.right = 40; record.bottom = 45;
+  record.left = 20;
+  record.top = 25;
+  record.right = 40;
+  record.bottom = 45;
   ASSERT_EQ(inner->SetViewRecord(record), kOK);
   // Inner is given in the window's content; Qt places it relative to outer.
   EXPECT_EQ(NSLumShellQt::GetViewWidget(inner)->geometry(), QRect(10, 15, 20, 20));
@@ -274,7 +283,7 @@ namespace {
 // Titles and bodies carry file names and other user text: what looks like
 // markup must show as it stands.
 class CLabelWatch final : public IScriptedResponder {
-public:
+ public:
   TScriptStep AnswerAlert(const TAlertRequest&, int) override {
     if (QWidget* box = QApplication::activeModalWidget())
       for (QLabel* label : box->findChildren<QLabel*>())

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +16,7 @@
 #include <vector>
 
 class CScript final : public NSLumShell::IScriptedResponder {
-public:
+ public:
   NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest& request, int) override {
     fAlertBodies.emplace_back(request.body);
     ++fAlertAsks;
@@ -44,7 +44,7 @@ public:
 };
 
 class CAnswer final : public NSLumShell::IAlertListener {
-public:
+ public:
   NSLumShell::TResult SetResult(std::int32_t answer) override {
     fAnswer = answer;
     return NSLumShell::kOK;
@@ -53,7 +53,7 @@ public:
 };
 
 class CText final : public NSLumShell::ITextGetter {
-public:
+ public:
   NSLumShell::TResult SetText(const char16_t* text) override {
     fText = text;
     return NSLumShell::kOK;
@@ -70,7 +70,7 @@ inline void CopyUnits(char16_t* destination, std::u16string_view text) {
 // from its key callback that closes the dialog and then pumps events, as a
 // lengthy operation does: the dialog must outlive the callback.
 class CDialogBehavior final : public NSLumShell::IModalDialogBehavior {
-public:
+ public:
   CDialogBehavior(NSLumShell::ILumShell* shell, NSLumShell::IModalDialog* dialog, int* deaths)
       : fShell(shell), fDialog(dialog), fDeaths(deaths) {}
   ~CDialogBehavior() override { ++*fDeaths; }
@@ -122,9 +122,10 @@ public:
 };
 
 class CCreator final : public NSLumShell::IModalDialogCreator {
-public:
+ public:
   explicit CCreator(NSLumShell::ILumShell* shell) : fShell(shell) {}
-  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog, NSLumShell::TResult* outResult) override {
+  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog,
+                                           NSLumShell::TResult* outResult) override {
     if (fFail) {
       *outResult = NSLumShell::kFormatViolation;
       return nullptr;
@@ -151,7 +152,7 @@ public:
 inline NSLumShell::TAlertRequest MakeRequest(std::vector<std::u16string_view> buttons) {
   NSLumShell::TAlertRequest request{};
   request.kind = NSLumShell::kAlertKindNote;
-  request.form = buttons.size() == 1 ? NSLumShell::kAlertOneButton
+  request.form = buttons.size() == 1   ? NSLumShell::kAlertOneButton
                  : buttons.size() == 2 ? NSLumShell::kAlertTwoButtons
                                        : NSLumShell::kAlertThreeButtons;
   CopyUnits(request.title, u"Title");
@@ -165,7 +166,8 @@ inline std::filesystem::path MakeResourceFolder() {
   auto folder = std::filesystem::temp_directory_path() /
                 ("snipora_shell_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
   std::filesystem::create_directories(folder / "texts/SSTR/129");
-  std::ofstream(folder / "texts/SSTR/129/5.txt", std::ios::binary) << "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5\n";
+  std::ofstream(folder / "texts/SSTR/129/5.txt", std::ios::binary) << "Gr\xC3\xBC\xC3\x9F"
+                                                                      "e \xF0\x9F\x8E\xB5\n";
   std::ofstream(folder / "texts/SSTR/129/6.txt", std::ios::binary) << "bad \xC3(";
   std::ofstream(folder / "secret.txt", std::ios::binary) << "outside";
   return folder;

@@ -43,8 +43,8 @@ const std::vector<uint8_t>& kTempoBlob = kTempoBlob120;
 TFormatRecord Format(int32_t channels, int32_t bits, int32_t rate = 44100) {
   return PlainFormat<TLib>(channels, bits, rate);
 }
-std::vector<uint8_t> WriteWave(const TFormatRecord& f, const std::vector<float>& samples, const uint8_t* tempo,
-                               int64_t tempoSize) {
+std::vector<uint8_t> WriteWave(const TFormatRecord& f, const std::vector<float>& samples,
+                               const uint8_t* tempo, int64_t tempoSize) {
   return WriteWith<TLib>(f, samples, tempo, tempoSize);
 }
 TOpened ReadWave(const std::vector<uint8_t>& file) { return ReadWith<TLib>(file); }
@@ -79,7 +79,8 @@ std::vector<uint8_t> FmtExtensible(uint16_t subformat, uint16_t channels, uint16
   Put16(f, validBits);
   Put32(f, 3);
   Put16(f, subformat);
-  const uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, goodGuid ? uint8_t(0x71) : uint8_t(0)};
+  const uint8_t tail[14] = {0, 0, 0,    0, 0x10, 0,    0x80,
+                            0, 0, 0xAA, 0, 0x38, 0x9B, goodGuid ? uint8_t(0x71) : uint8_t(0)};
   f.insert(f.end(), tail, tail + 14);
   return f;
 }
@@ -90,8 +91,8 @@ struct TChunk {
   int64_t sizeDelta = 0;  // added to the stated size, to make liars
 };
 
-std::vector<uint8_t> Riff(const std::vector<TChunk>& chunks, int64_t riffDelta = 0, const char* magic = "RIFF",
-                          const char* type = "WAVE") {
+std::vector<uint8_t> Riff(const std::vector<TChunk>& chunks, int64_t riffDelta = 0,
+                          const char* magic = "RIFF", const char* type = "WAVE") {
   std::vector<uint8_t> v;
   PutId(v, magic);
   Put32(v, 0);
@@ -110,9 +111,11 @@ std::vector<uint8_t> Riff(const std::vector<TChunk>& chunks, int64_t riffDelta =
   return v;
 }
 
-std::vector<uint8_t> Smpl(uint32_t unityNote, uint32_t pitchFraction, std::vector<std::array<uint32_t, 3>> loops) {
+std::vector<uint8_t> Smpl(uint32_t unityNote, uint32_t pitchFraction,
+                          std::vector<std::array<uint32_t, 3>> loops) {
   std::vector<uint8_t> s;
-  for (uint32_t x : {0u, 0u, 22675u, unityNote, pitchFraction, 0u, 0u, uint32_t(loops.size()), 0u}) Put32(s, x);
+  for (uint32_t x : {0u, 0u, 22675u, unityNote, pitchFraction, 0u, 0u, uint32_t(loops.size()), 0u})
+    Put32(s, x);
   for (const auto& l : loops)
     for (uint32_t x : {0u, l[0], l[1], l[2], 0u, 0u}) Put32(s, x);
   return s;
@@ -164,8 +167,9 @@ TEST_P(WaveRoundTrip, ReadsBackFormatLoopKeysTempoAndSamples) {
   EXPECT_EQ(o.format.highKey, 99);
   ASSERT_EQ(o.tempo.length, kTempoBlob.size());
   ASSERT_LE(size_t(o.tempo.offset) + o.tempo.length, file.size());
-  EXPECT_EQ(std::vector<uint8_t>(file.begin() + o.tempo.offset, file.begin() + o.tempo.offset + o.tempo.length),
-            kTempoBlob);
+  EXPECT_EQ(
+      std::vector<uint8_t>(file.begin() + o.tempo.offset, file.begin() + o.tempo.offset + o.tempo.length),
+      kTempoBlob);
   EXPECT_EQ(o.samples, in);
 }
 
@@ -208,9 +212,11 @@ TEST(WaveWriter, RoundsAndClampsBeforeStoringIntegers) {
   for (size_t i = 0; i < in.size(); ++i) {
     for (size_t copies : {1u, 4u, 5u}) {
       const std::vector<float> block(copies, in[i]);
-      EXPECT_EQ(ReadWave(WriteWave(Format(1, 16), block, nullptr, 0)).samples, std::vector<float>(copies, as16[i]))
+      EXPECT_EQ(ReadWave(WriteWave(Format(1, 16), block, nullptr, 0)).samples,
+                std::vector<float>(copies, as16[i]))
           << i << " x" << copies;
-      EXPECT_EQ(ReadWave(WriteWave(Format(1, 24), block, nullptr, 0)).samples, std::vector<float>(copies, as24[i]))
+      EXPECT_EQ(ReadWave(WriteWave(Format(1, 24), block, nullptr, 0)).samples,
+                std::vector<float>(copies, as24[i]))
           << i << " x" << copies;
     }
   }
@@ -233,8 +239,10 @@ TEST(WaveWriter, RefusesWhatItCannotWrite) {
     TFormatRecord format;
     TResult expected;
   } cases[] = {
-      {Format(1, 8), kResultUnsupportedFormat},   {Format(1, 32), kResultUnsupportedFormat},
-      {Format(0, 16), kResultInvalidArgument},    {Format(2, 16, 0), kResultInvalidArgument},
+      {Format(1, 8), kResultUnsupportedFormat},
+      {Format(1, 32), kResultUnsupportedFormat},
+      {Format(0, 16), kResultInvalidArgument},
+      {Format(2, 16, 0), kResultInvalidArgument},
       {[] {
          TFormatRecord f = Format(2, 16);
          f.loopKind = kLoopForward;
@@ -305,30 +313,61 @@ TEST(WaveReader, SamplerChunkMapping) {
     std::vector<uint8_t> inst = {};  // root, detune, gain, low, high, low and high velocity
   } cases[] = {
       {"no loops", Smpl(64, 0, {}), 64, 0, kLoopNone, kDirectionForward, 0, 0},
-      {"forward loop, end inclusive", Smpl(60, 0, {{0, 10, 49}}), 60, 0, kLoopForward, kDirectionForward, 10, 50},
+      {"forward loop, end inclusive", Smpl(60, 0, {{0, 10, 49}}), 60, 0, kLoopForward, kDirectionForward, 10,
+       50},
       {"alternating loop", Smpl(60, 0, {{1, 0, 99}}), 60, 0, kLoopForward, kDirectionAlternating, 0, 100},
-      {"backward loop reads as forward", Smpl(60, 0, {{2, 0, 99}}), 60, 0, kLoopForward, kDirectionForward, 0, 100},
+      {"backward loop reads as forward", Smpl(60, 0, {{2, 0, 99}}), 60, 0, kLoopForward, kDirectionForward, 0,
+       100},
       {"quarter semitone up", Smpl(60, 0x40000000, {}), 60, 25, kLoopNone, kDirectionForward, 0, 0},
-      {"75 cents up is the next note 25 down", Smpl(60, 0xC0000000, {}), 61, -25, kLoopNone, kDirectionForward, 0,
-       0},
+      {"75 cents up is the next note 25 down", Smpl(60, 0xC0000000, {}), 61, -25, kLoopNone,
+       kDirectionForward, 0, 0},
       {"unity note beyond MIDI", Smpl(300, 0, {}), 127, 0, kLoopNone, kDirectionForward, 0, 0},
       {"huge loop points saturate", Smpl(60, 0, {{0, 0xFFFFFFF0, 0xFFFFFFFF}}), 60, 0, kLoopForward,
        kDirectionForward, 0x7FFFFFFF, 0x7FFFFFFF},
-      {"truncated loop is ignored", [] {
+      {"truncated loop is ignored",
+       [] {
          std::vector<uint8_t> s = Smpl(60, 0, {{0, 1, 2}});
          s.resize(40);
          return s;
        }(),
        60, 0, kLoopNone, kDirectionForward, 0, 0},
       // "smpl" holds 59 and half a semitone up either way; "inst" says which.
-      {"inst that smpl agrees with keeps its split", Smpl(59, 0x80000000, {}), 60, -50, kLoopNone,
-       kDirectionForward, 0, 0, {60, uint8_t(-50), 0, 0, 127, 1, 127}},
-      {"inst of the same pitch as written the other way", Smpl(59, 0x80000000, {}), 59, 50, kLoopNone,
-       kDirectionForward, 0, 0, {59, 50, 0, 0, 127, 1, 127}},
-      {"detune below note 0 survives in inst", Smpl(0, 0, {}), 0, -30, kLoopNone, kDirectionForward, 0, 0,
+      {"inst that smpl agrees with keeps its split",
+       Smpl(59, 0x80000000, {}),
+       60,
+       -50,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0,
+       {60, uint8_t(-50), 0, 0, 127, 1, 127}},
+      {"inst of the same pitch as written the other way",
+       Smpl(59, 0x80000000, {}),
+       59,
+       50,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0,
+       {59, 50, 0, 0, 127, 1, 127}},
+      {"detune below note 0 survives in inst",
+       Smpl(0, 0, {}),
+       0,
+       -30,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0,
        {0, uint8_t(-30), 0, 0, 127, 1, 127}},
-      {"smpl wins over an inst that disagrees", Smpl(64, 0x40000000, {}), 64, 25, kLoopNone, kDirectionForward, 0,
-       0, {60, uint8_t(-50), 0, 0, 127, 1, 127}},
+      {"smpl wins over an inst that disagrees",
+       Smpl(64, 0x40000000, {}),
+       64,
+       25,
+       kLoopNone,
+       kDirectionForward,
+       0,
+       0,
+       {60, uint8_t(-50), 0, 0, 127, 1, 127}},
   };
   for (const auto& c : cases) {
     std::vector<TChunk> chunks = {{"fmt ", fmt}, {"smpl", c.smpl}};
@@ -349,7 +388,8 @@ TEST(WaveReader, SamplerChunkMapping) {
 TEST(WaveReader, FloatSamplesAreClampedToTwentyFourBits) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const float values[] = {0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -7.0f, nan, -nan, inf, -inf, 1e30f, 1.0f / 8388608.0f};
+  const float values[] = {0.5f, -0.5f, 1.0f, -1.0f, 1.5f,  -7.0f,
+                          nan,  -nan,  inf,  -inf,  1e30f, 1.0f / 8388608.0f};
   std::vector<uint8_t> data;
   for (float v : values) {
     uint32_t bits;
@@ -360,8 +400,8 @@ TEST(WaveReader, FloatSamplesAreClampedToTwentyFourBits) {
     const TOpened o = ReadWave(Riff({{"fmt ", fmt}, {"data", data}}));
     ASSERT_EQ(o.result, kResultSuccess);
     EXPECT_EQ(o.format.bitsPerSample, 24);
-    EXPECT_EQ(o.samples, (std::vector<float>{4194304, -4194304, 8388607, -8388608, 8388607, -8388608, 0, 0, 8388607,
-                                             -8388608, 8388607, 1}));
+    EXPECT_EQ(o.samples, (std::vector<float>{4194304, -4194304, 8388607, -8388608, 8388607, -8388608, 0, 0,
+                                             8388607, -8388608, 8388607, 1}));
   }
 }
 
@@ -373,7 +413,11 @@ TEST(WaveReader, SampleWidthsAndTheirUnits) {
     int32_t bits;
     std::vector<float> samples;
   } cases[] = {
-      {"8-bit is unsigned", Fmt(1, 1, 8000, 1, 8), {0x00, 0x80, 0xFF, 0x7F}, 8, {-8388608, 0, 8323072, -65536}},
+      {"8-bit is unsigned",
+       Fmt(1, 1, 8000, 1, 8),
+       {0x00, 0x80, 0xFF, 0x7F},
+       8,
+       {-8388608, 0, 8323072, -65536}},
       {"16-bit", Fmt(1, 1, 8000, 2, 16), {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00}, 16, {-8388608, 8388352, 256}},
       {"24-bit", Fmt(1, 1, 8000, 3, 24), {0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF}, 24, {-8388608, -1}},
       {"20 valid bits in 24", FmtExtensible(1, 1, 24, 20), {0x10, 0x00, 0x80}, 20, {-8388592}},
@@ -400,7 +444,8 @@ TEST(WaveReader, DamagedAndForeignFilesFailCleanly) {
       {"eleven bytes", std::vector<uint8_t>(11, 'R'), kResultFormatViolation},
       {"not RIFF", Riff({{"fmt ", fmt}, {"data", data}}, 0, "RIFX"), kResultUnsupportedFormat},
       {"RF64", Riff({{"fmt ", fmt}, {"data", data}}, 0, "RF64"), kResultUnsupportedFormat},
-      {"RIFF but not WAVE", Riff({{"fmt ", fmt}, {"data", data}}, 0, "RIFF", "AVI "), kResultUnsupportedFormat},
+      {"RIFF but not WAVE", Riff({{"fmt ", fmt}, {"data", data}}, 0, "RIFF", "AVI "),
+       kResultUnsupportedFormat},
       {"no fmt", Riff({{"data", data}}), kResultFormatViolation},
       {"no data", Riff({{"fmt ", fmt}}), kResultFormatViolation},
       {"fmt too short", Riff({{"fmt ", std::vector<uint8_t>(fmt.begin(), fmt.begin() + 14)}, {"data", data}}),
@@ -415,7 +460,8 @@ TEST(WaveReader, DamagedAndForeignFilesFailCleanly) {
       {"rate beyond int32", Riff({{"fmt ", Fmt(1, 2, 0x80000000u, 4, 16)}, {"data", data}}),
        kResultFormatViolation},
       {"zero bits", Riff({{"fmt ", Fmt(1, 2, 44100, 4, 0)}, {"data", data}}), kResultFormatViolation},
-      {"block align disagrees", Riff({{"fmt ", Fmt(1, 2, 44100, 6, 16)}, {"data", data}}), kResultFormatViolation},
+      {"block align disagrees", Riff({{"fmt ", Fmt(1, 2, 44100, 6, 16)}, {"data", data}}),
+       kResultFormatViolation},
       {"32-bit integer", Riff({{"fmt ", Fmt(1, 2, 44100, 8, 32)}, {"data", data}}), kResultUnsupportedFormat},
       {"64-bit float", Riff({{"fmt ", Fmt(3, 1, 44100, 8, 64)}, {"data", data}}), kResultUnsupportedFormat},
       {"ADPCM", Riff({{"fmt ", Fmt(2, 2, 44100, 4, 4)}, {"data", data}}), kResultUnsupportedFormat},
@@ -423,7 +469,8 @@ TEST(WaveReader, DamagedAndForeignFilesFailCleanly) {
       {"too many channels", Riff({{"fmt ", Fmt(1, 300, 44100, 600, 16)}, {"data", data}}),
        kResultUnsupportedFormat},
       {"extensible, short extension",
-       Riff({{"fmt ", [] {
+       Riff({{"fmt ",
+              [] {
                 std::vector<uint8_t> f = FmtExtensible(1, 2, 16, 16);
                 f.resize(30);
                 return f;
@@ -465,7 +512,8 @@ TEST(WaveReader, LenientWhereFilesInTheWildDiffer) {
          return f;
        }(),
        2},
-      {"second data chunk ignored", Riff({{"fmt ", fmt}, {"data", data}, {"data", std::vector<uint8_t>(40)}}), 2},
+      {"second data chunk ignored", Riff({{"fmt ", fmt}, {"data", data}, {"data", std::vector<uint8_t>(40)}}),
+       2},
       {"empty data", Riff({{"fmt ", fmt}, {"data", {}}}), 0},
   };
   for (const auto& c : cases) {
@@ -481,7 +529,8 @@ TEST(WaveReader, EveryTruncationFailsCleanlyOrReadsWhatIsThere) {
   f.loopStartFrame = 1;
   f.loopEndFrame = 5;
   f.instrumentPresent = 1;
-  const std::vector<uint8_t> whole = WriteWave(f, Signal(20, 2, false), kTempoBlob.data(), int64_t(kTempoBlob.size()));
+  const std::vector<uint8_t> whole =
+      WriteWave(f, Signal(20, 2, false), kTempoBlob.data(), int64_t(kTempoBlob.size()));
   for (size_t n = 0; n < whole.size(); ++n) {
     const TOpened o = ReadWave(std::vector<uint8_t>(whole.begin(), whole.begin() + n));
     // The data chunk is last, so any cut of a complete header leaves a data
@@ -556,7 +605,8 @@ TEST_P(WaveOutside, SoxAndSndfileReadOurFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WaveOutside,
-                         testing::Values(TOutside{1, 16, 44100, 0, 4999, 60}, TOutside{2, 16, 22050, 12, 480, 36},
+                         testing::Values(TOutside{1, 16, 44100, 0, 4999, 60},
+                                         TOutside{2, 16, 22050, 12, 480, 36},
                                          TOutside{1, 24, 96000, 100, 4000, 72},
                                          TOutside{2, 24, 48000, 1, 5000, 60}));
 
@@ -576,7 +626,8 @@ TEST_P(WaveFromSox, ReadsSampleExactlyAgainstSoxRawOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, WaveFromSox,
-                         testing::Values(TSoxMade{"8-bit", "1", "-b 8", 8}, TSoxMade{"16-bit", "2", "-b 16", 16},
+                         testing::Values(TSoxMade{"8-bit", "1", "-b 8", 8},
+                                         TSoxMade{"16-bit", "2", "-b 16", 16},
                                          TSoxMade{"24-bit extensible", "2", "-b 24", 24},
                                          TSoxMade{"16-bit three channels", "3", "-b 16", 16},
                                          TSoxMade{"float", "2", "-e floating-point -b 32", 24}));

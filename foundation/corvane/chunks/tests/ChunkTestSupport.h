@@ -25,4 +25,4 @@ std::string MakeTemporaryFolder();
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
-} // namespace NSChunkTest
+}  // namespace NSChunkTest

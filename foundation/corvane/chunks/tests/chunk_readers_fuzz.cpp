@@ -13,67 +13,64 @@ using namespace NSCorvane;
 
 namespace {
 
-void Walk(CIFFReader2& reader, int depth)
-{
-    TIFFChunkInfo chunk;
-    bool more = reader.FindFirstChunk(chunk);
-    while (more) {
-        if (chunk.GetKind() == kIFFPlainChunk) {
-            std::vector<uint8_t> data(size_t(chunk.GetDataSize()));
-            reader.ReadChunkData(chunk, data.data());
-        } else if (depth < 64) {
-            CIFFReader2 child(reader, chunk);
-            Walk(child, depth + 1);
-        }
-        more = reader.FindNextChunk(chunk, chunk);
+void Walk(CIFFReader2& reader, int depth) {
+  TIFFChunkInfo chunk;
+  bool more = reader.FindFirstChunk(chunk);
+  while (more) {
+    if (chunk.GetKind() == kIFFPlainChunk) {
+      std::vector<uint8_t> data(size_t(chunk.GetDataSize()));
+      reader.ReadChunkData(chunk, data.data());
+    } else if (depth < 64) {
+      CIFFReader2 child(reader, chunk);
+      Walk(child, depth + 1);
     }
-    reader.CountChunks();
+    more = reader.FindNextChunk(chunk, chunk);
+  }
+  reader.CountChunks();
 }
 
 template <class F>
-void Try(F f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
+void Try(F f) {
+  try {
+    f();
+  } catch (const std::exception&) {
+  }
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static NSSnipora::CExceptionStartUp startUp;
-    for (int order : {kIFFBigEndianSizes, kIFFLittleEndianSizes}) {
-        Try([&] {
-            COwnedMemoryMedia media(std::int64_t(size), data);
-            CIFFReader2 reader(media, order);
-            Walk(reader, 0);
-        });
-        Try([&] {
-            COwnedMemoryMedia media(std::int64_t(size), data);
-            CIFFFileReader reader(media, order);
-            if (reader.EnterFirstChunk()) {
-                do {
-                    reader.GetChunkDataSize();
-                    reader.CountChunks();
-                } while (reader.EnterNextChunk());
-            }
-        });
-    }
-    for (uint32_t group : {kIFFFormID, kIFFCatID}) {
-        Try([&] {
-            COwnedMemoryMedia media(std::int64_t(size), data);
-            CIFFReader reader(media, group);
-            uint8_t buffer[64];
-            for (uint32_t code : {MakeFourCharCode("COMM"), MakeFourCharCode("SSND"), MakeFourCharCode("APPL"),
-                                  MakeFourCharCode("MARK")}) {
-                uint32_t chunkSize = 0;
-                if (reader.FindChunk(code, chunkSize))
-                    reader.ReadChunkAt(code, buffer, chunkSize > 8 ? 4 : 0, chunkSize > 8 ? 4 : chunkSize);
-                Try([&] { reader.ReadChunk(code, buffer, sizeof buffer); });
-            }
-        });
-    }
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static NSSnipora::CExceptionStartUp startUp;
+  for (int order : {kIFFBigEndianSizes, kIFFLittleEndianSizes}) {
+    Try([&] {
+      COwnedMemoryMedia media(std::int64_t(size), data);
+      CIFFReader2 reader(media, order);
+      Walk(reader, 0);
+    });
+    Try([&] {
+      COwnedMemoryMedia media(std::int64_t(size), data);
+      CIFFFileReader reader(media, order);
+      if (reader.EnterFirstChunk()) {
+        do {
+          reader.GetChunkDataSize();
+          reader.CountChunks();
+        } while (reader.EnterNextChunk());
+      }
+    });
+  }
+  for (uint32_t group : {kIFFFormID, kIFFCatID}) {
+    Try([&] {
+      COwnedMemoryMedia media(std::int64_t(size), data);
+      CIFFReader reader(media, group);
+      uint8_t buffer[64];
+      for (uint32_t code : {MakeFourCharCode("COMM"), MakeFourCharCode("SSND"), MakeFourCharCode("APPL"),
+                            MakeFourCharCode("MARK")}) {
+        uint32_t chunkSize = 0;
+        if (reader.FindChunk(code, chunkSize))
+          reader.ReadChunkAt(code, buffer, chunkSize > 8 ? 4 : 0, chunkSize > 8 ? 4 : chunkSize);
+        Try([&] { reader.ReadChunk(code, buffer, sizeof buffer); });
+      }
+    });
+  }
+  return 0;
 }

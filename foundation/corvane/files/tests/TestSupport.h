@@ -4,62 +4,59 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "foundation/vorlith/Vorlith.h"
 
 namespace NSFilesTest {
 
 struct TRaised {
-    std::int32_t failureCode = -1;  // -1: nothing was raised
-    std::string targetType;
+  std::int32_t failureCode = -1;  // -1: nothing was raised
+  std::string targetType;
 };
 
 inline TRaised Raised(const std::function<void()>& call) {
-    TRaised raised;
-    try {
-        call();
-    } catch (const std::exception& e) {
-        raised.failureCode = NSVorlith::GetFailureCode(&e);
-        for (const char* name : {"file", "disk", "dll", "file_handle", "unicode"}) {
-            if (NSVorlith::CExceptionBodyRef(e).HasTargetObjectType(name))
-                raised.targetType = name;
-        }
+  TRaised raised;
+  try {
+    call();
+  } catch (const std::exception& e) {
+    raised.failureCode = NSVorlith::GetFailureCode(&e);
+    for (const char* name : {"file", "disk", "dll", "file_handle", "unicode"}) {
+      if (NSVorlith::CExceptionBodyRef(e).HasTargetObjectType(name)) raised.targetType = name;
     }
-    return raised;
+  }
+  return raised;
 }
 
 class CTempFolder {
-public:
-    CTempFolder() {
-        char pattern[] = "/tmp/snipora-files-XXXXXX";
-        if (::mkdtemp(pattern) != nullptr)
-            fPath = pattern;
-    }
-    ~CTempFolder() {
-        if (!fPath.empty())
-            std::system(("rm -rf '" + fPath + "'").c_str());
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
+ public:
+  CTempFolder() {
+    char pattern[] = "/tmp/snipora-files-XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) fPath = pattern;
+  }
+  ~CTempFolder() {
+    if (!fPath.empty()) std::system(("rm -rf '" + fPath + "'").c_str());
+  }
+  CTempFolder(const CTempFolder&) = delete;
+  CTempFolder& operator=(const CTempFolder&) = delete;
 
-    const std::string& Path() const { return fPath; }
-    std::string Write(const std::string& relative, const std::string& data) const {
-        const std::string path = fPath + "/" + relative;
-        std::ofstream(path, std::ios::binary) << data;
-        return path;
-    }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(fPath + "/" + relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+  const std::string& Path() const { return fPath; }
+  std::string Write(const std::string& relative, const std::string& data) const {
+    const std::string path = fPath + "/" + relative;
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(fPath + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
-private:
-    std::string fPath;
+ private:
+  std::string fPath;
 };
 
 // Failure codes of the family.
@@ -75,4 +72,4 @@ constexpr std::int32_t kOpen = 30;
 constexpr std::int32_t kNotFound = 34;
 constexpr std::int32_t kLocked = 37;
 
-} // namespace NSFilesTest
+}  // namespace NSFilesTest

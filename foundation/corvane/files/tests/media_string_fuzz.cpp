@@ -10,19 +10,18 @@
 #include "foundation/corvane/files/Version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static NSSnipora::CExceptionStartUp startUp;
-    NSCorvane::COwnedMemoryMedia media(static_cast<std::int64_t>(size), data);
-    try {
-        while (media.GetPosition() < media.GetSize())
-            NSCorvane::ReadMediaString(media);
-    } catch (const std::exception&) {
-    }
-    media.SetPosition(0);
-    try {
-        NSCorvane::TVersion version(media);
-        std::uint8_t packed[NSCorvane::TVersion::kMaxPackedSize];
-        version.Pack(packed);
-    } catch (const std::exception&) {
-    }
-    return 0;
+  static NSSnipora::CExceptionStartUp startUp;
+  NSCorvane::COwnedMemoryMedia media(static_cast<std::int64_t>(size), data);
+  try {
+    while (media.GetPosition() < media.GetSize()) NSCorvane::ReadMediaString(media);
+  } catch (const std::exception&) {
+  }
+  media.SetPosition(0);
+  try {
+    NSCorvane::TVersion version(media);
+    std::uint8_t packed[NSCorvane::TVersion::kMaxPackedSize];
+    version.Pack(packed);
+  } catch (const std::exception&) {
+  }
+  return 0;
 }

@@ -19,7 +19,7 @@ TAbsoluteTime At(std::int64_t ms) {
 }
 
 class CClient final : public IIdleable {
-public:
+ public:
   explicit CClient(std::vector<std::string>* log = nullptr, std::string name = {})
       : fLog(log), fName(std::move(name)) {}
   ~CClient() override {
@@ -49,8 +49,8 @@ TEST_F(IdleManager, RateClassesDecideTheNextInterval) {
     std::int64_t interval;
   };
   const TCase cases[] = {
-      {{}, 60000}, {{23}, 50}, {{29, 21}, 10}, {{24, 5}, 0}, {{0}, 0}, {{30}, 0},
-      {{21}, 10}, {{22}, 20}, {{24}, 100}, {{25}, 200}, {{26}, 500}, {{27}, 1000}, {{28}, 2000}, {{29}, 10000},
+      {{}, 60000}, {{23}, 50},  {{29, 21}, 10}, {{24, 5}, 0}, {{0}, 0},     {{30}, 0},    {{21}, 10},
+      {{22}, 20},  {{24}, 100}, {{25}, 200},    {{26}, 500},  {{27}, 1000}, {{28}, 2000}, {{29}, 10000},
   };
   for (const TCase& c : cases) {
     std::list<CClient> clients;

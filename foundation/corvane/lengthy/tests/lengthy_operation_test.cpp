@@ -16,7 +16,7 @@ std::int64_t gNow = 0;
 std::int64_t TestClock() { return gNow; }
 
 class CTestWindow final : public CABCLengthyOperationWindow {
-public:
+ public:
   bool IsModal() override { return true; }
   void Update(const CABCProgressInfo* info) override {
     const auto* simple = dynamic_cast<const CSimpleProgressInfo*>(info);
@@ -30,7 +30,7 @@ public:
 std::vector<std::unique_ptr<CTestWindow>> gWindows;
 
 class CWindowedOperation final : public CLengthyOperation {
-public:
+ public:
   CABCLengthyOperationWindow* CreateProgressWindow(const CABCProgressInfo&) override {
     ++fCreations;
     gWindows.push_back(std::make_unique<CTestWindow>());

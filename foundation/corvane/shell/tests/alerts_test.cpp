@@ -12,7 +12,6 @@ using NSLumShellFake::GetRecord;
 
 namespace {
 
-
 struct Alerts : ::testing::Test {
   void SetUp() override {
     OpenLumShell();
@@ -56,15 +55,15 @@ TEST_F(Alerts, MarkupCases) {
 
 TEST_F(Alerts, MalformedMarkupShowsNothing) {
   const TUTF16String bad[] = {
-      u"NOTE][T]x[OK]",             // no opening bracket
-      u"[NOTE",                     // unterminated kind
-      u"[NOTE][T",                  // unterminated title
-      u"[NOTE][T]x[OK",             // unterminated caption
-      u"[NOT][T]x[OK]",             // kind of three units
-      u"[INFO][T]x[OK]",            // four units, not a kind
-      u"[note][T]x[OK]",            // kinds are case-sensitive
-      u"[NOTE][T]x",                // no button
-      u"[NOTE][T]x[1][2][3][4]",    // four buttons
+      u"NOTE][T]x[OK]",           // no opening bracket
+      u"[NOTE",                   // unterminated kind
+      u"[NOTE][T",                // unterminated title
+      u"[NOTE][T]x[OK",           // unterminated caption
+      u"[NOT][T]x[OK]",           // kind of three units
+      u"[INFO][T]x[OK]",          // four units, not a kind
+      u"[note][T]x[OK]",          // kinds are case-sensitive
+      u"[NOTE][T]x",              // no button
+      u"[NOTE][T]x[1][2][3][4]",  // four buttons
       u"",
   };
   for (const TUTF16String& markup : bad) {
@@ -95,7 +94,7 @@ TEST_F(Alerts, TextLimitsAndAnswers) {
 
 TEST_F(Alerts, BusyCursorIsHiddenWhileAnAlertIsUp) {
   class CWatch final : public NSLumShell::IScriptedResponder {
-  public:
+   public:
     NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
       fBusyDuringAlert = GetRecord().busyCursorShown;
       NSLumShell::TScriptStep step;

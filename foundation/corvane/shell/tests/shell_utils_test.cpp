@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace NSLumShellUtils;
 
@@ -48,7 +48,8 @@ TEST_F(ShellUtils, ResourcePathsAndTexts) {
   const TFileType shortCode(u"short", 0x41420000u, u".ab");
   EXPECT_EQ(GetResourcePathText(TResourceID(shortCode, 128)), "AB/128");
 
-  const auto folder = std::filesystem::temp_directory_path() / ("snipora_texts_" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("snipora_texts_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "texts/SSTR/129");
   std::ofstream(folder / "texts/SSTR/129/7.txt") << "Seven";
   ASSERT_EQ(GetLumShell().SetResourceFolder(folder.c_str()), NSLumShell::kOK);

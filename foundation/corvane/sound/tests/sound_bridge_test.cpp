@@ -88,7 +88,8 @@ TEST(SoundBridgeByteReader, ResultCodes) {
   } failures[] = {
       {"past the end of a file-system file", [] { RaiseFileHandleRange(); }, 999},
       {"a range error of another kind", [] { throw std::range_error("x"); }, kPacked},
-      {"a format violation", [] {
+      {"a format violation",
+       [] {
          NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
                                        .SetException(NSVorlith::XFormatViolation("")));
        },
@@ -193,43 +194,43 @@ struct TScript {
 };
 TScript gScript;
 
-#define SNIPORA_TEST_FAKE_LIBRARY(NS, Root, Create)                                                        \
-  namespace Fake##Root {                                                                                   \
-  struct CReader final : NS::ISoundReader {                                                                \
-    NS::TResult ReadFrames(std::int64_t, float*, std::int32_t) override { return 991; }                    \
-    void Release() override {                                                                              \
-      ++gScript.readersReleased;                                                                           \
-      delete this;                                                                                         \
-    }                                                                                                      \
-  };                                                                                                       \
-  struct CRoot final : NS::Root {                                                                          \
-    void Release() override {                                                                              \
-      gScript.calls.push_back("Release");                                                                  \
-      delete this;                                                                                         \
-    }                                                                                                      \
-    NS::TResult SetOption(std::int32_t option) override {                                                  \
-      gScript.calls.push_back("SetOption " + std::to_string(option));                                      \
-      return 991;                                                                                          \
-    }                                                                                                      \
-    NS::ISoundReader* OpenReader(NS::IByteReader*, std::int64_t byteCount, NS::TFormatRecord* format,      \
-                                 NS::TChunkLocator*, NS::TResult* result) override {                       \
-      gScript.byteCount = byteCount;                                                                       \
-      std::memcpy(format, gScript.format, sizeof gScript.format);                                          \
-      *result = gScript.openResult;                                                                        \
-      return gScript.openGivesReader ? new CReader : nullptr;                                              \
-    }                                                                                                      \
-    NS::ISoundWriter* OpenWriter(NS::IByteWriter*, const NS::TFormatRecord*, const NS::TTempoChunk*,       \
-                                 NS::TResult* result) override {                                           \
-      *result = 1001;                                                                                      \
-      return nullptr;                                                                                      \
-    }                                                                                                      \
-  };                                                                                                       \
-  NS::Root* Create(const char* name, NS::TResult* result) {                                                \
-    ++gScript.creations;                                                                                   \
-    gScript.calls.push_back(std::string("Create ") + name);                                                \
-    *result = gScript.createResult;                                                                        \
-    return gScript.createObject ? new CRoot : nullptr;                                                     \
-  }                                                                                                        \
+#define SNIPORA_TEST_FAKE_LIBRARY(NS, Root, Create)                                                     \
+  namespace Fake##Root {                                                                                \
+    struct CReader final : NS::ISoundReader {                                                           \
+      NS::TResult ReadFrames(std::int64_t, float*, std::int32_t) override { return 991; }               \
+      void Release() override {                                                                         \
+        ++gScript.readersReleased;                                                                      \
+        delete this;                                                                                    \
+      }                                                                                                 \
+    };                                                                                                  \
+    struct CRoot final : NS::Root {                                                                     \
+      void Release() override {                                                                         \
+        gScript.calls.push_back("Release");                                                             \
+        delete this;                                                                                    \
+      }                                                                                                 \
+      NS::TResult SetOption(std::int32_t option) override {                                             \
+        gScript.calls.push_back("SetOption " + std::to_string(option));                                 \
+        return 991;                                                                                     \
+      }                                                                                                 \
+      NS::ISoundReader* OpenReader(NS::IByteReader*, std::int64_t byteCount, NS::TFormatRecord* format, \
+                                   NS::TChunkLocator*, NS::TResult* result) override {                  \
+        gScript.byteCount = byteCount;                                                                  \
+        std::memcpy(format, gScript.format, sizeof gScript.format);                                     \
+        *result = gScript.openResult;                                                                   \
+        return gScript.openGivesReader ? new CReader : nullptr;                                         \
+      }                                                                                                 \
+      NS::ISoundWriter* OpenWriter(NS::IByteWriter*, const NS::TFormatRecord*, const NS::TTempoChunk*,  \
+                                   NS::TResult* result) override {                                      \
+        *result = 1001;                                                                                 \
+        return nullptr;                                                                                 \
+      }                                                                                                 \
+    };                                                                                                  \
+    NS::Root* Create(const char* name, NS::TResult* result) {                                           \
+      ++gScript.creations;                                                                              \
+      gScript.calls.push_back(std::string("Create ") + name);                                           \
+      *result = gScript.createResult;                                                                   \
+      return gScript.createObject ? new CRoot : nullptr;                                                \
+    }                                                                                                   \
   }
 
 SNIPORA_TEST_FAKE_LIBRARY(NSLumWave, ILumWave, CreateFakeWave)
@@ -304,7 +305,8 @@ TEST_F(SoundBridgeWithStandIn, OpenFailuresRaiseAndReleaseTheReader) {
 
 struct TConversion {
   const char* what;
-  std::int32_t record[13];  // channels, bits, rate, frames, kind, direction, start, end, present, root, detune, low, high
+  std::int32_t record[13];  // channels, bits, rate, frames, kind, direction, start, end, present, root,
+                            // detune, low, high
   std::int32_t loopMode, alternating, loopStart, loopEnd;
 };
 
@@ -315,7 +317,12 @@ TEST_F(SoundBridgeWithStandIn, FormatRecordBecomesSoundFormatInfo) {
       {"alternating loop", {2, 24, 48000, 1000, 44, 100, 10, 900, 1, 61, 5, 1, 120}, 15, 1, 10, 900},
       {"marked region", {1, 8, 8000, 1000, 43, 99, 10, 900, 1, 60, 0, 0, 127}, 14, 0, 10, 900},
       {"unknown kind is no loop", {1, 8, 8000, 1000, 7, 99, 10, 900, 1, 60, 0, 0, 127}, 13, 0, 10, 900},
-      {"loop points outside the file", {1, 20, 8000, 1000, 44, 99, -5, 5000, 1, 60, 0, 0, 127}, 15, 0, 0, 1000},
+      {"loop points outside the file",
+       {1, 20, 8000, 1000, 44, 99, -5, 5000, 1, 60, 0, 0, 127},
+       15,
+       0,
+       0,
+       1000},
       {"reversed loop is dropped", {1, 22, 8000, 1000, 44, 99, 600, 500, 1, 60, 0, 0, 127}, 13, 0, 0, 0},
       {"empty loop is dropped", {1, 16, 8000, 1000, 44, 99, 500, 500, 1, 60, 0, 0, 127}, 13, 0, 0, 0},
       {"loop entirely past the end", {1, 16, 8000, 1000, 44, 99, 2000, 3000, 1, 60, 0, 0, 127}, 13, 0, 0, 0},
@@ -364,7 +371,7 @@ TEST_F(SoundBridgeWithStandIn, BitDepthsOutsideTheListAreUnsupported) {
 
 // --- tempo chunk -----------------------------------------------------------------
 
-const std::vector<std::uint8_t> kBlob120 = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0, 0,
+const std::vector<std::uint8_t> kBlob120 = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0,    0,
                                             0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
 
 TEST(SoundBridgeTempoChunk, HoldsTheBlobUntilFreed) {
@@ -462,7 +469,8 @@ TEST(SoundBridgeRealLibraries, ExportedFilesReadBackThroughTheBridges) {
   NSLumAiffUtils::ReadAiffFileInfo(aiff, aiffFormat, aiffLocator);
   EXPECT_EQ(aiffLocator.chunkId, 0x514E5470u);
   ASSERT_EQ(aiffLocator.length, 28u);
-  EXPECT_EQ(std::vector<std::uint8_t>(aiff.GetData() + aiffLocator.offset, aiff.GetData() + aiffLocator.offset + 28),
+  EXPECT_EQ(std::vector<std::uint8_t>(aiff.GetData() + aiffLocator.offset,
+                                      aiff.GetData() + aiffLocator.offset + 28),
             kBlob120);
 
   // Cut short, each file is a format violation; another kind of file is

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <exception>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    static NSSnipora::CExceptionStartUp startUp;
-    const char* first = reinterpret_cast<const char*>(data);
-    try {
-        NSCorvane::ParseXML(first, first + size);
-    } catch (const std::exception&) {
-    }
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static NSSnipora::CExceptionStartUp startUp;
+  const char* first = reinterpret_cast<const char*>(data);
+  try {
+    NSCorvane::ParseXML(first, first + size);
+  } catch (const std::exception&) {
+  }
+  return 0;
 }
