@@ -92,5 +92,12 @@ if [ $fuzz -eq 1 ]; then
   [ $status -eq 0 ] || exit 1
 fi
 if [ $want_run -eq 1 ]; then
-  exec "$build/app/snipora" "$build/resources/demo/Demo Loop.ql2"
+  demo="$build/resources/demo/Demo Loop.wav"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "There is no display to show Snipora's window on. Run it under Xvfb:" >&2
+    echo "  xvfb-run -a \"$build/app/snipora\" \"$demo\"" >&2
+    echo "or without any display: QT_QPA_PLATFORM=offscreen \"$build/app/snipora\" \"$demo\"" >&2
+    exit 1
+  fi
+  exec "$build/app/snipora" "$demo"
 fi
