@@ -353,8 +353,11 @@ TQlpApplicationRecord ReadQlpApplicationRecord(CMedia& media) {
   record.fTempoMilliBpm = r.U32();
   if (count == 0) RaiseQlpFailure<XFormatViolation>("zero or negativ slice count in app specific chunk");
   r.Seek(1016);
-  record.fSlices.resize(count);
-  for (TQlpSliceRecord& slice : record.fSlices) {
+  // The count may promise more slices than the record holds: grow only as far
+  // as its bytes reach, the reads refuse the rest.
+  record.fSlices.reserve(std::min<size_t>(count, r.Remaining() / 12));
+  for (uint16_t i = 0; i < count; ++i) {
+    TQlpSliceRecord& slice = record.fSlices.emplace_back();
     slice.fDataStart = r.U32();
     slice.fLength = r.U32();
     slice.fPosition = r.U32();
@@ -391,8 +394,9 @@ TSnpApplicationRecord ReadSnpApplicationRecord(CMedia& media) {
   if (record.fStretchIndex > 13) RaiseFormatViolation();
   r.Seek(158);
   const uint16_t count = r.U16();
-  record.fSlices.resize(count);
-  for (TSnpSliceEntry& slice : record.fSlices) {
+  record.fSlices.reserve(std::min<size_t>(count, r.Remaining() / 9));
+  for (uint16_t i = 0; i < count; ++i) {
+    TSnpSliceEntry& slice = record.fSlices.emplace_back();
     const uint8_t flags = r.U8();
     slice.fSelected = (flags & 0x80) != 0;
     slice.fState = flags & 0x7F;
