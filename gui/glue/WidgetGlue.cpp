@@ -695,6 +695,12 @@ ILayoutable* GetWidgetLayoutable(IWidgetView& view) {
   return layoutable;
 }
 
+TResult CPadLayoutable::GetLayoutInfo(TLayoutInfo* outInfo) {
+  if (!outInfo) return NSLumShell::kInvalidArgument;
+  *outInfo = TLayoutInfo{fSize, fPad, {0, 0, 0, 0}, fPad / 2, 1};
+  return NSLumShell::kOK;
+}
+
 // ---- measuring ----
 
 namespace {

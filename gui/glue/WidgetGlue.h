@@ -277,6 +277,18 @@ NSCorvane::TRect GetPageContentRect(NSLumControls::IPagedView& view, std::int16_
 // The side of a widget that toolbar layouts place.
 NSLumControls::ILayoutable* GetWidgetLayoutable(NSLumControls::IWidgetView& view);
 
+// A fixed spacer of toolbar layouts.
+class CPadLayoutable final : public NSLumControls::ILayoutable {
+ public:
+  CPadLayoutable(std::int32_t size, std::int32_t pad) noexcept : fSize(size), fPad(pad) {}
+  NSLumShell::TResult GetLayoutInfo(NSLumControls::TLayoutInfo* outInfo) override;
+  NSLumShell::TResult SetFrame(const NSLumControls::TFrame&) override { return NSLumShell::kOK; }
+
+ private:
+  std::int32_t fSize;
+  std::int32_t fPad;
+};
+
 // ---- measuring ----
 NSCorvane::TSize MeasureTextField(const TUTF16String& text, std::int32_t widthLimit, std::int32_t sizeCode,
                                   std::int32_t fontCode);
