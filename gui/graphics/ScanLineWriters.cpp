@@ -18,6 +18,17 @@ constexpr TLayout kARGB{4, 1, 2, 3, 0};
 constexpr TLayout kBGRA{4, 2, 1, 0, 3};
 
 void Write32(std::uint8_t* to, std::int32_t count, const std::uint8_t* from, const TLayout& l) {
+  if (&l == &kRGBA) {
+    // The decoders' usual layout: swapping red and blue within each word is
+    // the whole conversion, and the compiler can do it many pixels at once.
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::uint32_t w;
+      std::memcpy(&w, from + 4 * i, 4);
+      w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+      std::memcpy(to + 4 * i, &w, 4);
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < count; ++i, from += l.stride, to += 4) {
     to[0] = from[l.blue];
     to[1] = from[l.green];
