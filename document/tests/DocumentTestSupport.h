@@ -10,77 +10,22 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/testing/ApplicationServicesFake.h"
 #include "document/SniporaDocument.h"
+#include "document/tests/PlainSoundFile.h"
 #include "engine/slicefiles/SniporaFile.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "foundation/corvane/sound/LumWaveUtils.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 
 namespace NSDocumentTesting {
-
-// A WAVE file of interleaved frames in 24-bit units.
-inline std::unique_ptr<NSCorvane::COwnedMemoryMedia> MakeWaveFile(const std::vector<float>& interleaved,
-                                                                  int32_t channels, int32_t bits = 16,
-                                                                  int32_t rate = 44100) {
-  auto media = std::make_unique<NSCorvane::COwnedMemoryMedia>();
-  NSLumWave::TFormatRecord format{};
-  format.channels = channels;
-  format.bitsPerSample = bits;
-  format.sampleRate = rate;
-  format.loopKind = NSLumWave::kLoopNone;
-  format.loopDirection = NSLumWave::kDirectionForward;
-  NSLumWave::TTempoChunk tempo{};
-  NSLumWaveUtils::CCMediaByteWriter bytes(media.get());
-  NSLumWave::TResult result = NSLumWave::kResultSuccess;
-  NSLumWave::ISoundWriter* writer = NSLumWaveUtils::GetLumWave().OpenWriter(&bytes, &format, &tempo, &result);
-  if (result != NSLumWave::kResultSuccess || writer == nullptr) throw std::runtime_error("cannot write WAVE");
-  const auto frames = static_cast<int32_t>(interleaved.size()) / channels;
-  for (int32_t at = 0; at < frames; at += NSLumWave::kMaxWriteFrames) {
-    const int32_t n = std::min(NSLumWave::kMaxWriteFrames, frames - at);
-    writer->WriteFrames(n, interleaved.data() + static_cast<size_t>(at) * channels);
-  }
-  writer->Finish();
-  writer->Release();
-  return media;
-}
-
-// The sample of a plain sound file, as the open path reads it before it makes
-// the document.
-inline std::unique_ptr<CABCWaveSample> ReadPlainSoundFile(NSCorvane::CMedia& media) {
-  NSLumWave::TFormatRecord format{};
-  NSLumWave::TChunkLocator locator{};
-  NSLumWaveUtils::CCMediaByteReader bytes(&media);
-  NSLumWave::TResult result = NSLumWave::kResultSuccess;
-  NSLumWave::ISoundReader* reader =
-      NSLumWaveUtils::GetLumWave().OpenReader(&bytes, media.GetSize(), &format, &locator, &result);
-  if (result != NSLumWave::kResultSuccess || reader == nullptr) throw std::runtime_error("cannot read WAVE");
-  const bool stereo = format.channels == 2;
-  std::unique_ptr<CABCWaveSample> sample(
-      CreateWaveSample(static_cast<uint32_t>(format.sampleRate), format.frameCount, stereo, 24));
-  std::vector<float> block(static_cast<size_t>(NSLumWave::kMaxReadFrames) * format.channels);
-  std::vector<int32_t> left(NSLumWave::kMaxReadFrames), right(NSLumWave::kMaxReadFrames);
-  for (int32_t at = 0; at < format.frameCount; at += NSLumWave::kMaxReadFrames) {
-    const int32_t n = std::min(NSLumWave::kMaxReadFrames, format.frameCount - at);
-    reader->ReadFrames(at, block.data(), n);
-    for (int32_t i = 0; i < n; ++i) {
-      left[size_t(i)] = static_cast<int32_t>(std::lround(block[size_t(i) * format.channels]));
-      if (stereo) right[size_t(i)] = static_cast<int32_t>(std::lround(block[size_t(i) * 2 + 1]));
-    }
-    sample->Set24BitFrames(at, n, left.data(), 1);
-    if (stereo) sample->Set24BitFrames(at, n, right.data(), 2);
-  }
-  reader->Release();
-  sample->SetLoop(1, 0, static_cast<uint32_t>(format.frameCount));
-  return sample;
-}
 
 // Decaying clicks at the given frames over a quiet noise floor.
 inline std::vector<float> ClickLoop(int32_t frames, const std::vector<int32_t>& onsets, int32_t channels) {
@@ -96,6 +41,39 @@ inline std::vector<float> ClickLoop(int32_t frames, const std::vector<int32_t>& 
   }
   return out;
 }
+
+// Everything an edit may change, compared whole.
+struct TSnapshot {
+  NSSnipora::TDocumentParameters parameters;
+  NSSnipora::TDocumentEffectParameters effects;
+  int32_t sensitivity = 0, gate = 0;
+  std::vector<std::tuple<int32_t, int32_t, int16_t, bool, int32_t>> slices;
+  uint32_t rate = 0, bits = 0;
+  bool stereo = false;
+  std::vector<int32_t> left, right;
+  bool operator==(const TSnapshot&) const = default;
+
+  explicit TSnapshot(const NSSnipora::CSniporaDocument& d) {
+    parameters.ReadFromDocument(d);
+    effects.ReadFromDocument(d);
+    sensitivity = d.GetSensitivity();
+    gate = d.GetGate();
+    const CSliceSequence& s = d.GetSliceSequence();
+    for (auto it = s.Begin(); it != s.End(); ++it)
+      slices.emplace_back(it->GetPosition(), it->GetLength(), it->GetStrength(), it->IsSelected(),
+                          it->GetState());
+    const CABCWaveSample& w = d.GetWaveSample();
+    rate = w.GetSampleRate();
+    bits = w.GetBitDepth();
+    stereo = w.IsStereo();
+    left.resize(size_t(w.GetFrameCount()));
+    w.Get24BitFrames(0, w.GetFrameCount(), left.data(), 1);
+    if (stereo) {
+      right.resize(size_t(w.GetFrameCount()));
+      w.Get24BitFrames(0, w.GetFrameCount(), right.data(), 2);
+    }
+  }
+};
 
 // Records each notification as a letter: P parameters, S slices, W sample,
 // V view attributes, U undo history, N name or modified, B playback.
@@ -131,6 +109,8 @@ class DocumentTest : public ::testing::Test {
     namespace Silent = NSLumAudioPort2::NSSilentDriver;
     Silent::Reset();
     Silent::SetHardwareDriversEnabled(false);
+    Windows().clear();
+    StopAtOnce() = false;
     NSCorvane::SetSimpleProgressWindowOpener(&OpenRecordingWindow);
     NSLumShellUtils::OpenLumShell();
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAnswer);
@@ -142,6 +122,7 @@ class DocumentTest : public ::testing::Test {
     NSSnipora::DestroyAudioEngine();
     NSLumShellUtils::CloseLumShell();
     NSCorvane::SetSimpleProgressWindowOpener(nullptr);
+    NSCorvane::SetLengthyOperationClock(nullptr);
     NSLumAudioPort2::NSSilentDriver::Reset();
   }
 
@@ -171,18 +152,40 @@ class DocumentTest : public ::testing::Test {
     return kind == ELoopKind::kWave ? OpenWave() : OpenSliceLoopFile();
   }
 
-  static NSCorvane::CABCLengthyOperationWindow* OpenRecordingWindow(
-      const NSCorvane::CSimpleLengthyOperationWindowData&) {
-    static CWindow window;
-    return &window;
-  }
-
   class CWindow final : public NSCorvane::CABCLengthyOperationWindow {
    public:
     bool IsModal() override { return true; }
     void Update(const NSCorvane::CABCProgressInfo*) override {}
-    void Close() override {}
+    void Close() override { fOpen = false; }
+    bool fOpen = true;
   };
+
+  // Progress windows are kept until the next test; with PressStopAtOnce the
+  // person presses Stop as soon as a window shows.
+  static std::vector<std::unique_ptr<CWindow>>& Windows() {
+    static std::vector<std::unique_ptr<CWindow>> windows;
+    return windows;
+  }
+  static bool& StopAtOnce() {
+    static bool stop = false;
+    return stop;
+  }
+  static NSCorvane::CABCLengthyOperationWindow* OpenRecordingWindow(
+      const NSCorvane::CSimpleLengthyOperationWindowData&) {
+    Windows().push_back(std::make_unique<CWindow>());
+    if (StopAtOnce()) Windows().back()->RequestStop();
+    return Windows().back().get();
+  }
+  // Every clock reading is ten seconds later, so the window shows at the
+  // first report.
+  static std::int64_t LeapingClock() {
+    static std::int64_t now = 0;
+    return now += 10000;
+  }
+  void PressStopAtOnce() {
+    StopAtOnce() = true;
+    NSCorvane::SetLengthyOperationClock(&LeapingClock);
+  }
 
   NSSniporaTesting::CApplicationServicesFake fApplication;
   NSLumShell::CPressButtonResponder fAnswer;
