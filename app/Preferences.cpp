@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "document/FileKindTableStandIn.h"
+#include "document/soundfiles/FileKinds.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 
 namespace NSSnipora {
 namespace {
 std::unique_ptr<CPreferences> gPreferences;
+TNoLengthSpecifiedDialogRunner gNoLengthRunner = nullptr;
 }  // namespace
 
 CPreferences::CPreferences()
-    : fLastExportExtension(NSLumStoreSupport::GetFirstExtension(GetMIDIFileKind())) {}
+    : fLastExportExtension(NSLumStoreSupport::GetFirstExtension(GetMIDIFileType())) {}
 
 void CPreferences::NotifyChanged() {
   // A listener may remove itself while it is told; the copy keeps the walk safe.
@@ -91,7 +92,10 @@ void CPreferences::RemoveListener(IPreferencesListener* listener) {
 
 void CreatePreferences() { gPreferences = std::make_unique<CPreferences>(); }
 
-CPreferences& GetPreferences() { return *gPreferences; }
+CPreferences& GetPreferences() {
+  if (!gPreferences) CreatePreferences();
+  return *gPreferences;
+}
 
 bool HasPreferences() noexcept { return gPreferences != nullptr; }
 
@@ -101,5 +105,12 @@ void ToggleFollowPlaybackPreference() {
   CPreferences& preferences = GetPreferences();
   preferences.SetFollowPlaybackPosition(!preferences.GetFollowPlaybackPosition());
 }
+
+bool RunNoLengthSpecifiedDialog(std::int32_t* bars) {
+  if (bars == nullptr || gNoLengthRunner == nullptr) return false;
+  return gNoLengthRunner(bars);
+}
+
+void SetNoLengthSpecifiedDialogRunner(TNoLengthSpecifiedDialogRunner runner) { gNoLengthRunner = runner; }
 
 }  // namespace NSSnipora

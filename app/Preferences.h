@@ -4,7 +4,8 @@
 // objects that want to hear about changes. One model exists while the
 // application runs; the preferences file fills it at start and stores it at
 // shut-down. The audio device's settings are kept by the card manager.
-// Shell thread only.
+// The document reads its options here too, and asks through
+// RunNoLengthSpecifiedDialog for a loop length. Shell thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,9 @@ class IPreferencesListener {
 class CPreferences {
  public:
   CPreferences();
-  CPreferences(const CPreferences&) = delete;
-  CPreferences& operator=(const CPreferences&) = delete;
+  // A copy takes the listeners too (tests put a fresh model in place).
+  CPreferences(const CPreferences&) = default;
+  CPreferences& operator=(const CPreferences&) = default;
 
   // Display notification.
   std::int32_t GetHorizontalRulerUnits() const { return fHorizontalRulerUnits; }
@@ -55,6 +57,7 @@ class CPreferences {
   // The extension the export proposes; the same text as the last export
   // extension.
   TUTF16String GetMIDIFileExtension() const { return fLastExportExtension; }
+  void SetMIDIFileExtension(const TUTF16String& extension) { fLastExportExtension = extension; }
   std::int32_t GetExportSampleRate() const { return fExportSampleRate; }
   void SetExportSampleRate(std::int32_t rate) { fExportSampleRate = rate; }
   std::int32_t GetExportBitDepth() const { return fExportBitDepth; }
@@ -109,12 +112,22 @@ class CPreferences {
 // The one model: created once at start with the defaults, destroyed at
 // shut-down (listeners are not told).
 void CreatePreferences();
-// Only while the model exists.
+// The model; code that runs without the application (the document's tests)
+// finds one with the defaults, made on first use.
 CPreferences& GetPreferences();
 bool HasPreferences() noexcept;
 void DestroyPreferences() noexcept;
 
 // Flips the follow-playback option; listeners hear PreferencesChanged.
 void ToggleFollowPlaybackPreference();
+
+// Runs the no-length-specified dialog application-modally with *bars as the
+// preset count: true when the user confirmed (the count is then in *bars),
+// false when the user cancelled.
+bool RunNoLengthSpecifiedDialog(std::int32_t* bars);
+
+// The application installs the dialog's runner; null uninstalls it.
+using TNoLengthSpecifiedDialogRunner = bool (*)(std::int32_t* bars);
+void SetNoLengthSpecifiedDialogRunner(TNoLengthSpecifiedDialogRunner runner);
 
 }  // namespace NSSnipora

@@ -7,7 +7,8 @@
 #include "app/ApplicationResourceIDs.h"
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
-#include "document/SniporaDocumentStandIn.h"
+#include "document/SniporaDocument.h"
+#include "document/soundfiles/SoundFileReader.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
 #include "foundation/corvane/DesktopServices.h"
@@ -409,9 +410,12 @@ void RunOpenCommand() {
 void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path) {
   try {
     CSoundFileReader reader(media);
-    std::unique_ptr<CStandInWaveSample> sample = reader.ReadWaveSample(nullptr);
+    std::unique_ptr<CABCWaveSample> sample(reader.ReadWaveSample(nullptr));
     media.SetPosition(0);
-    auto document = std::make_unique<CSniporaDocument>(sample, path, media);
+    // The document takes the file's name; its folder is not the document's.
+    const std::size_t slash = path.rfind(u'/');
+    const TUTF16String name = slash == TUTF16String::npos ? path : path.substr(slash + 1);
+    auto document = std::make_unique<CSniporaDocument>(sample, name, media);
     OpenDocumentWindow(document);
   } catch (const std::bad_alloc&) {
     ShowApplicationAlert(0);

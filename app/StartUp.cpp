@@ -7,7 +7,7 @@
 #include "app/ApplicationStandIns.h"
 #include "app/ExceptionStartUp.h"
 #include "app/Snipora.h"
-#include "document/FileKindTableStandIn.h"
+#include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioDeviceClient.h"
 #include "foundation/corvane/StartUpHooks.h"
 #include "foundation/corvane/Time.h"

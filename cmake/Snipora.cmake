@@ -45,7 +45,8 @@ set(SNIPORA_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/TestEnvironment.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cpp.in ${SNIPORA_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
 # snipora_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target, built only in
-# the clang fuzz build; .ci/run runs each one for a fixed time.
+# the clang fuzz build (build-fuzz/, target snipora_fuzz_targets); .ci/run runs
+# each one for a fixed time.
 function(snipora_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT SNIPORA_FUZZ)

@@ -702,8 +702,10 @@ void CSniporaSequencer::ScheduleBlock() {
 
   const bool preview = IsPreviewActive();
   if (preview) {
+    // Held to the 32-bit range: a far-off trigger stretched past it must stay
+    // far off rather than wrap to one due at once.
     auto rescale = [](int32_t& value, int32_t numerator, int32_t denominator) {
-      value = R(NSCorvane::MulDiv(value, numerator, denominator));
+      value = R(NSCorvane::MulDivSaturated(value, numerator, denominator));
     };
     if (fTempo != fSavedTempo && fTempo > 0 && fSavedTempo > 0) {
       rescale(fCountdown, fSavedTempo, fTempo);

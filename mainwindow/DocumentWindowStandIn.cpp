@@ -3,7 +3,11 @@
 namespace NSSnipora {
 namespace {
 std::vector<std::unique_ptr<CSniporaWindow>> gWindows;
+std::uint64_t gLastDocumentNumber = 0;
 }  // namespace
+
+CSniporaWindow::CSniporaWindow(std::unique_ptr<CSniporaDocument> document)
+    : fDocument(std::move(document)), fDocumentNumber(++gLastDocumentNumber) {}
 
 void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner) {
   gWindows.push_back(std::make_unique<CSniporaWindow>(std::move(documentOwner)));
@@ -11,7 +15,7 @@ void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner) {
 
 CSniporaWindow* FindWindowOfDocumentNumber(std::uint64_t number) {
   for (const auto& window : gWindows)
-    if (window->GetDocument().GetDocumentNumber() == number) return window.get();
+    if (window->GetDocumentNumber() == number) return window.get();
   return nullptr;
 }
 

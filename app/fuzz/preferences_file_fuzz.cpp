@@ -7,8 +7,8 @@
 #include "app/ExceptionStartUp.h"
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
-#include "engine/slicefiles/fuzz/FuzzSeeds.h"
 #include "foundation/corvane/Media.h"
+#include "platform/lumcommon/fuzz/FuzzSeeds.h"
 
 namespace {
 NSSnipora::CExceptionStartUp& StartUp() {
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   audio.fSettings.SetActiveOutputChannels({true, true});
   NSCorvane::COwnedMemoryMedia media;
   NSSnipora::WritePreferencesToMedia(media, preferences, audio);
-  NSSliceFileFuzz::WriteSeedsIntoEmptyCorpora(
-      *argc, *argv, {NSSliceFileFuzz::TSeed(media.GetData(), media.GetData() + media.GetSize())});
+  NSFuzzSeeds::WriteSeedsIntoEmptyCorpora(
+      *argc, *argv, {NSFuzzSeeds::TSeed(media.GetData(), media.GetData() + media.GetSize())});
   return 0;
 }
 

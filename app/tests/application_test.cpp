@@ -267,14 +267,14 @@ TEST_F(Application, TheLaunchOpensItsFilesAndTheExportMessageFindsTheirWindow) {
   std::int64_t next = 0;
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   ASSERT_EQ(GetDocumentWindows().size(), 1u);
-  EXPECT_EQ(GetDocumentWindows()[0]->GetDocument().GetName(), u"loop.wav");
+  EXPECT_EQ(GetDocumentWindows()[0]->GetDocument().GetName(), u"loop");
   EXPECT_EQ(TakeAlertTitles(), std::vector<std::u16string>{AlertTitle(2300)});  // the text file
   // Only the first tick is the launch's.
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   EXPECT_EQ(GetDocumentWindows().size(), 1u);
 
   CSniporaWindow& window = *GetDocumentWindows()[0];
-  const auto number = static_cast<std::uintptr_t>(window.GetDocument().GetDocumentNumber());
+  const auto number = static_cast<std::uintptr_t>(window.GetDocumentNumber());
   EXPECT_EQ(fApplication->OnMessage(1234, reinterpret_cast<void*>(number)), NSLumShell::kOK);
   EXPECT_EQ(window.GetExportSettingsRequests(), 1);
   EXPECT_EQ(fApplication->OnMessage(1234, reinterpret_cast<void*>(number + 1)), NSLumShell::kOK);

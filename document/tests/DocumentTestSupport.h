@@ -1,0 +1,191 @@
+// What the document's tests and benchmarks share: WAVE loops made here and
+// read back as the open path reads a plain sound file, slice-loop files from
+// the test writers, a recording listener, and the headless surroundings (the
+// shell fake, progress windows that only record, the silent audio driver).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/testing/ApplicationServicesFake.h"
+#include "document/SniporaDocument.h"
+#include "engine/slicefiles/SniporaFile.h"
+#include "engine/slicefiles/tests/SliceFileWriters.h"
+#include "foundation/corvane/Media.h"
+#include "foundation/corvane/lengthy/LengthyOperation.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/corvane/sound/LumWaveUtils.h"
+#include "platform/lumaudioport/SilentDriverControl.h"
+#include "platform/lumshell/LumShellFake.h"
+#include "platform/lumshell/LumShellTesting.h"
+
+namespace NSDocumentTesting {
+
+// A WAVE file of interleaved frames in 24-bit units.
+inline std::unique_ptr<NSCorvane::COwnedMemoryMedia> MakeWaveFile(const std::vector<float>& interleaved,
+                                                                  int32_t channels, int32_t bits = 16,
+                                                                  int32_t rate = 44100) {
+  auto media = std::make_unique<NSCorvane::COwnedMemoryMedia>();
+  NSLumWave::TFormatRecord format{};
+  format.channels = channels;
+  format.bitsPerSample = bits;
+  format.sampleRate = rate;
+  format.loopKind = NSLumWave::kLoopNone;
+  format.loopDirection = NSLumWave::kDirectionForward;
+  NSLumWave::TTempoChunk tempo{};
+  NSLumWaveUtils::CCMediaByteWriter bytes(media.get());
+  NSLumWave::TResult result = NSLumWave::kResultSuccess;
+  NSLumWave::ISoundWriter* writer = NSLumWaveUtils::GetLumWave().OpenWriter(&bytes, &format, &tempo, &result);
+  if (result != NSLumWave::kResultSuccess || writer == nullptr) throw std::runtime_error("cannot write WAVE");
+  const auto frames = static_cast<int32_t>(interleaved.size()) / channels;
+  for (int32_t at = 0; at < frames; at += NSLumWave::kMaxWriteFrames) {
+    const int32_t n = std::min(NSLumWave::kMaxWriteFrames, frames - at);
+    writer->WriteFrames(n, interleaved.data() + static_cast<size_t>(at) * channels);
+  }
+  writer->Finish();
+  writer->Release();
+  return media;
+}
+
+// The sample of a plain sound file, as the open path reads it before it makes
+// the document.
+inline std::unique_ptr<CABCWaveSample> ReadPlainSoundFile(NSCorvane::CMedia& media) {
+  NSLumWave::TFormatRecord format{};
+  NSLumWave::TChunkLocator locator{};
+  NSLumWaveUtils::CCMediaByteReader bytes(&media);
+  NSLumWave::TResult result = NSLumWave::kResultSuccess;
+  NSLumWave::ISoundReader* reader =
+      NSLumWaveUtils::GetLumWave().OpenReader(&bytes, media.GetSize(), &format, &locator, &result);
+  if (result != NSLumWave::kResultSuccess || reader == nullptr) throw std::runtime_error("cannot read WAVE");
+  const bool stereo = format.channels == 2;
+  std::unique_ptr<CABCWaveSample> sample(
+      CreateWaveSample(static_cast<uint32_t>(format.sampleRate), format.frameCount, stereo, 24));
+  std::vector<float> block(static_cast<size_t>(NSLumWave::kMaxReadFrames) * format.channels);
+  std::vector<int32_t> left(NSLumWave::kMaxReadFrames), right(NSLumWave::kMaxReadFrames);
+  for (int32_t at = 0; at < format.frameCount; at += NSLumWave::kMaxReadFrames) {
+    const int32_t n = std::min(NSLumWave::kMaxReadFrames, format.frameCount - at);
+    reader->ReadFrames(at, block.data(), n);
+    for (int32_t i = 0; i < n; ++i) {
+      left[size_t(i)] = static_cast<int32_t>(std::lround(block[size_t(i) * format.channels]));
+      if (stereo) right[size_t(i)] = static_cast<int32_t>(std::lround(block[size_t(i) * 2 + 1]));
+    }
+    sample->Set24BitFrames(at, n, left.data(), 1);
+    if (stereo) sample->Set24BitFrames(at, n, right.data(), 2);
+  }
+  reader->Release();
+  sample->SetLoop(1, 0, static_cast<uint32_t>(format.frameCount));
+  return sample;
+}
+
+// Decaying clicks at the given frames over a quiet noise floor.
+inline std::vector<float> ClickLoop(int32_t frames, const std::vector<int32_t>& onsets, int32_t channels) {
+  std::vector<float> out(static_cast<size_t>(frames) * channels);
+  uint32_t noise = 12345;
+  for (int32_t i = 0; i < frames; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    float v = (static_cast<float>(noise >> 16) / 65536.0f - 0.5f) * 2000.0f;
+    for (int32_t onset : onsets)
+      if (i >= onset && i < onset + 4000)
+        v += 5.0e6f * std::exp(-float(i - onset) / 600.0f) * std::sin(float(i - onset) * 0.2f);
+    for (int32_t c = 0; c < channels; ++c) out[size_t(i) * channels + c] = c == 0 ? v : 0.7f * v;
+  }
+  return out;
+}
+
+// Records each notification as a letter: P parameters, S slices, W sample,
+// V view attributes, U undo history, N name or modified, B playback.
+class CRecordingListener final : public NSSnipora::IDocumentListener {
+ public:
+  void OnParametersChanged() override { fCalls += 'P'; }
+  void OnSlicesChanged() override { fCalls += 'S'; }
+  void OnWaveSampleChanged() override { fCalls += 'W'; }
+  void OnViewAttributesChanged() override { fCalls += 'V'; }
+  void OnUndoHistoryChanged() override { fCalls += 'U'; }
+  void OnNameOrModifiedChanged() override { fCalls += 'N'; }
+  void OnPlaybackStateChanged() override { fCalls += 'B'; }
+  std::string Take() { return std::exchange(fCalls, std::string()); }
+
+ private:
+  std::string fCalls;
+};
+
+// The two kinds of loop a document opens.
+enum class ELoopKind { kSliceLoopFile, kWave };
+
+inline const char* LoopKindName(ELoopKind kind) {
+  return kind == ELoopKind::kWave ? "Wave" : "SliceLoopFile";
+}
+
+constexpr int32_t kLoopFrames = 44100;
+inline const std::vector<int32_t> kOnsets = {2000, 13000, 24000, 35000};
+
+// The headless surroundings of a document test.
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace Silent = NSLumAudioPort2::NSSilentDriver;
+    Silent::Reset();
+    Silent::SetHardwareDriversEnabled(false);
+    NSCorvane::SetSimpleProgressWindowOpener(&OpenRecordingWindow);
+    NSLumShellUtils::OpenLumShell();
+    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAnswer);
+    NSLumShellFake::GetRecord().alerts.clear();
+  }
+  void TearDown() override {
+    NSLumShellFake::SetEventHook(nullptr);
+    NSSnipora::DestroyWavePlayer();
+    NSSnipora::DestroyAudioEngine();
+    NSLumShellUtils::CloseLumShell();
+    NSCorvane::SetSimpleProgressWindowOpener(nullptr);
+    NSLumAudioPort2::NSSilentDriver::Reset();
+  }
+
+  // A slice-loop file of a stereo loop with four slices (one hidden, one
+  // locked, one selected).
+  std::unique_ptr<NSSnipora::CSniporaDocument> OpenSliceLoopFile(uint32_t bars = 1) {
+    NSSliceFileWriters::TQLP2File file = NSSliceFileWriters::MakeQLP2Loop(2, 5, kLoopFrames);
+    file.bars = bars;
+    file.slices = {{2000, 11000, 20000, 0},
+                   {13000, 11000, 15000, 0x04},
+                   {24000, 11000, 9000, 0x02},
+                   {35000, 9100, 5000, 0x01}};
+    const NSSliceFileWriters::TBytes bytes = file.Bytes();
+    NSCorvane::COwnedMemoryMedia media(static_cast<int64_t>(bytes.size()), bytes.data());
+    CSniporaFile reader(media);
+    std::unique_ptr<CABCWaveSample> sample(reader.ReadSampleData(nullptr));
+    return std::make_unique<NSSnipora::CSniporaDocument>(sample, u"Loop.ql2", media);
+  }
+
+  std::unique_ptr<NSSnipora::CSniporaDocument> OpenWave(int32_t channels = 2) {
+    auto media = MakeWaveFile(ClickLoop(kLoopFrames, kOnsets, channels), channels);
+    std::unique_ptr<CABCWaveSample> sample = ReadPlainSoundFile(*media);
+    return std::make_unique<NSSnipora::CSniporaDocument>(sample, u"Beat.wav", *media);
+  }
+
+  std::unique_ptr<NSSnipora::CSniporaDocument> Open(ELoopKind kind) {
+    return kind == ELoopKind::kWave ? OpenWave() : OpenSliceLoopFile();
+  }
+
+  static NSCorvane::CABCLengthyOperationWindow* OpenRecordingWindow(
+      const NSCorvane::CSimpleLengthyOperationWindowData&) {
+    static CWindow window;
+    return &window;
+  }
+
+  class CWindow final : public NSCorvane::CABCLengthyOperationWindow {
+   public:
+    bool IsModal() override { return true; }
+    void Update(const NSCorvane::CABCProgressInfo*) override {}
+    void Close() override {}
+  };
+
+  NSSniporaTesting::CApplicationServicesFake fApplication;
+  NSLumShell::CPressButtonResponder fAnswer;
+};
+
+}  // namespace NSDocumentTesting
