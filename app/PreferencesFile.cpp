@@ -130,8 +130,7 @@ void SelectFirstRunningDriver() {
   }
   for (const auto& driver : drivers) {
     try {
-      manager.SelectDriver(driver);
-      if (manager.GetClient().IsDriverRunning()) return;
+      if (manager.SelectDriver(driver) && manager.IsAudioOutputActive()) return;
     } catch (...) {
       // A driver that fails to start counts as one that does not run.
     }

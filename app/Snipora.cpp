@@ -88,11 +88,15 @@ void* CSnipora::operator new(std::size_t size) {
 
 void CSnipora::operator delete(void* memory) noexcept { LumShell_Delete(memory); }
 
-CSnipora::CSnipora() { NSVorlith::SetExceptionResponder(this); }
+CSnipora::CSnipora() {
+  gStarted = false;
+  NSVorlith::SetExceptionResponder(this);
+}
 
 CSnipora::~CSnipora() {
   Teardown();
   fImageCache.reset();
+  gStarted = false;
   if (NSVorlith::GetExceptionResponder() == this) NSVorlith::SetExceptionResponder(nullptr);
 }
 
@@ -126,8 +130,9 @@ void ChooseAudioDriver() {
   }
   for (const auto& driver : drivers) {
     try {
-      manager.SelectDriver(driver);
-      if (manager.GetClient().IsDriverRunning()) return;
+      // A refused switch leaves the previous driver, which may be the one
+      // that plays nothing; only an accepted switch to a driver that runs counts.
+      if (manager.SelectDriver(driver) && manager.IsAudioOutputActive()) return;
     } catch (...) {
       // This one does not run; the next is tried.
     }
@@ -186,7 +191,7 @@ TResult CSnipora::SetUpMenus(NSLumShell::IMenuBar* menuBar) {
 
 TResult CSnipora::OnCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) {
   return Answer([&event, outHandled] {
-    const std::int32_t id = event.commandId;
+    const std::int32_t id = event.commandID;
     bool handled = true;
     switch (id) {
       case kCommandQuit: QuitApplication(); break;

@@ -4,8 +4,6 @@
 // the medians of the repetitions.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-
 #include "app/tests/ProgramRun.h"
 
 namespace {

@@ -104,12 +104,17 @@ TEST_F(Application, StartChoosesTheFirstDriverThatRunsAndShutDownWritesThePrefer
 }
 
 TEST_F(Application, NoDriverThatRunsShowsAlert1000) {
-  Silent::SetFault(Silent::EFault::kNotReadyOnStart);
-  EXPECT_EQ(fApplication->OnStart(), NSLumShell::kOK);
-  const auto titles = TakeAlertTitles();
-  ASSERT_FALSE(titles.empty());
-  EXPECT_EQ(titles.back(), AlertTitle(1000));
-  EXPECT_FALSE(GetAudioCardManager().IsAudioOutputActive());
+  for (Silent::EFault fault : {Silent::EFault::kRefuseSelect}) {
+    delete fApplication;
+    fApplication = new CSnipora();
+    Silent::SetFault(fault);
+    EXPECT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+    const auto titles = TakeAlertTitles();
+    ASSERT_FALSE(titles.empty()) << int(fault);
+    EXPECT_EQ(titles.back(), AlertTitle(1000));
+    EXPECT_FALSE(GetAudioCardManager().IsAudioOutputActive());
+    EXPECT_EQ(fApplication->OnShutdown(), NSLumShell::kOK);
+  }
 }
 
 TEST_F(Application, ADamagedPreferencesFileIsShownAndTheDriverIsChosen) {
@@ -130,9 +135,9 @@ TEST_F(Application, TheSimpleOperationsAnswerAsOneTable) {
   std::int64_t option = 99;
   std::int32_t handled = 7;
   NSLumShell::TCommandEvent unknown{};
-  unknown.commandId = 12345;
+  unknown.commandID = 12345;
   NSLumShell::TCommandEvent about{};
-  about.commandId = 50002;
+  about.commandID = 50002;
   const TCase cases[] = {
       {"Reserved5", [&] { return fApplication->Reserved5(); }},
       {"Reserved14", [&] { return fApplication->Reserved14(); }},
