@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/testing/ApplicationServicesFake.h"
@@ -97,6 +98,39 @@ inline std::vector<float> ClickLoop(int32_t frames, const std::vector<int32_t>& 
   return out;
 }
 
+// Everything an edit may change, compared whole.
+struct TSnapshot {
+  NSSnipora::TDocumentParameters parameters;
+  NSSnipora::TDocumentEffectParameters effects;
+  int32_t sensitivity = 0, gate = 0;
+  std::vector<std::tuple<int32_t, int32_t, int16_t, bool, int32_t>> slices;
+  uint32_t rate = 0, bits = 0;
+  bool stereo = false;
+  std::vector<int32_t> left, right;
+  bool operator==(const TSnapshot&) const = default;
+
+  explicit TSnapshot(const NSSnipora::CSniporaDocument& d) {
+    parameters.ReadFromDocument(d);
+    effects.ReadFromDocument(d);
+    sensitivity = d.GetSensitivity();
+    gate = d.GetGate();
+    const CSliceSequence& s = d.GetSliceSequence();
+    for (auto it = s.Begin(); it != s.End(); ++it)
+      slices.emplace_back(it->GetPosition(), it->GetLength(), it->GetStrength(), it->IsSelected(),
+                          it->GetState());
+    const CABCWaveSample& w = d.GetWaveSample();
+    rate = w.GetSampleRate();
+    bits = w.GetBitDepth();
+    stereo = w.IsStereo();
+    left.resize(size_t(w.GetFrameCount()));
+    w.Get24BitFrames(0, w.GetFrameCount(), left.data(), 1);
+    if (stereo) {
+      right.resize(size_t(w.GetFrameCount()));
+      w.Get24BitFrames(0, w.GetFrameCount(), right.data(), 2);
+    }
+  }
+};
+
 // Records each notification as a letter: P parameters, S slices, W sample,
 // V view attributes, U undo history, N name or modified, B playback.
 class CRecordingListener final : public NSSnipora::IDocumentListener {
@@ -131,6 +165,8 @@ class DocumentTest : public ::testing::Test {
     namespace Silent = NSLumAudioPort2::NSSilentDriver;
     Silent::Reset();
     Silent::SetHardwareDriversEnabled(false);
+    Windows().clear();
+    StopAtOnce() = false;
     NSCorvane::SetSimpleProgressWindowOpener(&OpenRecordingWindow);
     NSLumShellUtils::OpenLumShell();
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAnswer);
@@ -142,6 +178,7 @@ class DocumentTest : public ::testing::Test {
     NSSnipora::DestroyAudioEngine();
     NSLumShellUtils::CloseLumShell();
     NSCorvane::SetSimpleProgressWindowOpener(nullptr);
+    NSCorvane::SetLengthyOperationClock(nullptr);
     NSLumAudioPort2::NSSilentDriver::Reset();
   }
 
@@ -171,18 +208,40 @@ class DocumentTest : public ::testing::Test {
     return kind == ELoopKind::kWave ? OpenWave() : OpenSliceLoopFile();
   }
 
-  static NSCorvane::CABCLengthyOperationWindow* OpenRecordingWindow(
-      const NSCorvane::CSimpleLengthyOperationWindowData&) {
-    static CWindow window;
-    return &window;
-  }
-
   class CWindow final : public NSCorvane::CABCLengthyOperationWindow {
    public:
     bool IsModal() override { return true; }
     void Update(const NSCorvane::CABCProgressInfo*) override {}
-    void Close() override {}
+    void Close() override { fOpen = false; }
+    bool fOpen = true;
   };
+
+  // Progress windows are kept until the next test; with PressStopAtOnce the
+  // person presses Stop as soon as a window shows.
+  static std::vector<std::unique_ptr<CWindow>>& Windows() {
+    static std::vector<std::unique_ptr<CWindow>> windows;
+    return windows;
+  }
+  static bool& StopAtOnce() {
+    static bool stop = false;
+    return stop;
+  }
+  static NSCorvane::CABCLengthyOperationWindow* OpenRecordingWindow(
+      const NSCorvane::CSimpleLengthyOperationWindowData&) {
+    Windows().push_back(std::make_unique<CWindow>());
+    if (StopAtOnce()) Windows().back()->RequestStop();
+    return Windows().back().get();
+  }
+  // Every clock reading is ten seconds later, so the window shows at the
+  // first report.
+  static std::int64_t LeapingClock() {
+    static std::int64_t now = 0;
+    return now += 10000;
+  }
+  void PressStopAtOnce() {
+    StopAtOnce() = true;
+    NSCorvane::SetLengthyOperationClock(&LeapingClock);
+  }
 
   NSSniporaTesting::CApplicationServicesFake fApplication;
   NSLumShell::CPressButtonResponder fAnswer;

@@ -7,6 +7,7 @@
 
 #include "document/DocumentChanges.h"
 #include "document/DocumentUndoableAK.h"
+#include "document/SampleOperations.h"
 #include "document/tests/DocumentTestSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
 
@@ -15,39 +16,6 @@ using namespace NSSnipora::NSDocumentUndoableAK;
 using namespace NSDocumentTesting;
 
 namespace {
-
-// Everything an edit may change, compared whole.
-struct TSnapshot {
-  TDocumentParameters parameters;
-  TDocumentEffectParameters effects;
-  int32_t sensitivity = 0, gate = 0;
-  std::vector<std::tuple<int32_t, int32_t, int16_t, bool, int32_t>> slices;
-  uint32_t rate = 0, bits = 0;
-  bool stereo = false;
-  std::vector<int32_t> left, right;
-  bool operator==(const TSnapshot&) const = default;
-
-  explicit TSnapshot(const CSniporaDocument& d) {
-    parameters.ReadFromDocument(d);
-    effects.ReadFromDocument(d);
-    sensitivity = d.GetSensitivity();
-    gate = d.GetGate();
-    const CSliceSequence& s = d.GetSliceSequence();
-    for (auto it = s.Begin(); it != s.End(); ++it)
-      slices.emplace_back(it->GetPosition(), it->GetLength(), it->GetStrength(), it->IsSelected(),
-                          it->GetState());
-    const CABCWaveSample& w = d.GetWaveSample();
-    rate = w.GetSampleRate();
-    bits = w.GetBitDepth();
-    stereo = w.IsStereo();
-    left.resize(size_t(w.GetFrameCount()));
-    w.Get24BitFrames(0, w.GetFrameCount(), left.data(), 1);
-    if (stereo) {
-      right.resize(size_t(w.GetFrameCount()));
-      w.Get24BitFrames(0, w.GetFrameCount(), right.data(), 2);
-    }
-  }
-};
 
 CSlice FirstSlice(const CSniporaDocument& d) { return *d.GetSliceSequence().Begin(); }
 
@@ -139,6 +107,17 @@ const std::vector<TOperation>& Operations() {
        }},
       {"ReanalyzeAndMergeSlices", [](auto& d) { ReanalyzeAndMergeSlices(d); }},
       {"AddSlicesAtGrid", [](auto& d) { AddSlicesAtGrid(d); }},
+      {"RemoveDC", [](auto& d) { RemoveDC(d); }},
+      {"CropLoop",
+       [](auto& d) {
+         SetLoopRange(d, 1500, 30000);
+         CropLoop(d);
+       }},
+      {"ConvertSampleFormatDown", [](auto& d) { ConvertSampleFormat(d, 22050, 16); }},
+      {"ConvertSampleFormatUp", [](auto& d) { ConvertSampleFormat(d, 48000, 24); }},
+      {"ConvertSampleFormatDepth", [](auto& d) { ConvertSampleFormat(d, 44100, 16); }},
+      {"ConvertToMono", [](auto& d) { ConvertToMono(d, kMonoAverage); }},
+      {"Normalize", [](auto& d) { Normalize(d); }},
   };
   return operations;
 }
