@@ -85,7 +85,7 @@ class CSnipora final : public NSLumShell::ILumShellRunBehavior,
 // value 4 is held or when audio output is already active.
 void ChooseAudioDriver();
 
-// The menu bar's menus; nothing to fill in yet.
+// Fills the five menus of the menu bar from their texts (parsed once).
 void LoadApplicationMenus(NSLumShell::IMenuBar* menuBar);
 // Stops playback and asks the shell to quit unless it already is.
 void QuitApplication();
