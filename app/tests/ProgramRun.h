@@ -37,7 +37,9 @@ inline void WriteWaveFile(const std::filesystem::path& path, std::uint32_t frame
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
   };
-  auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto tag = [&b](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF");
   put32(36 + frames * 2);
   tag("WAVE");
