@@ -111,8 +111,8 @@ void CABCModalDialog::OnWindowChange(std::int64_t, std::int64_t) {}
 void CABCModalDialog::OnWindowFlag(bool) {}
 bool CABCModalDialog::KeyDown(const NSLumShell::TKeyEvent&) { return false; }
 void CABCModalDialog::OnWindowState(bool) {}
-void CABCModalDialog::UpdateMenus(void*) {}
-bool CABCModalDialog::Command(const void*) { return false; }
+void CABCModalDialog::UpdateMenus(NSLumShell::IMenuBar*) {}
+bool CABCModalDialog::Command(const NSLumShell::TCommandEvent&) { return false; }
 bool CABCModalDialog::QueryWindowOption() { return false; }
 void CABCModalDialog::CloseRequested(std::int32_t) { Close(); }
 
@@ -136,7 +136,7 @@ NSLumShell::TResult CABCModalDialog::DoKeyDown(const NSLumShell::TKeyEvent& even
 NSLumShell::TResult CABCModalDialog::DoWindowState(std::int32_t state) {
   return Guarded([&] { OnWindowState(state != 0); });
 }
-NSLumShell::TResult CABCModalDialog::DoUpdateMenus(void* menuStatus) {
+NSLumShell::TResult CABCModalDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
   try {
     UpdateMenus(menuStatus);
     return NSLumShell::kOK;
@@ -144,7 +144,8 @@ NSLumShell::TResult CABCModalDialog::DoUpdateMenus(void* menuStatus) {
     return NSLumShellUtils::TranslateExceptionToLumShellCode();
   }
 }
-NSLumShell::TResult CABCModalDialog::DoCommand(const void* event, std::int32_t* outHandled) {
+NSLumShell::TResult CABCModalDialog::DoCommand(const NSLumShell::TCommandEvent& event,
+                                               std::int32_t* outHandled) {
   if (outHandled) *outHandled = 0;
   return Guarded([&] {
     const bool handled = Command(event);

@@ -64,8 +64,8 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   virtual void OnWindowFlag(bool flag);
   virtual bool KeyDown(const NSLumShell::TKeyEvent& event);
   virtual void OnWindowState(bool state);
-  virtual void UpdateMenus(void* menuStatus);
-  virtual bool Command(const void* commandEvent);
+  virtual void UpdateMenus(NSLumShell::IMenuBar* menuStatus);
+  virtual bool Command(const NSLumShell::TCommandEvent& event);
   virtual bool QueryWindowOption();
   virtual void CloseRequested(std::int32_t reason);
 
@@ -77,8 +77,8 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   NSLumShell::TResult DoWindowFlag(std::int32_t) final;
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
   NSLumShell::TResult DoWindowState(std::int32_t) final;
-  NSLumShell::TResult DoUpdateMenus(void*) final;
-  NSLumShell::TResult DoCommand(const void*, std::int32_t*) final;
+  NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
+  NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
   NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 

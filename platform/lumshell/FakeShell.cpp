@@ -3,28 +3,97 @@
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/ShellCommon.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <deque>
 #include <memory>
 
 using namespace NSLumShell;
 
 namespace {
 
+class CFakeShell;
 class CFakeView;
 class CFakeDialog;
+CFakeShell* gShell = nullptr;
+
+NSLumShellFake::TFakeRecord gRecord;
+NSLumShellFake::TFailures gFailures;
+std::function<void()> gEventHook;
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration_cast<milliseconds>(steady_clock::now() - start).count();
+}
+
+TResult TakeFailure(TResult& slot) {
+  const TResult result = slot;
+  slot = 0;
+  return result == 0 ? kOK : result;
+}
+
+// As in the real shell, nothing is deleted while one of the program's
+// callbacks runs: it may still touch what it closed or destroyed.
+int gCallbackDepth = 0;
+struct TCallback {
+  TCallback() noexcept { ++gCallbackDepth; }
+  ~TCallback() { --gCallbackDepth; }
+  TCallback(const TCallback&) = delete;
+  TCallback& operator=(const TCallback&) = delete;
+};
 
 class CFakeCursor final : public ICursor {
  public:
+  explicit CFakeCursor(std::int32_t id) : fId(id) {}
   TResult Release() override {
     delete this;
     return kOK;
   }
+  std::int32_t fId;
+};
+
+class CFakeWindow : public IWindow {
+ public:
+  CFakeWindow();
+  virtual ~CFakeWindow();
+  virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  TResult GetRootView(IView** out) override;
+  TResult IsActive(std::int32_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = fActive ? 1 : 0;
+    return kOK;
+  }
+  TResult ContentToFrameRect(const TIntRect& c, TIntRect* out) override {
+    if (!out) return kInvalidArgument;
+    *out = c;
+    return kOK;
+  }
+  TResult FrameToContentRect(const TIntRect& f, TIntRect* out) override {
+    if (!out) return kInvalidArgument;
+    *out = f;
+    return kOK;
+  }
+  TResult GetFocusedView(IView** out) override;
+  TResult SetFocusedView(IView* view) override;
+
+  std::unique_ptr<CFakeView> fRoot;
+  CFakeView* fFocused = nullptr;
+  bool fActive = true;
 };
 
 class CFakeView final : public IView {
  public:
-  explicit CFakeView(IWindow* window, bool adopted) : fWindow(window), fAdopted(adopted) {
+  CFakeView(CFakeWindow* window, CFakeView* parent, bool adopted)
+      : fWindow(window), fParent(parent), fAdopted(adopted) {
     fRecord.flags = 1;
-    fRecord.drawMode = 4701;
+    fRecord.drawMode = kDrawModeSelf;
+    if (parent) parent->fChildren.push_back(this);
   }
   TResult GetViewRecord(TViewRecord* out) override {
     if (!out) return kInvalidArgument;
@@ -33,49 +102,105 @@ class CFakeView final : public IView {
   }
   TResult SetViewRecord(const TViewRecord& r) override {
     if (r.right < r.left || r.bottom < r.top) return kInvalidArgument;
+    ++gRecord.viewRecordWrites;
+    if (fAdopted) {
+      fRecord.flags = r.flags;
+      fRecord.word5 = r.word5;
+      fRecord.word6 = r.word6;
+      fRecord.drawMode = r.drawMode;
+      return kOK;
+    }
+    const std::int32_t dx = r.left - fRecord.left, dy = r.top - fRecord.top;
     fRecord = r;
+    if (dx != 0 || dy != 0)
+      for (CFakeView* child : fChildren) child->Shift(dx, dy);
     return kOK;
   }
   TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    fRecord.left += dx;
-    fRecord.right += dx;
-    fRecord.top += dy;
-    fRecord.bottom += dy;
+    if (fAdopted) return kIllegalCallSequence;
+    ++gRecord.viewMoves;
+    Shift(dx, dy);
+    if (fBehavior && (dx != 0 || dy != 0)) {
+      TCallback callback;
+      fBehavior->DoMoved(dx, dy);
+    }
     return kOK;
   }
   TResult SetHelpText(const char16_t* text) override {
+    if (!text) return kInvalidArgument;
     fHelp = NSLumShellCommon::CopyText(text, 1023);
     return kOK;
   }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = fWindow;
-    return kOK;
+    return fWindow ? kOK : kIllegalCallSequence;
   }
   TResult IsWindowActive(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
-    *out = 1;
+    *out = fWindow && fWindow->fActive ? 1 : 0;
     return kOK;
   }
-  TResult Detach() override {
-    fBehavior = nullptr;
-    return kOK;
+  TResult GetParent(IView** out) override {
+    if (!out) return kInvalidArgument;
+    *out = fParent;
+    return fParent || fAdopted ? kOK : kIllegalCallSequence;
   }
+  TResult Detach() override;
   TResult Destroy() override;
-  IWindow* fWindow;
+
+  void Shift(std::int32_t dx, std::int32_t dy) {
+    fRecord.left += dx;
+    fRecord.right += dx;
+    fRecord.top += dy;
+    fRecord.bottom += dy;
+    for (CFakeView* child : fChildren) child->Shift(dx, dy);
+  }
+  void Orphan() {
+    fWindow = nullptr;
+    for (CFakeView* child : fChildren) child->Orphan();
+  }
+  bool Contains(std::int32_t x, std::int32_t y) const {
+    return fAdopted || (x >= fRecord.left && x < fRecord.right && y >= fRecord.top && y < fRecord.bottom);
+  }
+  // The deepest view under a point, the last made first as it lies on top.
+  CFakeView* HitTest(std::int32_t x, std::int32_t y) {
+    if (!Contains(x, y)) return nullptr;
+    for (auto child = fChildren.rbegin(); child != fChildren.rend(); ++child)
+      if (CFakeView* hit = (*child)->HitTest(x, y)) return hit;
+    return this;
+  }
+
+  CFakeWindow* fWindow;
+  CFakeView* fParent;
   bool fAdopted;
   TViewRecord fRecord{};
   std::u16string fHelp;
   IViewBehavior* fBehavior = nullptr;
+  std::vector<CFakeView*> fChildren;
 };
 
-class CFakeShell;
-CFakeShell* gShell = nullptr;
+CFakeWindow::CFakeWindow() : fRoot(std::make_unique<CFakeView>(this, nullptr, true)) {}
+CFakeWindow::~CFakeWindow() {
+  for (CFakeView* child : fRoot->fChildren) {
+    child->fParent = nullptr;
+    child->Orphan();
+  }
+}
+TResult CFakeWindow::GetRootView(IView** out) {
+  if (!out) return kInvalidArgument;
+  *out = fRoot.get();
+  return kOK;
+}
+TResult CFakeWindow::GetFocusedView(IView** out) {
+  if (!out) return kInvalidArgument;
+  *out = fFocused;
+  return kOK;
+}
 
-class CFakeDialog final : public IModalDialog, public IWindow {
+class CFakeDialog final : public IModalDialog, public CFakeWindow {
  public:
-  CFakeDialog() : fRoot(this, true) {}
-  ~CFakeDialog() { delete fBehavior; }
+  ~CFakeDialog() override { delete fBehavior; }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = this;
@@ -93,45 +218,59 @@ class CFakeDialog final : public IModalDialog, public IWindow {
     return kOK;
   }
   TResult Close() override;
-  TResult GetRootView(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = &fRoot;
-    return kOK;
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
   }
-  TResult IsActive(std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    *out = 1;
-    return kOK;
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
   }
-  TResult ContentToFrameRect(const TIntRect& c, TIntRect* out) override {
-    if (!out) return kInvalidArgument;
-    *out = c;
-    return kOK;
-  }
-  TResult FrameToContentRect(const TIntRect& f, TIntRect* out) override {
-    if (!out) return kInvalidArgument;
-    *out = f;
-    return kOK;
-  }
-  CFakeView fRoot;
   IModalDialogBehavior* fBehavior = nullptr;
   TModalDialogProperties fProperties{};
   bool fClosed = false;
 };
 
-NSLumShellFake::TFakeRecord gRecord;
-NSLumShellFake::TFailures gFailures;
-std::function<void()> gEventHook;
+// The fake's draw tools: an update region and nothing to draw on.
+class CFakeDrawTools final : public IDrawTools {
+ public:
+  explicit CFakeDrawTools(const TViewRecord& r) : fRect{r.left, r.top, r.right, r.bottom} {}
+  TResult GetUpdateRegion(TUpdateRegion* out) override {
+    if (!out) return kInvalidArgument;
+    *out = TUpdateRegion{1, &fRect, fRect.left, fRect.top, fRect.right, fRect.bottom};
+    return kOK;
+  }
+  TResult BeginCanvasDrawing(TCanvasDrawingRecord*) override { return kUnsupported; }
+  TResult EndCanvasDrawing() override { return kUnsupported; }
+  TResult BeginPlatformDrawing(TPlatformDrawingRecord*) override { return kUnsupported; }
+  TResult EndPlatformDrawing() override { return kUnsupported; }
 
-TResult TakeFailure(TResult& slot) {
-  const TResult result = slot;
-  slot = 0;
-  return result == 0 ? kOK : result;
+ private:
+  TIntRect fRect;
+};
+
+int gSignalPipe[2] = {-1, -1};
+extern "C" void OnQuitSignal(int) {
+  if (gSignalPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+  }
 }
+
+// The loop's work items: posted messages, posted input, the quit pass.
+struct TTask {
+  std::function<void()> run;
+};
+
+struct TCapture {
+  IMouseCapture* capture = nullptr;
+  CFakeWindow* window = nullptr;
+  CFakeView* view = nullptr;
+};
 
 class CFakeShell final : public ILumShell {
  public:
   ~CFakeShell() {
+    if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
     FlushDeletes(true);
     for (CFakeDialog* d : fOpen) delete d;
   }
@@ -140,30 +279,127 @@ class CFakeShell final : public ILumShell {
     delete this;
     return kOK;
   }
-  TResult Run(ILumShellRunBehavior* behavior) override {
+
+  // ---- Event loop and quitting: a loop of posted work and idle ticks that
+  // sleeps only until the next tick or a quit signal.
+  TResult Run(ILumShellRunBehavior* behavior, const TRunParameters&) override {
     if (!behavior) return kInvalidArgument;
-    // Headless: start, one idle tick, shut down.
-    TResult r = behavior->OnStart();
-    if (r != kOK) return r;
-    std::int64_t next = 0;
-    r = behavior->OnIdle(&next);
-    if (r != kOK) return r;
-    return behavior->OnShutdown();
+    if (fRunning) return kIllegalCallSequence;
+    fRunning = true;
+    fRunBehavior = behavior;
+    fQuitting = false;
+    fEnded = false;
+    struct sigaction oldInt {
+    }, oldTerm{};
+    const bool piped = ::pipe(gSignalPipe) == 0;
+    if (piped) {
+      for (int fd : gSignalPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      struct sigaction action {};
+      action.sa_handler = OnQuitSignal;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      ::sigaction(SIGINT, &action, &oldInt);
+      ::sigaction(SIGTERM, &action, &oldTerm);
+    }
+    TResult result = kOK;
+    {
+      TCallback callback;
+      result = behavior->OnStart();
+    }
+    if (result == kOK) {
+      if (fQuitting) Post([this] { QuitPass(); });
+      std::int64_t nextIdle = NowMs();
+      while (!fEnded) {
+        FlushDeletes();
+        if (!fTasks.empty()) {
+          RunOneTask();
+          continue;
+        }
+        if (DrainSignals()) {
+          AskToQuit();
+          continue;
+        }
+        const std::int64_t now = NowMs();
+        if (fWoken || now >= nextIdle) {
+          fWoken = false;
+          std::int64_t next = 60000;
+          TResult idle = kOK;
+          {
+            TCallback callback;
+            idle = fRunBehavior->OnIdle(&next);
+          }
+          ++gRecord.idleTicks;
+          if (idle != kOK) next = 100;
+          nextIdle = NowMs() + std::clamp<std::int64_t>(next, 1, 60000);
+          continue;
+        }
+        pollfd watch{gSignalPipe[0], POLLIN, 0};
+        ::poll(&watch, piped ? 1 : 0, static_cast<int>(std::min<std::int64_t>(nextIdle - now, 1000)));
+      }
+      Report([&] { return behavior->OnShutdown(); });
+    }
+    if (piped) {
+      ::sigaction(SIGINT, &oldInt, nullptr);
+      ::sigaction(SIGTERM, &oldTerm, nullptr);
+      for (int& fd : gSignalPipe) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    FlushDeletes();
+    fRunBehavior = nullptr;
+    fRunning = false;
+    fQuitting = false;
+    if (result != kOK) return result;
+    fTasks.clear();
+    delete behavior;
+    return kOK;
   }
-  TResult Quit() override { return kOK; }
+  TResult GetRunBehavior(ILumShellRunBehavior** out) override {
+    if (!out) return kInvalidArgument;
+    *out = fRunBehavior;
+    return fRunBehavior ? kOK : kIllegalCallSequence;
+  }
+  TResult PostMessage(std::int32_t code, void* data) override {
+    ++gRecord.postedMessages;
+    Post([this, code, data] {
+      if (fRunBehavior) Report([&] { return fRunBehavior->OnMessage(code, data); });
+    });
+    return kOK;
+  }
+  TResult Quit() override {
+    ++gRecord.quits;
+    fQuitting = true;
+    if (fRunning) Post([this] { QuitPass(); });
+    return kOK;
+  }
+  TResult IsQuitting(std::int32_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = fQuitting ? 1 : 0;
+    return kOK;
+  }
+  TResult CancelQuit() override {
+    fQuitting = false;
+    return kOK;
+  }
   TResult ProcessEvents() override {
     ++gRecord.processEvents;
     const TResult r = TakeFailure(gFailures.processEvents);
     if (r != kOK) return r;
     FlushDeletes();
+    // What was posted before this call is delivered now, as a real loop would.
+    for (std::size_t n = fTasks.size(); n > 0 && !fTasks.empty(); --n) RunOneTask();
     if (gEventHook) gEventHook();
     FlushDeletes();
     return kOK;
   }
   TResult WakeUp() override {
     ++gRecord.wakeUps;
+    fWoken = true;
     return TakeFailure(gFailures.wakeUp);
   }
+
+  // ---- Texts, alerts, sound, cursors, commands.
   TResult SetResourceFolder(const char* path) override {
     if (!path) return kInvalidArgument;
     fFolder = path;
@@ -236,7 +472,7 @@ class CFakeShell final : public ILumShell {
   TResult GetCursor(std::int32_t id, ICursor** out) override {
     if (!out) return kInvalidArgument;
     if (id != kCursorBusy && id != kCursorGrip) return kInvalidArgument;
-    *out = new CFakeCursor();
+    *out = new CFakeCursor(id);
     return kOK;
   }
   TResult SetCursor(ICursor* cursor) override {
@@ -251,7 +487,10 @@ class CFakeShell final : public ILumShell {
     }
     return kOK;
   }
-  TResult UpdateCursor() override { return kOK; }
+  TResult UpdateCursor() override {
+    ++gRecord.cursorUpdates;
+    return kOK;
+  }
   TResult InvalidateCommandStatus() override {
     ++gRecord.commandStatusInvalidations;
     return kOK;
@@ -264,25 +503,104 @@ class CFakeShell final : public ILumShell {
     *out = NSLumShellCommon::KeyMatches(e, s) ? 1 : 0;
     return kOK;
   }
+  TResult GetInputState(IWindow*, TInputState* out) override {
+    if (!out) return kInvalidArgument;
+    *out = TInputState{};
+    out->x = fPointerX;
+    out->y = fPointerY;
+    out->modifiers = NSLumShellFake::GetInput().modifiers;
+    out->textInput = NSLumShellFake::GetInput().textInput;
+    out->buttons = fButtons;
+    return kOK;
+  }
+  TResult FillEventState(TCommandEvent* event) override {
+    if (!event) return kInvalidArgument;
+    event->modifiers = NSLumShellFake::GetInput().modifiers;
+    event->timeMs = NowMs();
+    return kOK;
+  }
+
+  // ---- Views.
   TResult CreateView(IViewCreator* creator, IView* parent, const char*, IView** out) override {
     if (!creator || !parent || !out) return kInvalidArgument;
-    IWindow* window = nullptr;
-    parent->GetWindow(&window);
-    auto view = std::make_unique<CFakeView>(window, false);
+    const TResult failure = TakeFailure(gFailures.createView);
+    if (failure != kOK) return failure;
+    auto* parentView = static_cast<CFakeView*>(parent);
+    if (parentView->fWindow == nullptr) return kIllegalCallSequence;
+    auto view = std::make_unique<CFakeView>(parentView->fWindow, parentView, false);
+    view->fRecord.left = view->fRecord.right = parentView->fAdopted ? 0 : parentView->fRecord.left;
+    view->fRecord.top = view->fRecord.bottom = parentView->fAdopted ? 0 : parentView->fRecord.top;
     IViewBehavior* behavior = nullptr;
-    const TResult r = creator->CreateBehavior(view.get(), &behavior);
-    if (r != kOK) return r;
+    TResult r = kOK;
+    {
+      TCallback callback;
+      r = creator->CreateBehavior(view.get(), &behavior);
+    }
+    if (r != kOK || !behavior) {
+      std::erase(parentView->fChildren, view.get());
+      delete behavior;
+      return r == kOK ? kLogicError : r;
+    }
     view->fBehavior = behavior;
+    ++gRecord.viewsCreated;
     *out = view.release();
     return kOK;
   }
+  TResult InvalidateRect(IView* view, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom) override {
+    if (!view) return kInvalidArgument;
+    ++gRecord.invalidations;
+    gRecord.lastInvalidRect = TIntRect{left, top, right, bottom};
+    return kOK;
+  }
+  TResult BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) override {
+    if (!capture || !window || !view) return kInvalidArgument;
+    const TResult failure = TakeFailure(gFailures.beginMouseCapture);
+    if (failure != kOK) return failure;
+    if (fCapture.capture) return kIllegalCallSequence;
+    auto* fakeView = static_cast<CFakeView*>(view);
+    if (fakeView->fWindow != window) return kInvalidArgument;
+    fCapture = TCapture{capture, static_cast<CFakeWindow*>(window), fakeView};
+    return kOK;
+  }
+  TResult EndMouseCapture(const TMouseEvent&) override {
+    if (!fCapture.capture) return kIllegalCallSequence;
+    EndCapture();
+    return kOK;
+  }
+  TResult WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* out) override {
+    if (!window || !out) return kInvalidArgument;
+    *out = kNeitherDragNorClick;
+    if (fButtons == 0 || fWaiting) return kOK;
+    // The events that follow the press are those posted so far.
+    fWaiting = true;
+    fWaitAnswer = kNeitherDragNorClick;
+    fWaitStartX = fPointerX;
+    fWaitStartY = fPointerY;
+    while (fWaiting && !fTasks.empty()) RunOneTask();
+    fWaiting = false;
+    *out = fWaitAnswer;
+    return kOK;
+  }
+  TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = event.keyCode == entry.keyCode ? 1 : 0;
+    return kOK;
+  }
+  TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
+
+  // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
     if (!creator) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.runModalDialog);
     if (failure != kOK) return failure;
     auto* dialog = new CFakeDialog();
     TResult r = kLogicError;
-    IModalDialogBehavior* behavior = creator->Create(dialog, &r);
+    IModalDialogBehavior* behavior = nullptr;
+    {
+      TCallback callback;
+      behavior = creator->Create(dialog, &r);
+    }
     if (r != kOK || !behavior) {
       delete dialog;
       return r == kOK ? kLogicError : r;
@@ -307,15 +625,18 @@ class CFakeShell final : public ILumShell {
     return kOK;
   }
 
+  // ---- Inside the shell.
   void Closed(CFakeDialog* dialog) {
     std::erase(fOpen, dialog);
     --gRecord.dialogsOpen;
+    if (fCapture.window == dialog) EndCapture();
     fPending.push_back(dialog);
   }
-  // As in the real shell, nothing is deleted while one of the program's
-  // callbacks runs: it may still touch the dialog it closed.
   void FlushDeletes(bool evenInCallbacks = false) {
-    if (fCallbackDepth > 0 && !evenInCallbacks) return;
+    if (gCallbackDepth > 0 && !evenInCallbacks) return;
+    std::vector<IMouseCapture*> captures;
+    captures.swap(fPendingCaptures);
+    for (IMouseCapture* capture : captures) delete capture;
     std::vector<CFakeDialog*> pending;
     pending.swap(fPending);
     for (CFakeDialog* d : pending) delete d;
@@ -323,13 +644,58 @@ class CFakeShell final : public ILumShell {
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* b : behaviors) delete b;
   }
+  void EndCapture() {
+    if (!fCapture.capture) return;
+    fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
+  }
+  void ForgetView(CFakeView* view) {
+    if (fCapture.view == view) EndCapture();
+    if (fGrab == view) fGrab = nullptr;
+    if (view->fWindow && view->fWindow->fFocused == view) view->fWindow->fFocused = nullptr;
+  }
+  void Post(std::function<void()> task) { fTasks.push_back(TTask{std::move(task)}); }
+  void RunOneTask() {
+    TTask task = std::move(fTasks.front());
+    fTasks.pop_front();
+    task.run();
+    FlushDeletes();
+  }
+  static bool DrainSignals() {
+    bool any = false;
+    char buffer[16];
+    while (gSignalPipe[0] >= 0 && ::read(gSignalPipe[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+  }
+  template <class TCall>
+  void Report(TCall call) {
+    if (!fRunBehavior) return;
+    TCallback callback;
+    const TResult result = call();
+    if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  }
+  void AskToQuit() {
+    ++gRecord.quitRequests;
+    Report([&] { return fRunBehavior->OnQuitRequest(); });
+  }
+  void QuitPass() {
+    if (!fQuitting || !fRunning) return;
+    fEnded = true;
+  }
+  CFakeWindow* FrontWindow() const { return fOpen.empty() ? nullptr : fOpen.back(); }
+
+  // Input of the test hooks.
+  bool Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+             std::uint32_t modifiers, std::int32_t button);
+  bool Key(CFakeWindow* window, const TKeyEvent& key);
+  bool Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps, std::uint32_t modifiers);
+  TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
+  bool Render(CFakeWindow* window);
+  void Draw(CFakeView* view);
+
   bool Perform(CFakeDialog* dialog, const TScriptStep& step) {
     if (!dialog->fBehavior || dialog->fClosed) return false;
-    struct TCallback {
-      int& fDepth;
-      explicit TCallback(int& depth) : fDepth(depth) { ++fDepth; }
-      ~TCallback() { --fDepth; }
-    } callback(fCallbackDepth);
+    TCallback callback;
     switch (step.action) {
       case TScriptStep::kNothing: return true;
       case TScriptStep::kPressEscape: {
@@ -355,18 +721,58 @@ class CFakeShell final : public ILumShell {
   std::vector<CFakeDialog*> fOpen;
   std::vector<CFakeDialog*> fPending;
   std::vector<IViewBehavior*> fPendingBehaviors;
-  int fCallbackDepth = 0;
+  std::vector<IMouseCapture*> fPendingCaptures;
+  ILumShellRunBehavior* fRunBehavior = nullptr;
+  bool fRunning = false;
+  bool fQuitting = false;
+  bool fEnded = false;
+  bool fWoken = false;
+  std::deque<TTask> fTasks;
+  TCapture fCapture;
+  CFakeView* fGrab = nullptr;
+  std::uint32_t fButtons = 0;
+  std::int32_t fPointerX = 0, fPointerY = 0;
+  TMouseEvent fLastPress{};
+  std::int64_t fLastPressTime = -1000000;
+  bool fWaiting = false;
+  std::int32_t fWaitAnswer = kNeitherDragNorClick;
+  std::int32_t fWaitStartX = 0, fWaitStartY = 0;
 };
+
+TResult CFakeWindow::SetFocusedView(IView* view) {
+  auto* fake = static_cast<CFakeView*>(view);
+  if (fake && fake->fWindow != this) return kInvalidArgument;
+  CFakeView* old = fFocused;
+  if (old == fake) return kOK;
+  fFocused = fake;
+  TCallback callback;
+  if (old && old->fBehavior) old->fBehavior->DoFocusChanged(0);
+  if (fake && fFocused == fake && fake->fBehavior) fake->fBehavior->DoFocusChanged(1);
+  return kOK;
+}
+
+TResult CFakeView::Detach() {
+  if (fBehavior && gShell) gShell->fPendingBehaviors.push_back(fBehavior);
+  fBehavior = nullptr;
+  return kOK;
+}
 
 // As in the real shell, a behaviour outlives a Destroy from its own callback.
 TResult CFakeView::Destroy() {
   if (fAdopted) return kIllegalCallSequence;
+  if (gShell) gShell->ForgetView(this);
+  for (CFakeView* child : fChildren) {
+    child->fParent = nullptr;
+    child->Orphan();
+  }
+  if (fParent) std::erase(fParent->fChildren, this);
   if (fBehavior) {
     if (gShell)
       gShell->fPendingBehaviors.push_back(fBehavior);
     else
       delete fBehavior;
   }
+  ++gRecord.viewsDestroyed;
   delete this;
   return kOK;
 }
@@ -376,6 +782,182 @@ TResult CFakeDialog::Close() {
   fClosed = true;
   if (gShell) gShell->Closed(this);
   return kOK;
+}
+
+TMouseEvent MakeEvent(std::int32_t kind, std::int32_t x, std::int32_t y, std::uint32_t modifiers,
+                      std::int32_t clicks, std::int32_t button) {
+  TMouseEvent event{};
+  event.kind = kind;
+  event.x = x;
+  event.y = y;
+  event.modifiers = modifiers;
+  event.clickCount = clicks;
+  event.button = button;
+  event.timeMs = NowMs();
+  return event;
+}
+
+bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+                       std::uint32_t modifiers, std::int32_t button) {
+  fPointerX = x;
+  fPointerY = y;
+  const std::uint32_t bit = button == 1 ? 2u : button == 2 ? 4u : 1u;
+  TCallback callback;
+  switch (action) {
+    case EMouseAction::kPress: {
+      fButtons |= bit;
+      const std::int32_t kind = button == 1 || (modifiers & kModifierControl) ? kMouseContextPress
+                                : button == 2                                 ? kMouseOtherPress
+                                                                              : kMousePress;
+      const std::int64_t now = NowMs();
+      const bool repeated = kind == fLastPress.kind && now - fLastPressTime <= 500 &&
+                            std::abs(x - fLastPress.x) + std::abs(y - fLastPress.y) <= 4;
+      fLastPress = MakeEvent(kind, x, y, modifiers, repeated ? fLastPress.clickCount + 1 : 1, button);
+      fLastPressTime = now;
+      if (fCapture.capture) {
+        fCapture.capture->OnMouseDown(fLastPress);
+        return true;
+      }
+      fGrab = window->fRoot->HitTest(x, y);
+      for (CFakeView* view = fGrab; view != nullptr; view = view->fParent) {
+        std::int32_t handled = 0;
+        if (view->fBehavior) view->fBehavior->DoMouseDown(fLastPress, &handled);
+        if (handled) break;
+      }
+      return true;
+    }
+    case EMouseAction::kMove: {
+      const std::int32_t kind = fButtons ? kMouseDrag : kMouseMove;
+      const TMouseEvent event = MakeEvent(kind, x, y, modifiers, 0, button);
+      if (fWaiting) {
+        if (std::abs(x - fWaitStartX) + std::abs(y - fWaitStartY) >= 4) {
+          fWaitAnswer = kDragStarted;
+          fWaiting = false;
+        }
+        return true;
+      }
+      if (fCapture.capture) {
+        if (fButtons)
+          fCapture.capture->OnMouseDragged(event);
+        else
+          fCapture.capture->OnCaptureLost(x, y);
+        return true;
+      }
+      CFakeView* target = fButtons && fGrab ? fGrab : window->fRoot->HitTest(x, y);
+      for (CFakeView* view = target; view != nullptr; view = view->fParent) {
+        std::int32_t handled = 0;
+        if (view->fBehavior) view->fBehavior->DoMouseMoved(event, kHoverCode, &handled);
+        if (!fButtons && view->fBehavior) {
+          std::int32_t cursorHandled = 0;
+          ICursor* cursor = nullptr;
+          view->fBehavior->DoGetCursor(event, kHoverCode, &cursorHandled, &cursor);
+          if (cursorHandled) gRecord.viewCursor = cursor ? static_cast<CFakeCursor*>(cursor)->fId : 0;
+          if (cursor) cursor->Release();
+          if (cursorHandled) break;
+        }
+        if (handled) break;
+      }
+      return true;
+    }
+    case EMouseAction::kRelease: {
+      fButtons &= ~bit;
+      if (fWaiting) {
+        fWaitAnswer = kClicked;
+        fWaiting = false;
+        return true;
+      }
+      if (fCapture.capture && fButtons == 0) {
+        IMouseCapture* capture = fCapture.capture;
+        TMouseEvent up = fLastPress;
+        up.x = x;
+        up.y = y;
+        up.timeMs = NowMs();
+        capture->OnMouseUp(up);
+        if (fCapture.capture == capture) EndCapture();
+      }
+      if (fButtons == 0) fGrab = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
+  TCallback callback;
+  if (fCapture.capture) {
+    std::int32_t status = kKeyNotConsumed;
+    fCapture.capture->OnKeyDown(key, &status);
+    if (status == kKeyConsumed) return true;
+  }
+  for (CFakeView* view = window->fFocused; view != nullptr; view = view->fParent) {
+    std::int32_t handled = 0;
+    if (view->fBehavior) view->fBehavior->DoKeyDown(key, &handled);
+    if (handled) return true;
+  }
+  std::int32_t handled = 0;
+  window->BehaviorKeyDown(key, &handled);
+  return true;
+}
+
+bool CFakeShell::Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps,
+                       std::uint32_t modifiers) {
+  TWheelEvent wheel{kMouseWheelEvent, x, y, modifiers, 0.0f, steps, NowMs()};
+  TCallback callback;
+  std::int32_t handled = 0;
+  if (fCapture.capture) {
+    fCapture.capture->OnMouseWheel(wheel, &handled);
+    return true;
+  }
+  for (CFakeView* view = window->fRoot->HitTest(x, y); view != nullptr && !handled; view = view->fParent)
+    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
+  return true;
+}
+
+TResult CFakeShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
+  TCommandEvent command{};
+  command.kind = kEventCommand;
+  command.commandId = commandId;
+  command.value = value;
+  FillEventState(&command);
+  TCallback callback;
+  if (CFakeWindow* window = FrontWindow()) {
+    for (CFakeView* view = window->fFocused; view != nullptr; view = view->fParent) {
+      std::int32_t handled = 0;
+      if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
+      if (handled) return kOK;
+    }
+    std::int32_t handled = 0;
+    window->BehaviorCommand(command, &handled);
+    if (handled) return kOK;
+  }
+  if (!fRunBehavior) return kIllegalCallSequence;
+  std::int32_t handled = 0;
+  const TResult result = fRunBehavior->OnCommand(command, &handled);
+  if (result != kOK) fRunBehavior->OnError(result);
+  return result;
+}
+
+void CFakeShell::Draw(CFakeView* view) {
+  if (view->fBehavior) {
+    CFakeDrawTools tools(view->fRecord);
+    ILumShellRunBehavior* run = fRunBehavior;
+    if (!run || run->BeginDrawing(&tools, 0) == kOK) {
+      ++gRecord.paints;
+      view->fBehavior->DoDraw(&tools);
+      if (view->fBehavior) view->fBehavior->DoDrawOverlay(&tools);
+      if (run && fRunBehavior == run) run->EndDrawing(&tools);
+    }
+  }
+  const std::vector<CFakeView*> children = view->fChildren;
+  for (CFakeView* child : children)
+    if (std::find(view->fChildren.begin(), view->fChildren.end(), child) != view->fChildren.end())
+      Draw(child);
+}
+
+bool CFakeShell::Render(CFakeWindow* window) {
+  TCallback callback;
+  Draw(window->fRoot.get());
+  return true;
 }
 
 }  // namespace
@@ -393,6 +975,7 @@ NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outRe
   }
   gRecord = {};
   gFailures = {};
+  NSLumShellFake::GetInput() = {};
   gEventHook = nullptr;
   gShell = new CFakeShell();
   result = kOK;
@@ -407,10 +990,48 @@ void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder) {
 
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
   if (!shell || !window) return false;
-  return static_cast<CFakeShell*>(shell)->Perform(static_cast<CFakeDialog*>(window), step);
+  auto* dialog = dynamic_cast<CFakeDialog*>(static_cast<CFakeWindow*>(window));
+  return dialog && static_cast<CFakeShell*>(shell)->Perform(dialog, step);
 }
 
 bool SaveWindowImage(IWindow*, const char*) { return false; }
+
+bool SendMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  if (!shell || !window) return false;
+  return static_cast<CFakeShell*>(shell)->Mouse(static_cast<CFakeWindow*>(window), action, x, y, modifiers,
+                                                button);
+}
+
+void PostMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  if (!shell) return;
+  static_cast<CFakeShell*>(shell)->Post([=] { SendMouse(shell, window, action, x, y, modifiers, button); });
+}
+
+bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float steps,
+               std::uint32_t modifiers) {
+  if (!shell || !window) return false;
+  return static_cast<CFakeShell*>(shell)->Wheel(static_cast<CFakeWindow*>(window), x, y, steps, modifiers);
+}
+
+bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
+  if (!shell || !window) return false;
+  return static_cast<CFakeShell*>(shell)->Key(static_cast<CFakeWindow*>(window), key);
+}
+
+bool SendCommand(ILumShell* shell, std::int32_t commandId) {
+  return shell && static_cast<CFakeShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
+}
+
+bool RenderWindow(ILumShell* shell, IWindow* window) {
+  return shell && window && static_cast<CFakeShell*>(shell)->Render(static_cast<CFakeWindow*>(window));
+}
+
+void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
+  auto* fake = static_cast<CFakeShell*>(shell);
+  if (fake && !fake->fRunning) fake->fRunBehavior = behavior;
+}
 
 }  // namespace NSLumShell
 
@@ -418,6 +1039,10 @@ namespace NSLumShellFake {
 
 TFakeRecord& GetRecord() { return gRecord; }
 TFailures& GetFailures() { return gFailures; }
+TInput& GetInput() {
+  static TInput input;
+  return input;
+}
 void SetEventHook(std::function<void()> hook) { gEventHook = std::move(hook); }
 std::vector<IModalDialog*> GetOpenDialogs() {
   std::vector<IModalDialog*> result;

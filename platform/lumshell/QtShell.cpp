@@ -5,20 +5,31 @@
 #include "platform/lumshell/ShellCommon.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +41,7 @@ namespace {
 
 class CQtShell;
 class CQtView;
+class CQtWindow;
 class CQtModalDialog;
 
 CQtShell* gShell = nullptr;
@@ -40,6 +52,45 @@ int gCallbackDepth = 0;
 void FlushDeletesSoon();
 using CCallback = NSLumShellQt::CCallbackScope;
 
+QElapsedTimer& Clock() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }();
+  return clock;
+}
+
+std::uint32_t ToModifierWord(Qt::KeyboardModifiers m) {
+  std::uint32_t word = 0;
+  if (m & Qt::ShiftModifier) word |= kModifierShift;
+  if (m & Qt::ControlModifier) word |= kModifierCommand;
+  if (m & Qt::AltModifier) word |= kModifierOption;
+  if (m & Qt::MetaModifier) word |= kModifierControl;
+  return word;
+}
+
+Qt::KeyboardModifiers ToQtModifiers(std::uint32_t word) {
+  Qt::KeyboardModifiers m;
+  if (word & kModifierShift) m |= Qt::ShiftModifier;
+  if (word & kModifierCommand) m |= Qt::ControlModifier;
+  if (word & kModifierOption) m |= Qt::AltModifier;
+  if (word & kModifierControl) m |= Qt::MetaModifier;
+  return m;
+}
+
+struct TKeyCodeOfQt {
+  int qtKey;
+  std::uint32_t code;
+};
+constexpr TKeyCodeOfQt kSpecialKeys[] = {
+    {Qt::Key_Escape, kKeyEscape}, {Qt::Key_Return, kKeyReturn},     {Qt::Key_Enter, kKeyReturn},
+    {Qt::Key_Left, kKeyLeft},     {Qt::Key_Right, kKeyRight},       {Qt::Key_Up, kKeyUp},
+    {Qt::Key_Down, kKeyDown},     {Qt::Key_Home, kKeyHome},         {Qt::Key_End, kKeyEnd},
+    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_Backspace, kKeyBackspace},
+    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Delete, kKeyDelete},
+};
+
 QString ToQString(const char16_t* text, std::size_t limit) {
   const std::u16string copy = NSLumShellCommon::CopyText(text, limit);
   return QString::fromUtf16(copy.data(), static_cast<qsizetype>(copy.size()));
@@ -47,52 +98,115 @@ QString ToQString(const char16_t* text, std::size_t limit) {
 
 TKeyEvent ToKeyEvent(const QKeyEvent* event) {
   TKeyEvent key{};
-  key.kind = 50;
-  const Qt::KeyboardModifiers m = event->modifiers();
-  if (m & Qt::ShiftModifier) key.modifiers |= kModifierShift;
-  if (m & Qt::ControlModifier) key.modifiers |= kModifierCommand;
-  if (m & Qt::AltModifier) key.modifiers |= kModifierOption;
-  if (m & Qt::MetaModifier) key.modifiers |= kModifierControl;
-  switch (event->key()) {
-    case Qt::Key_Escape: key.keyCode = 27; break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: key.keyCode = 13; break;
-    case Qt::Key_Period:
-      key.keyCode = '.';
-      key.text[0] = u'.';
-      break;
-    default: {
-      const QString text = event->text();
-      for (qsizetype i = 0; i < text.size() && i < 15; ++i) key.text[i] = text.at(i).unicode();
-      key.keyCode = key.text[0] ? key.text[0] : static_cast<std::uint32_t>(event->key());
-      // With Control held Qt hands a control character; the key itself is wanted.
-      if (key.text[0] != 0 && key.text[0] < 32 && event->key() < 0x80) {
-        key.text[0] = static_cast<char16_t>(QChar(event->key()).toLower().unicode());
-        key.text[1] = 0;
-        key.keyCode = key.text[0];
-      }
+  key.kind = kKeyDownEvent;
+  key.modifiers = ToModifierWord(event->modifiers());
+  for (const TKeyCodeOfQt& special : kSpecialKeys)
+    if (event->key() == special.qtKey) {
+      key.keyCode = special.code;
+      return key;
     }
+  if (event->key() == Qt::Key_Period) {
+    key.keyCode = '.';
+    key.text[0] = u'.';
+    return key;
+  }
+  const QString text = event->text();
+  for (qsizetype i = 0; i < text.size() && i < 15; ++i) key.text[i] = text.at(i).unicode();
+  key.keyCode = key.text[0] ? key.text[0] : static_cast<std::uint32_t>(event->key());
+  // With Control held Qt hands a control character; the key itself is wanted.
+  if (key.text[0] != 0 && key.text[0] < 32 && event->key() < 0x80) {
+    key.text[0] = static_cast<char16_t>(QChar(event->key()).toLower().unicode());
+    key.text[1] = 0;
+    key.keyCode = key.text[0];
   }
   return key;
 }
 
-// The widget of a view: draws through its behaviour and hands keys to it.
+// The Qt key event a person would have typed for a key record.
+QKeyEvent ToQKeyEvent(const TKeyEvent& key, QEvent::Type type) {
+  int qtKey = 0;
+  for (const TKeyCodeOfQt& special : kSpecialKeys)
+    if (key.keyCode == special.code && key.text[0] == 0) {
+      qtKey = special.qtKey;
+      break;
+    }
+  const QString text = ToQString(key.text, 15);
+  if (qtKey == 0) {
+    const char16_t unit = key.text[0] ? key.text[0] : static_cast<char16_t>(key.keyCode);
+    qtKey = static_cast<int>(QChar(unit).toUpper().unicode());
+  }
+  return QKeyEvent(type, qtKey, ToQtModifiers(key.modifiers), text);
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+class CQtDrawTools final : public IDrawTools {
+ public:
+  CQtDrawTools(QPainter* painter, const QRegion& contentRegion, const QRect& contentRect)
+      : fPainter(painter), fRect(contentRect) {
+    for (const QRect& r : contentRegion)
+      fRects.push_back(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    fBounds = contentRegion.boundingRect();
+  }
+  TResult GetUpdateRegion(TUpdateRegion* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    out->count = static_cast<std::int32_t>(fRects.size());
+    out->rects = fRects.data();
+    out->left = fBounds.left();
+    out->top = fBounds.top();
+    out->right = fBounds.left() + fBounds.width();
+    out->bottom = fBounds.top() + fBounds.height();
+    return kOK;
+  }
+  TResult BeginCanvasDrawing(TCanvasDrawingRecord* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    out->context = fPainter;
+    out->originX = fRect.left();
+    out->originY = fRect.top();
+    out->width = fRect.width();
+    out->height = fRect.height();
+    return kOK;
+  }
+  TResult EndCanvasDrawing() override { return kOK; }
+  TResult BeginPlatformDrawing(TPlatformDrawingRecord*) override { return kUnsupported; }
+  TResult EndPlatformDrawing() override { return kUnsupported; }
+
+ private:
+  QPainter* fPainter;
+  QRect fRect;
+  QRect fBounds;
+  std::vector<TIntRect> fRects;
+};
+
+// The widget of a view: paints through its behaviour and hands mouse, wheel
+// and key events to it; what the view leaves unhandled goes to its parent.
 class CViewWidget : public QWidget {
  public:
-  CViewWidget(QWidget* parent, CQtView* view) : QWidget(parent), fView(view) {}
+  CViewWidget(QWidget* parent, CQtView* view) : QWidget(parent), fView(view) { setMouseTracking(true); }
   CQtView* fView;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 };
 
 class CQtView final : public IView {
  public:
-  CQtView(QWidget* widget, CQtView* parent, IWindow* window, bool adopted)
+  CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted)
       : fWidget(widget), fParent(parent), fWindow(window), fAdopted(adopted) {
     fRecord.flags = 1;
-    fRecord.drawMode = 4701;
+    fRecord.drawMode = kDrawModeSelf;
+    if (parent) parent->fChildren.push_back(this);
   }
 
   TResult GetViewRecord(TViewRecord* outRecord) override {
@@ -102,36 +216,49 @@ class CQtView final : public IView {
   }
   TResult SetViewRecord(const TViewRecord& record) override {
     if (record.right < record.left || record.bottom < record.top) return kInvalidArgument;
+    if (fAdopted) {
+      fRecord.flags = record.flags;
+      fRecord.word5 = record.word5;
+      fRecord.word6 = record.word6;
+      fRecord.drawMode = record.drawMode;
+      return kOK;
+    }
+    const std::int32_t dx = record.left - fRecord.left, dy = record.top - fRecord.top;
     fRecord = record;
+    // Children keep their place inside the view.
+    if (dx != 0 || dy != 0)
+      for (CQtView* child : fChildren) child->Shift(dx, dy);
     Apply();
     return kOK;
   }
-  TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    fRecord.left += dx;
-    fRecord.right += dx;
-    fRecord.top += dy;
-    fRecord.bottom += dy;
-    Apply();
-    return kOK;
-  }
+  TResult MoveBy(std::int32_t dx, std::int32_t dy) override;
   TResult SetHelpText(const char16_t* text) override {
+    if (text == nullptr) return kInvalidArgument;
     if (fWidget) fWidget->setToolTip(ToQString(text, 1023));
     return kOK;
   }
-  TResult GetWindow(IWindow** outWindow) override {
-    if (outWindow == nullptr) return kInvalidArgument;
-    *outWindow = fWindow;
-    return fWindow ? kOK : kIllegalCallSequence;
-  }
+  TResult GetWindow(IWindow** outWindow) override;
   TResult IsWindowActive(std::int32_t* outActive) override {
     if (outActive == nullptr) return kInvalidArgument;
     *outActive = fWidget && fWidget->isActiveWindow() ? 1 : 0;
     return kOK;
   }
+  TResult GetParent(IView** outParent) override {
+    if (outParent == nullptr) return kInvalidArgument;
+    *outParent = fParent;
+    return fParent || fAdopted ? kOK : kIllegalCallSequence;
+  }
   TResult Detach() override;
   TResult Destroy() override;
 
   QPoint ContentOrigin() const { return fAdopted ? QPoint(0, 0) : QPoint(fRecord.left, fRecord.top); }
+  void Shift(std::int32_t dx, std::int32_t dy) {
+    fRecord.left += dx;
+    fRecord.right += dx;
+    fRecord.top += dy;
+    fRecord.bottom += dy;
+    for (CQtView* child : fChildren) child->Shift(dx, dy);
+  }
   void Apply() {
     if (!fWidget || fAdopted) return;
     const QPoint parentOrigin = fParent ? fParent->ContentOrigin() : QPoint(0, 0);
@@ -140,31 +267,88 @@ class CQtView final : public IView {
     fWidget->setEnabled((fRecord.flags & 1) != 0);
     fWidget->setFocusPolicy((fRecord.flags & 2) ? Qt::StrongFocus : Qt::NoFocus);
   }
+  // The window went away before this view: it stays a handle that answers
+  // failures until the program destroys it.
+  void Orphan() {
+    fWindow = nullptr;
+    for (CQtView* child : fChildren) child->Orphan();
+  }
+  QPoint ToContent(const QPointF& local) const {
+    return QPoint(static_cast<int>(local.x()), static_cast<int>(local.y())) + ContentOrigin();
+  }
 
   // Survives Qt deleting the widget (a closed window takes its children along).
   QPointer<QWidget> fWidget;
   CQtView* fParent;
-  IWindow* fWindow;
+  CQtWindow* fWindow;
   bool fAdopted;
   TViewRecord fRecord{};
   IViewBehavior* fBehavior = nullptr;
+  std::vector<CQtView*> fChildren;
 };
 
-void CViewWidget::paintEvent(QPaintEvent*) {
-  if (fView && fView->fBehavior) {
-    CCallback callback;
-    QPainter painter(this);
-    fView->fBehavior->DoDraw(&painter);
-  }
-}
+// ---------------------------------------------------------------------------
+// Windows: every kind has a top-level widget with the root view on it.
 
-void CViewWidget::keyPressEvent(QKeyEvent* event) {
-  std::int32_t handled = 0;
-  if (fView && fView->fBehavior) {
-    CCallback callback;
-    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+class CQtWindow : public IWindow {
+ public:
+  virtual ~CQtWindow() = default;
+  virtual QWidget* Widget() const = 0;
+  // The window's behaviour, by kind.
+  virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+
+  TResult GetRootView(IView** outView) override {
+    if (outView == nullptr) return kInvalidArgument;
+    *outView = fRoot.get();
+    return kOK;
   }
-  if (!handled) QWidget::keyPressEvent(event);
+  TResult IsActive(std::int32_t* outActive) override {
+    if (outActive == nullptr) return kInvalidArgument;
+    *outActive = Widget() && Widget()->isActiveWindow() ? 1 : 0;
+    return kOK;
+  }
+  TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override {
+    if (outFrame == nullptr) return kInvalidArgument;
+    *outFrame = content;  // the window system draws frames around the content
+    return kOK;
+  }
+  TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override {
+    if (outContent == nullptr) return kInvalidArgument;
+    *outContent = frame;
+    return kOK;
+  }
+  TResult GetFocusedView(IView** outView) override {
+    if (outView == nullptr) return kInvalidArgument;
+    *outView = fFocused;
+    return kOK;
+  }
+  TResult SetFocusedView(IView* viewOrNull) override {
+    auto* view = static_cast<CQtView*>(viewOrNull);
+    if (view != nullptr && view->fWindow != this) return kInvalidArgument;
+    fFocused = view;
+    if (view && view->fWidget)
+      view->fWidget->setFocus(Qt::OtherFocusReason);
+    else if (Widget())
+      Widget()->setFocus(Qt::OtherFocusReason);
+    return kOK;
+  }
+  void ForgetView(CQtView* view) {
+    if (fFocused == view) fFocused = nullptr;
+  }
+  void OrphanViews() {
+    if (fRoot)
+      for (CQtView* child : fRoot->fChildren) child->Orphan();
+  }
+
+  std::unique_ptr<CQtView> fRoot;
+  CQtView* fFocused = nullptr;
+};
+
+TResult CQtView::GetWindow(IWindow** outWindow) {
+  if (outWindow == nullptr) return kInvalidArgument;
+  *outWindow = fWindow;
+  return fWindow ? kOK : kIllegalCallSequence;
 }
 
 // A message box whose Escape key and close box answer only a button titled
@@ -193,6 +377,8 @@ class CAlertBox : public QMessageBox {
   }
 };
 
+bool RouteKeyToCapture(QKeyEvent* event);
+
 class CDialogWidget : public QDialog {
  public:
   explicit CDialogWidget(CQtModalDialog* owner) : fOwner(owner) {}
@@ -204,16 +390,17 @@ class CDialogWidget : public QDialog {
   void reject() override {}
 };
 
-class CQtModalDialog final : public IModalDialog, public IWindow {
+class CQtModalDialog final : public IModalDialog, public CQtWindow {
  public:
   CQtModalDialog() : fWidget(new CDialogWidget(this)) {
     fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
     fWidget->setWindowModality(Qt::ApplicationModal);
     fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
   }
-  ~CQtModalDialog() {
+  ~CQtModalDialog() override {
     delete fBehavior;
     fBehavior = nullptr;
+    OrphanViews();
     if (fWidget) {
       fWidget->fOwner = nullptr;
       delete fWidget.data();
@@ -247,30 +434,15 @@ class CQtModalDialog final : public IModalDialog, public IWindow {
   }
   TResult Close() override;
 
-  // IWindow
-  TResult GetRootView(IView** outView) override {
-    if (outView == nullptr) return kInvalidArgument;
-    *outView = fRoot.get();
-    return kOK;
+  QWidget* Widget() const override { return fWidget.data(); }
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
   }
-  TResult IsActive(std::int32_t* outActive) override {
-    if (outActive == nullptr) return kInvalidArgument;
-    *outActive = fWidget && fWidget->isActiveWindow() ? 1 : 0;
-    return kOK;
-  }
-  TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override {
-    if (outFrame == nullptr) return kInvalidArgument;
-    *outFrame = content;  // frames are drawn by the window system around the content
-    return kOK;
-  }
-  TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override {
-    if (outContent == nullptr) return kInvalidArgument;
-    *outContent = frame;
-    return kOK;
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
   }
 
   QPointer<CDialogWidget> fWidget;
-  std::unique_ptr<CQtView> fRoot;
   IModalDialogBehavior* fBehavior = nullptr;
   TModalDialogProperties fProperties{};
   QEventLoop* fLoop = nullptr;
@@ -278,10 +450,11 @@ class CQtModalDialog final : public IModalDialog, public IWindow {
 };
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
   std::int32_t handled = 0;
-  if (fOwner && fOwner->fBehavior) {
+  if (fOwner) {
     CCallback callback;
-    fOwner->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
   }
   if (!handled) QDialog::keyPressEvent(event);
 }
@@ -305,13 +478,95 @@ class CQtCursor final : public ICursor {
   Qt::CursorShape fShape;
 };
 
+// ---------------------------------------------------------------------------
+// Quit requests from outside: the signal handler only writes a byte; the loop
+// reads it and asks the application.
+
+int gSignalPipe[2] = {-1, -1};
+
+extern "C" void OnQuitSignal(int) {
+  if (gSignalPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+  }
+}
+
+class CSignalWatch {
+ public:
+  CSignalWatch() {
+    if (::pipe(gSignalPipe) != 0) return;
+    for (int fd : gSignalPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : gSignalPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &fOldInt);
+    ::sigaction(SIGTERM, &action, &fOldTerm);
+  }
+  ~CSignalWatch() {
+    if (gSignalPipe[0] < 0) return;
+    ::sigaction(SIGINT, &fOldInt, nullptr);
+    ::sigaction(SIGTERM, &fOldTerm, nullptr);
+    for (int& fd : gSignalPipe) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  CSignalWatch(const CSignalWatch&) = delete;
+  CSignalWatch& operator=(const CSignalWatch&) = delete;
+  int ReadEnd() const noexcept { return gSignalPipe[0]; }
+  // Answers whether a signal came since the last call.
+  static bool Drain() {
+    bool any = false;
+    char buffer[16];
+    while (gSignalPipe[0] >= 0 && ::read(gSignalPipe[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+  }
+
+ private:
+  struct sigaction fOldInt {
+  }, fOldTerm{};
+};
+
+struct TCaptureState {
+  IMouseCapture* capture = nullptr;
+  CQtWindow* window = nullptr;
+  CQtView* view = nullptr;
+  TMouseEvent press{};
+};
+
+struct TWaitState {
+  bool active = false;
+  QPoint start;
+  std::int32_t answer = kNeitherDragNorClick;
+  QEventLoop* loop = nullptr;
+};
+
+class CQtShell;
+
+// Sees every event of the application first: a running mouse capture or a
+// wait for a drag takes the mouse and keys before any widget does.
+class CEventRouter final : public QObject {
+ public:
+  explicit CEventRouter(CQtShell* shell) : fShell(shell) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CQtShell* fShell;
+};
+
 class CQtShell final : public ILumShell {
  public:
-  CQtShell() {
+  CQtShell() : fRouter(this) {
     fIdleTimer.setSingleShot(true);
     QObject::connect(&fIdleTimer, &QTimer::timeout, [this] { IdleTick(); });
+    qApp->installEventFilter(&fRouter);
   }
   ~CQtShell() {
+    qApp->removeEventFilter(&fRouter);
+    if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
     // Dialogs still open belong to the shell and go with it.
     for (CQtModalDialog* dialog : fDialogs) fPendingDeletes.push_back(dialog);
     fDialogs.clear();
@@ -325,23 +580,83 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
-  TResult Run(ILumShellRunBehavior* behavior) override {
+  // ---- Event loop and quitting.
+  TResult Run(ILumShellRunBehavior* behavior, const TRunParameters& parameters) override {
     if (behavior == nullptr) return kInvalidArgument;
-    if (fRunBehavior != nullptr) return kIllegalCallSequence;
+    if (fRunning) return kIllegalCallSequence;
+    fRunning = true;
     fRunBehavior = behavior;
-    TResult result = behavior->OnStart();
-    if (result == kOK) {
-      fIdleTimer.start(0);
-      QApplication::exec();
-      fIdleTimer.stop();
-      result = behavior->OnShutdown();
+    fQuitting = false;
+    const QString name = ToQString(parameters.applicationName, 255);
+    if (!name.isEmpty()) QApplication::setApplicationDisplayName(name);
+    CSignalWatch signalWatch;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (signalWatch.ReadEnd() >= 0) {
+      notifier = std::make_unique<QSocketNotifier>(signalWatch.ReadEnd(), QSocketNotifier::Read);
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+        if (CSignalWatch::Drain()) AskToQuit();
+      });
     }
+    TResult result = kOK;
+    {
+      CCallback callback;
+      result = behavior->OnStart();
+    }
+    if (result != kOK) {
+      FlushDeletes();
+      fRunBehavior = nullptr;
+      fRunning = false;
+      return result;
+    }
+    const auto activation =
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+          Report([&] {
+            return fRunBehavior->OnActivate(state == Qt::ApplicationActive ? kApplicationActivated
+                                                                           : kApplicationDeactivated);
+          });
+        });
+    if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
+    for (std::size_t i = 0; i < fMessages.size(); ++i) ScheduleMessages();
+    if (fQuitting) ScheduleQuitPass();
+    fIdleTimer.start(0);
+    QEventLoop loop;
+    fMainLoop = &loop;
+    if (!fEnded) loop.exec();
+    fMainLoop = nullptr;
+    fEnded = false;
+    fIdleTimer.stop();
+    QObject::disconnect(activation);
+    Report([&] { return behavior->OnShutdown(); });
     FlushDeletes();
     fRunBehavior = nullptr;
-    return result;
+    fQuitting = false;
+    fMessages.clear();
+    fRunning = false;
+    delete behavior;
+    return kOK;
+  }
+  TResult GetRunBehavior(ILumShellRunBehavior** out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fRunBehavior;
+    return fRunBehavior ? kOK : kIllegalCallSequence;
+  }
+  TResult PostMessage(std::int32_t code, void* data) override {
+    fMessages.push_back({code, data});
+    if (fRunBehavior) ScheduleMessages();
+    return kOK;
   }
   TResult Quit() override {
-    QApplication::exit(0);
+    fQuitting = true;
+    if (fRunning) ScheduleQuitPass();
+    return kOK;
+  }
+  TResult IsQuitting(std::int32_t* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fQuitting ? 1 : 0;
+    return kOK;
+  }
+  TResult CancelQuit() override {
+    fQuitting = false;
     return kOK;
   }
   TResult ProcessEvents() override {
@@ -350,7 +665,7 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
   TResult WakeUp() override {
-    if (fRunBehavior == nullptr) return kOK;
+    if (fRunBehavior == nullptr || !fRunning) return kOK;
     // A wake-up from inside the tick must survive the re-arming that follows it.
     if (fInTick)
       fWoken = true;
@@ -359,6 +674,7 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
+  // ---- Texts, alerts, sound, cursors, commands.
   TResult SetResourceFolder(const char* utf8Path) override {
     if (utf8Path == nullptr) return kInvalidArgument;
     fResourceFolder = utf8Path;
@@ -394,7 +710,7 @@ class CQtShell final : public ILumShell {
     }
     return kOK;
   }
-  TResult UpdateCursor() override { return kOK; }
+  TResult UpdateCursor() override;
   TResult InvalidateCommandStatus() override {
     // Menus are rebuilt from the application's status on the next pass of the loop.
     ++fCommandStatusGeneration;
@@ -408,32 +724,120 @@ class CQtShell final : public ILumShell {
     *outMatches = NSLumShellCommon::KeyMatches(event, shortcut) ? 1 : 0;
     return kOK;
   }
+  TResult GetInputState(IWindow* windowOrNull, TInputState* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = TInputState{};
+    QPoint position = QCursor::pos();
+    if (windowOrNull) {
+      QWidget* widget = static_cast<CQtWindow*>(windowOrNull)->Widget();
+      if (widget == nullptr) return kIllegalCallSequence;
+      position = widget->mapFromGlobal(position);
+      QWidget* focus = widget->focusWidget();
+      out->textInput = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                               qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+                           ? 1
+                           : 0;
+    }
+    out->x = position.x();
+    out->y = position.y();
+    out->modifiers = ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+    out->buttons = fButtons;
+    return kOK;
+  }
+  TResult FillEventState(TCommandEvent* event) override {
+    if (event == nullptr) return kInvalidArgument;
+    event->modifiers = ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+    event->timeMs = Clock().elapsed();
+    return kOK;
+  }
 
+  // ---- Views.
   TResult CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) override {
     if (creator == nullptr || parent == nullptr || outView == nullptr) return kInvalidArgument;
     auto* parentView = static_cast<CQtView*>(parent);
-    if (!parentView->fWidget) return kIllegalCallSequence;
-    auto view = std::make_unique<CQtView>(nullptr, parentView, parentView->fWindow, false);
-    auto* widget = new CViewWidget(parentView->fWidget, view.get());
+    if (!parentView->fWidget || parentView->fWindow == nullptr) return kIllegalCallSequence;
+    auto* widget = new CViewWidget(parentView->fWidget, nullptr);
     if (name) widget->setObjectName(QString::fromUtf8(name));
-    view->fWidget = widget;
+    auto view = std::make_unique<CQtView>(widget, parentView, parentView->fWindow, false);
+    view->fRecord.left = view->fRecord.right = parentView->ContentOrigin().x();
+    view->fRecord.top = view->fRecord.bottom = parentView->ContentOrigin().y();
+    view->Apply();
     IViewBehavior* behavior = nullptr;
-    const TResult result = creator->CreateBehavior(view.get(), &behavior);
-    if (result != kOK) {
+    TResult result = kOK;
+    {
+      CCallback callback;
+      result = creator->CreateBehavior(view.get(), &behavior);
+    }
+    if (result != kOK || behavior == nullptr) {
+      std::erase(parentView->fChildren, view.get());
       delete widget;
-      return result;
+      delete behavior;
+      return result == kOK ? kLogicError : result;
     }
     view->fBehavior = behavior;
+    widget->fView = view.get();
     widget->show();
     *outView = view.release();
     return kOK;
   }
+  TResult InvalidateRect(IView* view, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom) override {
+    if (view == nullptr) return kInvalidArgument;
+    auto* qtView = static_cast<CQtView*>(view);
+    if (!qtView->fWidget) return kOK;
+    if (right <= left || bottom <= top) return kOK;
+    const QPoint origin = qtView->ContentOrigin();
+    // Widths of more than the int range cannot be asked of Qt; the widget's
+    // own rectangle bounds what is painted anyway.
+    const QRect wanted = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const QRect own = QRect(origin, qtView->fWidget->size());
+    qtView->fWidget->update(wanted.intersected(own).translated(-origin));
+    return kOK;
+  }
+  TResult BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) override {
+    if (capture == nullptr || window == nullptr || view == nullptr) return kInvalidArgument;
+    if (fCapture.capture != nullptr) return kIllegalCallSequence;
+    auto* qtView = static_cast<CQtView*>(view);
+    if (qtView->fWindow != window) return kInvalidArgument;
+    fCapture.capture = capture;
+    fCapture.window = static_cast<CQtWindow*>(window);
+    fCapture.view = qtView;
+    fCapture.press = fLastPress;
+    return kOK;
+  }
+  TResult EndMouseCapture(const TMouseEvent&) override {
+    if (fCapture.capture == nullptr) return kIllegalCallSequence;
+    EndCapture();
+    return kOK;
+  }
+  TResult WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) override {
+    if (window == nullptr || outAnswer == nullptr) return kInvalidArgument;
+    *outAnswer = kNeitherDragNorClick;
+    if (fButtons == 0 || fWait.active) return kOK;
+    QEventLoop loop;
+    fWait = TWaitState{true, fLastPressGlobal, kNeitherDragNorClick, &loop};
+    loop.exec();
+    *outAnswer = fWait.answer;
+    fWait = TWaitState{};
+    return kOK;
+  }
+  TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = event.keyCode == entry.keyCode ? 1 : 0;
+    return kOK;
+  }
+  TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
 
+  // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
     if (creator == nullptr) return kInvalidArgument;
     auto* dialog = new CQtModalDialog();
     TResult result = kLogicError;
-    IModalDialogBehavior* behavior = creator->Create(dialog, &result);
+    IModalDialogBehavior* behavior = nullptr;
+    {
+      CCallback callback;
+      behavior = creator->Create(dialog, &result);
+    }
     if (result != kOK || behavior == nullptr) {
       delete dialog;
       return result == kOK ? kLogicError : result;
@@ -464,8 +868,10 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
+  // ---- Inside the shell.
   void ScheduleDelete(CQtModalDialog* dialog) {
     std::erase(fDialogs, dialog);
+    if (fCapture.window == dialog) EndCapture();
     fPendingDeletes.push_back(dialog);
     // Deleted once control is back in the loop, never inside the caller.
     FlushDeletesSoon();
@@ -474,15 +880,89 @@ class CQtShell final : public ILumShell {
     fPendingBehaviors.push_back(behavior);
     FlushDeletesSoon();
   }
-  bool HasPendingDeletes() const noexcept { return !fPendingDeletes.empty() || !fPendingBehaviors.empty(); }
+  bool HasPendingDeletes() const noexcept {
+    return !fPendingDeletes.empty() || !fPendingBehaviors.empty() || !fPendingCaptures.empty();
+  }
   void FlushDeletes(bool evenInCallbacks = false) {
     if (gCallbackDepth > 0 && !evenInCallbacks) return;
+    std::vector<IMouseCapture*> captures;
+    captures.swap(fPendingCaptures);
+    for (IMouseCapture* capture : captures) delete capture;
     std::vector<CQtModalDialog*> pending;
     pending.swap(fPendingDeletes);
     for (CQtModalDialog* dialog : pending) delete dialog;
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
+  }
+  void ForgetView(CQtView* view) {
+    if (fCapture.view == view) EndCapture();
+    if (fHover == view) fHover = nullptr;
+    if (view->fWindow) view->fWindow->ForgetView(view);
+  }
+  // The capture object is the program's; it is deleted outside its callbacks.
+  void EndCapture() {
+    if (fCapture.capture == nullptr) return;
+    fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
+    FlushDeletesSoon();
+  }
+  // Runs a call of the run behaviour and reports a failure back to it.
+  template <class TCall>
+  void Report(TCall call) {
+    if (fRunBehavior == nullptr) return;
+    CCallback callback;
+    const TResult result = call();
+    if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  }
+  void AskToQuit() {
+    Report([&] { return fRunBehavior->OnQuitRequest(); });
+  }
+  void ScheduleMessages() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (gShell) gShell->DeliverMessage();
+        },
+        Qt::QueuedConnection);
+  }
+  void DeliverMessage() {
+    if (fRunBehavior == nullptr || fMessages.empty()) return;
+    const auto [code, data] = fMessages.front();
+    fMessages.pop_front();
+    Report([&] { return fRunBehavior->OnMessage(code, data); });
+  }
+  void ScheduleQuitPass() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (gShell) gShell->QuitPass();
+        },
+        Qt::QueuedConnection);
+  }
+  void QuitPass() {
+    if (!fQuitting || !fRunning) return;
+    // Windows that may hold unsaved work are asked to close; any of them can
+    // cancel the quit.
+    for (const auto& ask : fQuitAskers) {
+      ask();
+      if (!fQuitting) return;
+    }
+    if (!fQuitting) return;
+    fEnded = true;
+    if (fMainLoop) fMainLoop->quit();
+  }
+  // Menu commands and commands of the tests: the focused view and its
+  // parents, then the active window, then the application.
+  TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
+  TResult DeliverMouse(CQtView* view, QMouseEvent* event, bool press);
+  // During a capture keys go to it first; answers whether it consumed the key.
+  bool RouteKeyToCapture(QKeyEvent* event) {
+    if (fCapture.capture == nullptr) return false;
+    std::int32_t status = kKeyNotConsumed;
+    CCallback callback;
+    fCapture.capture->OnKeyDown(ToKeyEvent(event), &status);
+    return status == kKeyConsumed;
   }
 
   bool PerformStepOn(CQtModalDialog* dialog, const TScriptStep& step) {
@@ -493,6 +973,14 @@ class CQtShell final : public ILumShell {
 
   std::string fResourceFolder;
   ILumShellRunBehavior* fRunBehavior = nullptr;
+  bool fRunning = false;
+  bool fQuitting = false;
+  bool fEnded = false;
+  QEventLoop* fMainLoop = nullptr;
+  std::deque<std::pair<std::int32_t, void*>> fMessages;
+  // Filled by the kinds of window that take part in quitting.
+  std::vector<std::function<void()>> fQuitAskers;
+  IMenuBar* fMenuBar = nullptr;
   QTimer fIdleTimer;
   bool fOverride = false;
   bool fInTick = false;
@@ -502,6 +990,22 @@ class CQtShell final : public ILumShell {
   std::vector<CQtModalDialog*> fDialogs;
   std::vector<CQtModalDialog*> fPendingDeletes;
   std::vector<IViewBehavior*> fPendingBehaviors;
+  std::vector<IMouseCapture*> fPendingCaptures;
+  CEventRouter fRouter;
+  TCaptureState fCapture;
+  TWaitState fWait;
+  std::uint32_t fButtons = 0;
+  TMouseEvent fLastPress{};
+  QPoint fLastPressGlobal;
+  qint64 fLastPressTime = -1000000;
+  QPointF fLastPressGlobalF;
+  quint64 fLastPressStamp = 0;
+  int fClicks = 0;
+  // Where the test hooks' press went: moves and the release follow it there.
+  QPointer<QWidget> fHookGrab;
+  Qt::MouseButtons fHookButtons;
+  quint64 fHookStamp = 1;
+  CQtView* fHover = nullptr;
 
  private:
   void IdleTick() {
@@ -564,21 +1068,333 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
   return false;
 }
 
-void FlushDeletesSoon() {
-  if (gShell && gShell->HasPendingDeletes())
-    QTimer::singleShot(0, [] {
-      if (gShell) gShell->FlushDeletes();
-    });
+// ---------------------------------------------------------------------------
+// Mouse, wheel and key events of views
+
+std::int32_t PressKind(const QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return kMouseContextPress;
+  if (event->button() == Qt::MiddleButton) return kMouseOtherPress;
+  if (event->modifiers() & Qt::MetaModifier) return kMouseContextPress;
+  return kMousePress;
+}
+
+std::int32_t ButtonIndex(Qt::MouseButton button) {
+  return button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : 0;
+}
+
+std::uint32_t ButtonBits(Qt::MouseButtons buttons) {
+  std::uint32_t bits = 0;
+  if (buttons & Qt::LeftButton) bits |= 1;
+  if (buttons & Qt::RightButton) bits |= 2;
+  if (buttons & Qt::MiddleButton) bits |= 4;
+  return bits;
+}
+
+// Content coordinates of a global position in the window of a view.
+QPoint ContentPosition(CQtWindow* window, const QPointF& global) {
+  QWidget* widget = window ? window->Widget() : nullptr;
+  const QPoint point(static_cast<int>(global.x()), static_cast<int>(global.y()));
+  return widget ? widget->mapFromGlobal(point) : point;
+}
+
+TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks) {
+  TMouseEvent mouse{};
+  mouse.kind = kind;
+  mouse.x = content.x();
+  mouse.y = content.y();
+  mouse.modifiers = ToModifierWord(event->modifiers());
+  mouse.clickCount = clicks;
+  mouse.button = ButtonIndex(event->button());
+  mouse.timeMs = Clock().elapsed();
+  return mouse;
+}
+
+void CViewWidget::paintEvent(QPaintEvent* event) {
+  if (fView == nullptr || fView->fBehavior == nullptr) return;
+  CCallback callback;
+  QPainter painter(this);
+  const QPoint origin = fView->ContentOrigin();
+  painter.translate(-origin);
+  const QRegion region = event->region().translated(origin);
+  painter.setClipRegion(region);
+  CQtDrawTools tools(&painter, region, QRect(origin, size()));
+  ILumShellRunBehavior* run = gShell ? gShell->fRunBehavior : nullptr;
+  // Draw tools are bound to a canvas only inside the application's bracket.
+  if (run && run->BeginDrawing(&tools, 0) != kOK) return;
+  fView->fBehavior->DoDraw(&tools);
+  if (fView && fView->fBehavior) fView->fBehavior->DoDrawOverlay(&tools);
+  if (run && gShell && gShell->fRunBehavior == run) run->EndDrawing(&tools);
+}
+
+void CViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, true) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, false) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* event) {
+  // Offered up the views here: Qt hands an unhandled wheel on to windows.
+  event->accept();
+  if (fView == nullptr || gShell == nullptr) return;
+  TWheelEvent wheel{};
+  wheel.kind = kMouseWheelEvent;
+  const QPoint content = fView->ToContent(event->position());
+  wheel.x = content.x();
+  wheel.y = content.y();
+  wheel.modifiers = ToModifierWord(event->modifiers());
+  wheel.deltaX = static_cast<float>(event->angleDelta().x()) / 120.0f;
+  wheel.deltaY = static_cast<float>(event->angleDelta().y()) / 120.0f;
+  wheel.timeMs = Clock().elapsed();
+  std::int32_t handled = 0;
+  CCallback callback;
+  if (gShell->fCapture.capture) {
+    gShell->fCapture.capture->OnMouseWheel(wheel, &handled);
+    return;
+  }
+  // A view destroyed by its own callback ends the walk.
+  QPointer<CViewWidget> self(this);
+  for (CQtView* view = fView; view != nullptr && !handled && self && self->fView;) {
+    CQtView* parent = view->fParent;
+    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
+    view = parent;
+  }
+}
+
+void CViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (gShell && gShell->RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) event->ignore();
+}
+
+void CViewWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fWindow) fView->fWindow->fFocused = fView;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(1);
+  }
+}
+
+void CViewWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(0);
+  }
+}
+
+void CViewWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(1);
+  }
+}
+
+void CViewWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(0);
+  }
+}
+
+void CViewWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoActivationChanged(isActiveWindow() ? 1 : 0);
+  }
+}
+
+// Presses and moves: a wait for a drag and a running capture come first; a
+// view that does not handle the event leaves it to its parent (kLogicError).
+TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
+  fButtons = ButtonBits(event->buttons());
+  const QPointF global = event->globalPosition();
+  if (press) {
+    // A press that a child left unhandled reaches its parents as the same press.
+    const bool again = event->timestamp() == fLastPressStamp && global == fLastPressGlobalF;
+    if (!again) {
+      const qint64 now = Clock().elapsed();
+      const bool near =
+          (global.toPoint() - fLastPressGlobal).manhattanLength() <= QApplication::startDragDistance();
+      const bool repeated = near && now - fLastPressTime <= QApplication::doubleClickInterval() &&
+                            PressKind(event) == fLastPress.kind;
+      fClicks = repeated ? fClicks + 1 : 1;
+      fLastPressTime = now;
+      fLastPressGlobal = global.toPoint();
+      fLastPressGlobalF = global;
+      fLastPressStamp = event->timestamp();
+    }
+    fLastPress = MakeMouseEvent(PressKind(event), ContentPosition(view->fWindow, global), event, fClicks);
+  }
+  if (fWait.active) {
+    if (!press && (global.toPoint() - fWait.start).manhattanLength() >= QApplication::startDragDistance()) {
+      fWait.answer = kDragStarted;
+      fWait.active = false;
+      if (fWait.loop) fWait.loop->quit();
+    }
+    return kOK;
+  }
+  CCallback callback;
+  if (fCapture.capture) {
+    const TMouseEvent mouse =
+        MakeMouseEvent(press ? fLastPress.kind : (fButtons ? kMouseDrag : kMouseMove),
+                       ContentPosition(fCapture.window, global), event, press ? fClicks : 0);
+    if (press)
+      fCapture.capture->OnMouseDown(mouse);
+    else if (fButtons)
+      fCapture.capture->OnMouseDragged(mouse);
+    else
+      fCapture.capture->OnCaptureLost(mouse.x, mouse.y);
+    return kOK;
+  }
+  if (view->fBehavior == nullptr) return kLogicError;
+  std::int32_t handled = 0;
+  if (press) {
+    view->fBehavior->DoMouseDown(fLastPress, &handled);
+    return handled ? kOK : kLogicError;
+  }
+  const TMouseEvent mouse =
+      MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
+  view->fBehavior->DoMouseMoved(mouse, kHoverCode, &handled);
+  if (fButtons == 0 && view->fBehavior && view->fWidget) {
+    std::int32_t cursorHandled = 0;
+    ICursor* cursor = nullptr;
+    view->fBehavior->DoGetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
+    if (cursorHandled && cursor)
+      view->fWidget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+    else if (view->fWidget)
+      view->fWidget->unsetCursor();
+    if (cursor) cursor->Release();
+  }
+  return handled ? kOK : kLogicError;
+}
+
+TResult CQtShell::UpdateCursor() {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  auto* widget = dynamic_cast<CViewWidget*>(under);
+  if (widget == nullptr || widget->fView == nullptr || widget->fView->fBehavior == nullptr) return kOK;
+  TMouseEvent mouse{};
+  mouse.kind = kMouseMove;
+  const QPoint content = widget->fView->ToContent(widget->mapFromGlobal(QCursor::pos()));
+  mouse.x = content.x();
+  mouse.y = content.y();
+  std::int32_t handled = 0;
+  ICursor* cursor = nullptr;
+  CCallback callback;
+  widget->fView->fBehavior->DoGetCursor(mouse, kHoverCode, &handled, &cursor);
+  if (handled && cursor)
+    widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+  else
+    widget->unsetCursor();
+  if (cursor) cursor->Release();
+  return kOK;
+}
+
+TResult CQtShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
+  TCommandEvent command{};
+  command.kind = kEventCommand;
+  command.commandId = commandId;
+  command.value = value;
+  FillEventState(&command);
+  CCallback callback;
+  QWidget* active = QApplication::activeWindow();
+  CQtWindow* window = nullptr;
+  for (CQtModalDialog* dialog : fDialogs)
+    if (dialog->Widget() == active) window = dialog;
+  // Without a window system nothing is active; the front window stands in.
+  if (window == nullptr && active == nullptr && !fDialogs.empty()) window = fDialogs.back();
+  if (window) {
+    for (CQtView* view = window->fFocused; view != nullptr; view = view->fParent) {
+      std::int32_t handled = 0;
+      if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
+      if (handled) return kOK;
+    }
+    std::int32_t handled = 0;
+    window->BehaviorCommand(command, &handled);
+    if (handled) return kOK;
+  }
+  if (fRunBehavior == nullptr) return kIllegalCallSequence;
+  std::int32_t handled = 0;
+  const TResult result = fRunBehavior->OnCommand(command, &handled);
+  if (result != kOK) fRunBehavior->OnError(result);
+  return result;
+}
+
+bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (watched->isWidgetType()) fShell->fButtons = ButtonBits(static_cast<QMouseEvent*>(event)->buttons());
+      return false;
+    case QEvent::MouseButtonRelease: {
+      if (!watched->isWidgetType()) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      fShell->fButtons = ButtonBits(mouse->buttons());
+      if (fShell->fWait.active) {
+        fShell->fWait.answer = kClicked;
+        fShell->fWait.active = false;
+        if (fShell->fWait.loop) fShell->fWait.loop->quit();
+        return true;
+      }
+      if (fShell->fCapture.capture && fShell->fButtons == 0) {
+        TMouseEvent up = MakeMouseEvent(fShell->fLastPress.kind,
+                                        ContentPosition(fShell->fCapture.window, mouse->globalPosition()),
+                                        mouse, fShell->fLastPress.clickCount);
+        IMouseCapture* capture = fShell->fCapture.capture;
+        {
+          CCallback callback;
+          capture->OnMouseUp(up);
+        }
+        if (fShell->fCapture.capture == capture) fShell->EndCapture();
+        return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+TResult CQtView::MoveBy(std::int32_t dx, std::int32_t dy) {
+  if (fAdopted) return kIllegalCallSequence;
+  Shift(dx, dy);
+  Apply();
+  for (CQtView* child : fChildren) child->Apply();
+  if (fBehavior && (dx != 0 || dy != 0)) {
+    CCallback callback;
+    fBehavior->DoMoved(dx, dy);
+  }
+  return kOK;
 }
 
 TResult CQtView::Detach() {
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) widget->fView = nullptr;
+  if (fBehavior && gShell) gShell->ScheduleDelete(fBehavior);
   fBehavior = nullptr;
   return kOK;
 }
 
 TResult CQtView::Destroy() {
   if (fAdopted) return kIllegalCallSequence;
+  if (gShell) gShell->ForgetView(this);
+  for (CQtView* child : fChildren) {
+    child->fParent = nullptr;
+    child->Orphan();
+  }
+  if (fParent) std::erase(fParent->fChildren, this);
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) {
     widget->fView = nullptr;
     widget->hide();
@@ -671,7 +1487,18 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   return listener->SetResult(answer);
 }
 
+bool RouteKeyToCapture(QKeyEvent* event) { return gShell && gShell->RouteKeyToCapture(event); }
+
+void FlushDeletesSoon() {
+  if (gShell && gShell->HasPendingDeletes())
+    QTimer::singleShot(0, [] {
+      if (gShell) gShell->FlushDeletes();
+    });
+}
+
 QApplication* gApplication = nullptr;
+
+CQtWindow* ToQtWindow(IWindow* window) { return static_cast<CQtWindow*>(window); }
 
 }  // namespace
 
@@ -705,7 +1532,8 @@ void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder) {
 
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
   if (shell == nullptr || window == nullptr) return false;
-  auto* dialog = static_cast<CQtModalDialog*>(window);
+  auto* dialog = dynamic_cast<CQtModalDialog*>(ToQtWindow(window));
+  if (dialog == nullptr) return false;
   const bool done = static_cast<CQtShell*>(shell)->PerformStepOn(dialog, step);
   QApplication::processEvents(QEventLoop::AllEvents);
   return done;
@@ -713,10 +1541,101 @@ bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
 
 bool SaveWindowImage(IWindow* window, const char* pngPath) {
   if (window == nullptr || pngPath == nullptr) return false;
-  auto* dialog = static_cast<CQtModalDialog*>(window);
-  if (!dialog->fWidget) return false;
-  const QImage image = dialog->fWidget->grab().toImage();
+  QWidget* widget = ToQtWindow(window)->Widget();
+  if (widget == nullptr) return false;
+  const QImage image = widget->grab().toImage();
   return !image.isNull() && image.save(QString::fromUtf8(pngPath), "PNG");
+}
+
+bool SendMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  if (shell == nullptr || window == nullptr) return false;
+  auto* qtShell = static_cast<CQtShell*>(shell);
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  const QPoint content(x, y);
+  QWidget* target = nullptr;
+  if (action != EMouseAction::kPress && qtShell->fHookButtons != Qt::NoButton) target = qtShell->fHookGrab;
+  if (target == nullptr) {
+    target = top->childAt(content);
+    if (target == nullptr) target = top;
+  }
+  const Qt::MouseButton qtButton = button == 1   ? Qt::RightButton
+                                   : button == 2 ? Qt::MiddleButton
+                                                 : Qt::LeftButton;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  switch (action) {
+    case EMouseAction::kPress:
+      type = QEvent::MouseButtonPress;
+      qtShell->fHookButtons |= qtButton;
+      qtShell->fHookGrab = target;
+      changed = qtButton;
+      break;
+    case EMouseAction::kRelease:
+      type = QEvent::MouseButtonRelease;
+      qtShell->fHookButtons &= ~Qt::MouseButtons(qtButton);
+      changed = qtButton;
+      break;
+    case EMouseAction::kMove: break;
+  }
+  const QPoint global = top->mapToGlobal(content);
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), changed,
+                    qtShell->fHookButtons, ToQtModifiers(modifiers),
+                    QPointingDevice::primaryPointingDevice());
+  event.setTimestamp(++qtShell->fHookStamp);
+  QApplication::sendEvent(target, &event);
+  if (qtShell->fHookButtons == Qt::NoButton) qtShell->fHookGrab = nullptr;
+  return true;
+}
+
+void PostMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  QTimer::singleShot(0, [=] { SendMouse(shell, window, action, x, y, modifiers, button); });
+}
+
+bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float steps,
+               std::uint32_t modifiers) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  QWidget* target = top->childAt(QPoint(x, y));
+  if (target == nullptr) target = top;
+  const QPoint global = top->mapToGlobal(QPoint(x, y));
+  QWheelEvent event(QPointF(target->mapFromGlobal(global)), QPointF(global), QPoint(),
+                    QPoint(0, static_cast<int>(steps * 120.0f)), Qt::NoButton, ToQtModifiers(modifiers),
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  CQtView* focused = ToQtWindow(window)->fFocused;
+  QWidget* target = focused && focused->fWidget ? focused->fWidget.data() : top;
+  QKeyEvent event = ToQKeyEvent(key, QEvent::KeyPress);
+  QApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool SendCommand(ILumShell* shell, std::int32_t commandId) {
+  if (shell == nullptr) return false;
+  return static_cast<CQtShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
+}
+
+bool RenderWindow(ILumShell* shell, IWindow* window) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  // Grabbing paints every widget of the window now.
+  return !top->grab().isNull();
+}
+
+void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
+  auto* qtShell = static_cast<CQtShell*>(shell);
+  if (qtShell && !qtShell->fRunning) qtShell->fRunBehavior = behavior;
 }
 
 }  // namespace NSLumShell
@@ -736,6 +1655,16 @@ QPoint GetViewContentOrigin(IView* view) {
 
 QRect ContentToParentRect(IView* parent, const QRect& contentRect) {
   return contentRect.translated(-GetViewContentOrigin(parent));
+}
+
+QWidget* GetWindowWidget(IWindow* window) { return window ? ToQtWindow(window)->Widget() : nullptr; }
+
+TResult DispatchMenuCommand(std::int32_t commandId, std::int64_t value) {
+  return gShell ? gShell->DispatchCommand(commandId, value) : kIllegalCallSequence;
+}
+
+void SetMenuBar(IMenuBar* menuBar) {
+  if (gShell) gShell->fMenuBar = menuBar;
 }
 
 }  // namespace NSLumShellQt

@@ -68,10 +68,9 @@ TEST(QtShell, RejectsMalformedAlertRequests) {
   SetScriptedResponder(Shell(), nullptr);
 }
 
-class CIdleCounter final : public ILumShellRunBehavior {
+class CIdleCounter final : public CRunBehaviorBase {
  public:
-  TResult OnStart() override { return kOK; }
-  TResult OnShutdown() override { return kOK; }
+  ~CIdleCounter() override { *fDeleted = true; }
   TResult OnIdle(std::int64_t* outNext) override {
     ++fTicks;
     fTimes.push_back(std::chrono::steady_clock::now());
@@ -83,23 +82,38 @@ class CIdleCounter final : public ILumShellRunBehavior {
       return kOK;
     }
     *outNext = 30;
-    if (fTicks == 4) fShell->Quit();
+    *fTicksOut = fTicks;
+    if (fTicks == 4) {
+      *fLastWait = fTimes[3] - fTimes[2];
+      fShell->Quit();
+    }
     return kOK;
   }
   ILumShell* fShell = nullptr;
+  bool* fDeleted = nullptr;
+  int* fTicksOut = nullptr;
+  std::chrono::steady_clock::duration* fLastWait = nullptr;
   int fTicks = 0;
   std::vector<std::chrono::steady_clock::time_point> fTimes;
 };
 
 TEST(QtShell, IdleTickIsReArmedWithTheAnsweredInterval) {
-  CIdleCounter counter;
-  counter.fShell = Shell();
+  auto* counter = new CIdleCounter;
+  bool deleted = false;
+  counter->fDeleted = &deleted;
+  counter->fShell = Shell();
+  int ticks = 0;
+  std::chrono::steady_clock::duration lastWait{};
+  counter->fTicksOut = &ticks;
+  counter->fLastWait = &lastWait;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(Shell()->Run(&counter), kOK);
-  EXPECT_EQ(counter.fTicks, 4);
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(counter, parameters), kOK);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(ticks, 4);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // Ticks 3 and 4 waited for the 30 ms the behaviour asked for.
-  EXPECT_GE(counter.fTimes[3] - counter.fTimes[2], std::chrono::milliseconds(25));
+  EXPECT_GE(lastWait, std::chrono::milliseconds(25));
 }
 
 TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
@@ -185,11 +199,11 @@ TEST(QtShell, ResourceTextsAndCursors) {
 
 namespace {
 
-class CViewBehavior final : public IViewBehavior {
+class CViewBehavior final : public CViewBehaviorBase {
  public:
   explicit CViewBehavior(int* deaths) : fDeaths(deaths) {}
   ~CViewBehavior() override { ++*fDeaths; }
-  TResult DoDraw(void*) override {
+  TResult DoDraw(IDrawTools*) override {
     ++fDraws;
     return kOK;
   }
