@@ -916,8 +916,8 @@ bool CFakeShell::Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, floa
 TResult CFakeShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
   TCommandEvent command{};
   command.kind = kEventCommand;
-  command.commandId = commandId;
-  command.value = value;
+  command.commandID = commandId;
+  command.userValue = static_cast<std::uint64_t>(value);
   FillEventState(&command);
   TCallback callback;
   if (CFakeWindow* window = FrontWindow()) {

@@ -152,8 +152,8 @@ static_assert(sizeof(TKeyEntry) == 16);
 // fields after the value.
 struct TCommandEvent {
   std::int32_t kind;  // 6
-  std::int32_t commandId;
-  std::int64_t value;
+  std::int32_t commandID;
+  std::uint64_t userValue;
   std::uint32_t modifiers;
   std::int32_t reserved;
   std::int64_t timeMs;

@@ -1306,8 +1306,8 @@ TResult CQtShell::UpdateCursor() {
 TResult CQtShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
   TCommandEvent command{};
   command.kind = kEventCommand;
-  command.commandId = commandId;
-  command.value = value;
+  command.commandID = commandId;
+  command.userValue = static_cast<std::uint64_t>(value);
   FillEventState(&command);
   CCallback callback;
   QWidget* active = QApplication::activeWindow();

@@ -158,7 +158,7 @@ class CTestView final : public CViewBehaviorBase {
     return kOK;
   }
   TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
-    fLog->push_back(fName + " command " + std::to_string(event.commandId));
+    fLog->push_back(fName + " command " + std::to_string(event.commandID));
     *outHandled = fHandles ? 1 : 0;
     return kOK;
   }
@@ -229,7 +229,7 @@ class CRecordingDrawRun final : public CRunBehaviorBase {
     return kOK;
   }
   TResult OnCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
-    fLog->push_back("application command " + std::to_string(event.commandId));
+    fLog->push_back("application command " + std::to_string(event.commandID));
     *outHandled = 1;
     return kOK;
   }
