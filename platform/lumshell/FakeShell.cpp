@@ -11,6 +11,7 @@
 #include <csignal>
 #include <deque>
 #include <memory>
+#include <set>
 
 using namespace NSLumShell;
 
@@ -87,6 +88,14 @@ class CFakeWindow : public IWindow {
   bool fActive = true;
 };
 
+// Views that exist: a callback may destroy its view or the view's parents,
+// so a walk up the parents checks each step here.
+std::set<const CFakeView*>& LiveViews() {
+  static std::set<const CFakeView*> views;
+  return views;
+}
+bool IsLive(const CFakeView* view) { return view != nullptr && LiveViews().contains(view); }
+
 class CFakeView final : public IView {
  public:
   CFakeView(CFakeWindow* window, CFakeView* parent, bool adopted)
@@ -94,7 +103,9 @@ class CFakeView final : public IView {
     fRecord.flags = 1;
     fRecord.drawMode = kDrawModeSelf;
     if (parent) parent->fChildren.push_back(this);
+    LiveViews().insert(this);
   }
+  ~CFakeView() { LiveViews().erase(this); }
   TResult GetViewRecord(TViewRecord* out) override {
     if (!out) return kInvalidArgument;
     *out = fRecord;
@@ -819,10 +830,12 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         return true;
       }
       fGrab = window->fRoot->HitTest(x, y);
-      for (CFakeView* view = fGrab; view != nullptr; view = view->fParent) {
+      for (CFakeView* view = fGrab; IsLive(view);) {
+        CFakeView* parent = view->fParent;
         std::int32_t handled = 0;
         if (view->fBehavior) view->fBehavior->DoMouseDown(fLastPress, &handled);
         if (handled) break;
+        view = parent;
       }
       return true;
     }
@@ -844,9 +857,11 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         return true;
       }
       CFakeView* target = fButtons && fGrab ? fGrab : window->fRoot->HitTest(x, y);
-      for (CFakeView* view = target; view != nullptr; view = view->fParent) {
+      for (CFakeView* view = target; IsLive(view);) {
+        CFakeView* parent = view->fParent;
         std::int32_t handled = 0;
         if (view->fBehavior) view->fBehavior->DoMouseMoved(event, kHoverCode, &handled);
+        if (!IsLive(view)) break;
         if (!fButtons && view->fBehavior) {
           std::int32_t cursorHandled = 0;
           ICursor* cursor = nullptr;
@@ -856,6 +871,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
           if (cursorHandled) break;
         }
         if (handled) break;
+        view = parent;
       }
       return true;
     }
@@ -889,10 +905,12 @@ bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
     fCapture.capture->OnKeyDown(key, &status);
     if (status == kKeyConsumed) return true;
   }
-  for (CFakeView* view = window->fFocused; view != nullptr; view = view->fParent) {
+  for (CFakeView* view = window->fFocused; IsLive(view);) {
+    CFakeView* parent = view->fParent;
     std::int32_t handled = 0;
     if (view->fBehavior) view->fBehavior->DoKeyDown(key, &handled);
     if (handled) return true;
+    view = parent;
   }
   std::int32_t handled = 0;
   window->BehaviorKeyDown(key, &handled);
@@ -908,8 +926,11 @@ bool CFakeShell::Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, floa
     fCapture.capture->OnMouseWheel(wheel, &handled);
     return true;
   }
-  for (CFakeView* view = window->fRoot->HitTest(x, y); view != nullptr && !handled; view = view->fParent)
+  for (CFakeView* view = window->fRoot->HitTest(x, y); IsLive(view) && !handled;) {
+    CFakeView* parent = view->fParent;
     if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
+    view = parent;
+  }
   return true;
 }
 
@@ -921,10 +942,12 @@ TResult CFakeShell::DispatchCommand(std::int32_t commandId, std::int64_t value) 
   FillEventState(&command);
   TCallback callback;
   if (CFakeWindow* window = FrontWindow()) {
-    for (CFakeView* view = window->fFocused; view != nullptr; view = view->fParent) {
+    for (CFakeView* view = window->fFocused; IsLive(view);) {
+      CFakeView* parent = view->fParent;
       std::int32_t handled = 0;
       if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
       if (handled) return kOK;
+      view = parent;
     }
     std::int32_t handled = 0;
     window->BehaviorCommand(command, &handled);
@@ -944,7 +967,7 @@ void CFakeShell::Draw(CFakeView* view) {
     if (!run || run->BeginDrawing(&tools, 0) == kOK) {
       ++gRecord.paints;
       view->fBehavior->DoDraw(&tools);
-      if (view->fBehavior) view->fBehavior->DoDrawOverlay(&tools);
+      if (IsLive(view) && view->fBehavior) view->fBehavior->DoDrawOverlay(&tools);
       if (run && fRunBehavior == run) run->EndDrawing(&tools);
     }
   }
@@ -1026,6 +1049,10 @@ bool SendCommand(ILumShell* shell, std::int32_t commandId) {
 
 bool RenderWindow(ILumShell* shell, IWindow* window) {
   return shell && window && static_cast<CFakeShell*>(shell)->Render(static_cast<CFakeWindow*>(window));
+}
+
+IViewBehavior* GetViewBehavior(IView* view) {
+  return IsLive(static_cast<CFakeView*>(view)) ? static_cast<CFakeView*>(view)->fBehavior : nullptr;
 }
 
 void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {

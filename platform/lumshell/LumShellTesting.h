@@ -149,6 +149,8 @@ bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key);
 bool SendCommand(ILumShell* shell, std::int32_t commandId);
 // Paints every view of the window now, inside the drawing bracket.
 bool RenderWindow(ILumShell* shell, IWindow* window);
+// The behaviour the shell calls for a view (null once detached).
+IViewBehavior* GetViewBehavior(IView* view);
 // A behaviour whose drawing bracket and command handling serve tests that do
 // not Run; ignored while Run runs.
 void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior);

@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,14 @@ class CViewWidget : public QWidget {
   void changeEvent(QEvent* event) override;
 };
 
+// Views that exist: a callback may destroy its view or the view's parents,
+// so a walk up the parents checks each step here.
+std::set<const CQtView*>& LiveViews() {
+  static std::set<const CQtView*> views;
+  return views;
+}
+bool IsLive(const CQtView* view) { return view != nullptr && LiveViews().contains(view); }
+
 class CQtView final : public IView {
  public:
   CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted)
@@ -207,7 +216,9 @@ class CQtView final : public IView {
     fRecord.flags = 1;
     fRecord.drawMode = kDrawModeSelf;
     if (parent) parent->fChildren.push_back(this);
+    LiveViews().insert(this);
   }
+  ~CQtView() { LiveViews().erase(this); }
 
   TResult GetViewRecord(TViewRecord* outRecord) override {
     if (outRecord == nullptr) return kInvalidArgument;
@@ -1155,9 +1166,7 @@ void CViewWidget::wheelEvent(QWheelEvent* event) {
     gShell->fCapture.capture->OnMouseWheel(wheel, &handled);
     return;
   }
-  // A view destroyed by its own callback ends the walk.
-  QPointer<CViewWidget> self(this);
-  for (CQtView* view = fView; view != nullptr && !handled && self && self->fView;) {
+  for (CQtView* view = fView; IsLive(view) && !handled;) {
     CQtView* parent = view->fParent;
     if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
     view = parent;
@@ -1269,7 +1278,7 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
   const TMouseEvent mouse =
       MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
   view->fBehavior->DoMouseMoved(mouse, kHoverCode, &handled);
-  if (fButtons == 0 && view->fBehavior && view->fWidget) {
+  if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget) {
     std::int32_t cursorHandled = 0;
     ICursor* cursor = nullptr;
     view->fBehavior->DoGetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
@@ -1317,10 +1326,12 @@ TResult CQtShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
   // Without a window system nothing is active; the front window stands in.
   if (window == nullptr && active == nullptr && !fDialogs.empty()) window = fDialogs.back();
   if (window) {
-    for (CQtView* view = window->fFocused; view != nullptr; view = view->fParent) {
+    for (CQtView* view = window->fFocused; IsLive(view);) {
+      CQtView* parent = view->fParent;
       std::int32_t handled = 0;
       if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
       if (handled) return kOK;
+      view = parent;
     }
     std::int32_t handled = 0;
     window->BehaviorCommand(command, &handled);
@@ -1631,6 +1642,10 @@ bool RenderWindow(ILumShell* shell, IWindow* window) {
   if (top == nullptr) return false;
   // Grabbing paints every widget of the window now.
   return !top->grab().isNull();
+}
+
+IViewBehavior* GetViewBehavior(IView* view) {
+  return IsLive(static_cast<CQtView*>(view)) ? static_cast<CQtView*>(view)->fBehavior : nullptr;
 }
 
 void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {

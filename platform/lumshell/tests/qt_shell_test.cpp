@@ -337,3 +337,98 @@ TEST(QtShell, AlertTextsShowAsTheyStand) {
 }
 
 }  // namespace
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// Paints itself through the canvas record's painter and takes real clicks.
+class CPaintingView final : public CViewBehaviorBase {
+ public:
+  TResult DoDraw(IDrawTools* tools) override {
+    TCanvasDrawingRecord record{};
+    if (tools->BeginCanvasDrawing(&record) != kOK) return kLogicError;
+    auto* painter = static_cast<QPainter*>(record.context);
+    // Window-content coordinates address the view.
+    painter->fillRect(QRect(record.originX, record.originY, record.width, record.height),
+                      QColor(30, 90, 200));
+    painter->fillRect(QRect(record.originX + 10, record.originY + 10, 20, 20), QColor(250, 200, 0));
+    tools->EndCanvasDrawing();
+    ++fDraws;
+    return kOK;
+  }
+  TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
+    fPresses.push_back(event);
+    *outHandled = 1;
+    return kOK;
+  }
+  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    fKeys.push_back(event.keyCode);
+    *outHandled = 1;
+    return kOK;
+  }
+  int fDraws = 0;
+  std::vector<TMouseEvent> fPresses;
+  std::vector<std::uint32_t> fKeys;
+};
+
+class CPaintingCreator final : public IViewCreator {
+ public:
+  TResult CreateBehavior(IView*, IViewBehavior** out) override {
+    fView = new CPaintingView;
+    *out = fView;
+    return kOK;
+  }
+  CPaintingView* fView = nullptr;
+};
+
+TEST(QtShell, RealClicksAndKeysReachAViewThatPaintsInContentCoordinates) {
+  CCreator dialogCreator(Shell());
+  ASSERT_EQ(Shell()->RunModalDialog(&dialogCreator, nullptr, kModalReturnAtOnce, 0), kOK);
+  IWindow* window = nullptr;
+  dialogCreator.fDialog->GetWindow(&window);
+  IView* root = nullptr;
+  window->GetRootView(&root);
+  CPaintingCreator creator;
+  IView* view = nullptr;
+  ASSERT_EQ(Shell()->CreateView(&creator, root, "painting", &view), kOK);
+  TViewRecord record{};
+  view->GetViewRecord(&record);
+  record.left = 40;
+  record.top = 30;
+  record.right = 200;
+  record.bottom = 100;
+  record.flags |= 2;
+  ASSERT_EQ(view->SetViewRecord(record), kOK);
+  QWidget* widget = NSLumShellQt::GetViewWidget(view);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 7));
+  QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, QPoint(50, 20));
+  ASSERT_EQ(creator.fView->fPresses.size(), 2u);
+  EXPECT_EQ(creator.fView->fPresses[0].kind, kMousePress);
+  EXPECT_EQ(creator.fView->fPresses[0].x, 45);  // content coordinates
+  EXPECT_EQ(creator.fView->fPresses[0].y, 37);
+  EXPECT_EQ(creator.fView->fPresses[0].modifiers, kModifierShift);
+  EXPECT_EQ(creator.fView->fPresses[0].clickCount, 1);
+  EXPECT_EQ(creator.fView->fPresses[1].kind, kMouseContextPress);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_Left);
+  QTest::keyClick(widget, Qt::Key_Q);
+  EXPECT_EQ(creator.fView->fKeys, (std::vector<std::uint32_t>{kKeyLeft, 'q'}));
+
+  const std::string png = SNIPORA_SCREENSHOT_DIR "/shell_view.png";
+  ASSERT_TRUE(SaveWindowImage(window, png.c_str()));
+  EXPECT_GT(creator.fView->fDraws, 0);
+  QImage shot(QString::fromStdString(png));
+  ASSERT_FALSE(shot.isNull());
+  const qreal scale = shot.devicePixelRatio();
+  EXPECT_EQ(shot.pixelColor(QPoint(static_cast<int>(45 * scale), static_cast<int>(35 * scale))),
+            QColor(30, 90, 200));
+  EXPECT_EQ(shot.pixelColor(QPoint(static_cast<int>(55 * scale), static_cast<int>(45 * scale))),
+            QColor(250, 200, 0));
+  view->Destroy();
+  dialogCreator.fDialog->Close();
+  Shell()->ProcessEvents();
+}
+
+}  // namespace
