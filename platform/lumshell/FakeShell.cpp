@@ -58,12 +58,34 @@ class CFakeCursor final : public ICursor {
   std::int32_t fId;
 };
 
+enum class EWindowKind { kModal, kModeless, kDocument };
+
 class CFakeWindow : public IWindow {
  public:
   CFakeWindow();
   virtual ~CFakeWindow();
+  virtual EWindowKind Kind() const = 0;
   virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
+  virtual TIntRect Frame() const = 0;
+  TResult SetFocusChain(IView* const* views, std::int32_t count) override {
+    if (count < 0 || (count > 0 && !views)) return kInvalidArgument;
+    fFocusChain.assign(views, views + count);
+    return kOK;
+  }
+  TResult GetNativeWindow(void** out) override {
+    if (!out) return kInvalidArgument;
+    *out = this;
+    return kOK;
+  }
+  TResult GetWindowRect(TIntRect* out) override {
+    if (!out) return kInvalidArgument;
+    *out = Frame();
+    return kOK;
+  }
+  std::vector<IView*> fFocusChain;
+  bool fClosed = false;
   TResult GetRootView(IView** out) override;
   TResult IsActive(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
@@ -160,11 +182,8 @@ class CFakeView final : public IView {
   TResult Detach() override;
   TResult Destroy() override;
 
-  void Shift(std::int32_t dx, std::int32_t dy) {
-    fRecord.left += dx;
-    fRecord.right += dx;
-    fRecord.top += dy;
-    fRecord.bottom += dy;
+  void Shift(std::int64_t dx, std::int64_t dy) {
+    NSLumShellCommon::ShiftRecord(fRecord, dx, dy);
     for (CFakeView* child : fChildren) child->Shift(dx, dy);
   }
   void Orphan() {
@@ -212,6 +231,13 @@ TResult CFakeWindow::GetFocusedView(IView** out) {
 class CFakeDialog final : public IModalDialog, public CFakeWindow {
  public:
   ~CFakeDialog() override { delete fBehavior; }
+  EWindowKind Kind() const override { return EWindowKind::kModal; }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+  }
+  TIntRect Frame() const override {
+    return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
+  }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = this;
@@ -223,8 +249,7 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
-    if (p.width < 0 || p.height < 0 || (p.windowKind != 2200 && p.windowKind != 2201))
-      return kInvalidArgument;
+    if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
     fProperties = p;
     return kOK;
   }
@@ -237,8 +262,61 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
   }
   IModalDialogBehavior* fBehavior = nullptr;
   TModalDialogProperties fProperties{};
-  bool fClosed = false;
 };
+
+void Closed(CFakeWindow* window);
+
+// Modeless dialogs and document windows.
+template <class TShellObject, class TBehavior, EWindowKind kKind>
+class CFakePlainWindow final : public TShellObject, public CFakeWindow {
+ public:
+  ~CFakePlainWindow() override { delete fBehavior; }
+  EWindowKind Kind() const override { return kKind; }
+  TResult GetWindow(IWindow** out) override {
+    if (!out) return kInvalidArgument;
+    *out = this;
+    return kOK;
+  }
+  TResult GetProperties(TWindowProperties* out) override {
+    if (!out) return kInvalidArgument;
+    *out = fProperties;
+    return kOK;
+  }
+  TResult SetProperties(const TWindowProperties& p) override {
+    if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
+    // Content and frame are the same rectangle here; a new content size
+    // keeps the top-left corner.
+    fProperties = p;
+    if (p.width > 0) {
+      fProperties.frameRight = fProperties.frameLeft + p.width;
+      fProperties.frameBottom = fProperties.frameTop + p.height;
+    }
+    return kOK;
+  }
+  TResult Close() override {
+    if (fClosed) return kIllegalCallSequence;
+    fClosed = true;
+    Closed(this);
+    return kOK;
+  }
+  TResult BringToFront();
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
+  }
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
+  }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+  }
+  TIntRect Frame() const override {
+    return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
+  }
+  TBehavior* fBehavior = nullptr;
+  TWindowProperties fProperties{};
+};
+using CFakeModeless = CFakePlainWindow<IModelessDialog, IModelessDialogBehavior, EWindowKind::kModeless>;
+using CFakeDocument = CFakePlainWindow<IDocumentWindow, IDocumentWindowBehavior, EWindowKind::kDocument>;
 
 // The fake's draw tools: an update region and nothing to draw on.
 class CFakeDrawTools final : public IDrawTools {
@@ -283,7 +361,7 @@ class CFakeShell final : public ILumShell {
     if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
     fCapture = {};
     FlushDeletes(true);
-    for (CFakeDialog* d : fOpen) delete d;
+    for (CFakeWindow* w : fOpen) delete w;
   }
   TResult Release() override {
     gShell = nullptr;
@@ -636,21 +714,81 @@ class CFakeShell final : public ILumShell {
     return kOK;
   }
 
+  TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override {
+    return OpenPlain<CFakeModeless>(creator);
+  }
+  TResult CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t, std::int32_t) override {
+    const TResult result = OpenPlain<CFakeDocument>(creator);
+    return result == kOK || result == kInvalidArgument ? result : kLogicError;
+  }
+  TResult EnumerateModalDialogs(IModalDialogGetter* getter) override {
+    if (!getter) return kInvalidArgument;
+    std::vector<IModalDialog*> dialogs;
+    for (auto w = fOpen.rbegin(); w != fOpen.rend(); ++w)
+      if ((*w)->Kind() == EWindowKind::kModal) dialogs.push_back(static_cast<CFakeDialog*>(*w));
+    return dialogs.empty() ? kOK
+                           : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
+  }
+  TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) override {
+    if (!getter) return kInvalidArgument;
+    std::vector<IDocumentWindow*> windows;
+    for (auto w = fOpen.rbegin(); w != fOpen.rend(); ++w)
+      if ((*w)->Kind() == EWindowKind::kDocument) windows.push_back(static_cast<CFakeDocument*>(*w));
+    // Handed over in two parts, as a shell may.
+    const auto half = static_cast<std::int32_t>(windows.size() / 2);
+    if (half > 0) {
+      const TResult r = getter->AddWindow(windows.data(), half);
+      if (r != kOK) return r;
+    }
+    const auto rest = static_cast<std::int32_t>(windows.size()) - half;
+    return rest > 0 ? getter->AddWindow(windows.data() + half, rest) : kOK;
+  }
+  TResult GetScreens(TScreenList* out) override {
+    if (!out) return kInvalidArgument;
+    *out = NSLumShellFake::GetScreens();
+    return out->count > 0 ? kOK : kIllegalCallSequence;
+  }
+  template <class TWindow, class TCreator>
+  TResult OpenPlain(TCreator* creator) {
+    if (!creator) return kInvalidArgument;
+    auto* window = new TWindow();
+    // The shell's first place for a window: the main screen's work area's corner.
+    const TScreenList& screens = NSLumShellFake::GetScreens();
+    const TIntRect& work = screens.screens[screens.mainIndex].workArea;
+    window->fProperties.frameLeft = window->fProperties.frameRight = work.left + 20;
+    window->fProperties.frameTop = window->fProperties.frameBottom = work.top + 20;
+    window->fProperties.windowKind = kWindowKindPlain;
+    TResult r = kLogicError;
+    decltype(window->fBehavior) behavior = nullptr;
+    {
+      TCallback callback;
+      behavior = creator->Create(window, &r);
+    }
+    if (r != kOK || !behavior) {
+      delete window;
+      return r == kOK ? kLogicError : r;
+    }
+    window->fBehavior = behavior;
+    fOpen.push_back(window);
+    ++gRecord.windowsOpened;
+    return kOK;
+  }
+
   // ---- Inside the shell.
-  void Closed(CFakeDialog* dialog) {
-    std::erase(fOpen, dialog);
-    --gRecord.dialogsOpen;
-    if (fCapture.window == dialog) EndCapture();
-    fPending.push_back(dialog);
+  void Closed(CFakeWindow* window) {
+    std::erase(fOpen, window);
+    if (window->Kind() == EWindowKind::kModal) --gRecord.dialogsOpen;
+    if (fCapture.window == window) EndCapture();
+    fPending.push_back(window);
   }
   void FlushDeletes(bool evenInCallbacks = false) {
     if (gCallbackDepth > 0 && !evenInCallbacks) return;
     std::vector<IMouseCapture*> captures;
     captures.swap(fPendingCaptures);
     for (IMouseCapture* capture : captures) delete capture;
-    std::vector<CFakeDialog*> pending;
+    std::vector<CFakeWindow*> pending;
     pending.swap(fPending);
-    for (CFakeDialog* d : pending) delete d;
+    for (CFakeWindow* w : pending) delete w;
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* b : behaviors) delete b;
@@ -691,7 +829,22 @@ class CFakeShell final : public ILumShell {
   }
   void QuitPass() {
     if (!fQuitting || !fRunning) return;
+    // Front to back, every window that may hold work is asked to close; any
+    // of them can cancel.
+    const std::vector<CFakeWindow*> windows(fOpen.rbegin(), fOpen.rend());
+    for (CFakeWindow* window : windows) {
+      if (window->Kind() == EWindowKind::kModal || !IsOpen(window)) continue;
+      {
+        TCallback callback;
+        window->BehaviorCloseRequested(1);
+      }
+      FlushDeletes();
+      if (!fQuitting) return;
+    }
     fEnded = true;
+  }
+  bool IsOpen(const CFakeWindow* window) const {
+    return std::find(fOpen.begin(), fOpen.end(), window) != fOpen.end() && !window->fClosed;
   }
   CFakeWindow* FrontWindow() const { return fOpen.empty() ? nullptr : fOpen.back(); }
 
@@ -704,8 +857,8 @@ class CFakeShell final : public ILumShell {
   bool Render(CFakeWindow* window);
   void Draw(CFakeView* view);
 
-  bool Perform(CFakeDialog* dialog, const TScriptStep& step) {
-    if (!dialog->fBehavior || dialog->fClosed) return false;
+  bool Perform(CFakeWindow* dialog, const TScriptStep& step) {
+    if (dialog->fClosed) return false;
     TCallback callback;
     switch (step.action) {
       case TScriptStep::kNothing: return true;
@@ -714,23 +867,24 @@ class CFakeShell final : public ILumShell {
         key.kind = 50;
         key.keyCode = 27;
         std::int32_t handled = 0;
-        dialog->fBehavior->DoKeyDown(key, &handled);
+        dialog->BehaviorKeyDown(key, &handled);
         return true;
       }
       case TScriptStep::kPressKey: {
         std::int32_t handled = 0;
-        dialog->fBehavior->DoKeyDown(step.key, &handled);
+        dialog->BehaviorKeyDown(step.key, &handled);
         return true;
       }
-      case TScriptStep::kCloseWindow: dialog->fBehavior->DoCloseRequested(0); return true;
+      case TScriptStep::kCloseWindow: dialog->BehaviorCloseRequested(0); return true;
       default: return false;  // no widgets in the headless shell
     }
   }
 
   std::string fFolder;
   IScriptedResponder* fResponder = nullptr;
-  std::vector<CFakeDialog*> fOpen;
-  std::vector<CFakeDialog*> fPending;
+  // Open windows of every kind, the front one last.
+  std::vector<CFakeWindow*> fOpen;
+  std::vector<CFakeWindow*> fPending;
   std::vector<IViewBehavior*> fPendingBehaviors;
   std::vector<IMouseCapture*> fPendingCaptures;
   ILumShellRunBehavior* fRunBehavior = nullptr;
@@ -785,6 +939,18 @@ TResult CFakeView::Destroy() {
   }
   ++gRecord.viewsDestroyed;
   delete this;
+  return kOK;
+}
+
+void Closed(CFakeWindow* window) {
+  if (gShell) gShell->Closed(window);
+}
+
+template <class TShellObject, class TBehavior, EWindowKind kKind>
+TResult CFakePlainWindow<TShellObject, TBehavior, kKind>::BringToFront() {
+  if (fClosed || !gShell) return kIllegalCallSequence;
+  std::erase(gShell->fOpen, this);
+  gShell->fOpen.push_back(this);
   return kOK;
 }
 
@@ -999,6 +1165,7 @@ NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outRe
   gRecord = {};
   gFailures = {};
   NSLumShellFake::GetInput() = {};
+  NSLumShellFake::GetScreens() = NSLumShellFake::DefaultScreens();
   gEventHook = nullptr;
   gShell = new CFakeShell();
   result = kOK;
@@ -1013,8 +1180,7 @@ void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder) {
 
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
   if (!shell || !window) return false;
-  auto* dialog = dynamic_cast<CFakeDialog*>(static_cast<CFakeWindow*>(window));
-  return dialog && static_cast<CFakeShell*>(shell)->Perform(dialog, step);
+  return static_cast<CFakeShell*>(shell)->Perform(static_cast<CFakeWindow*>(window), step);
 }
 
 bool SaveWindowImage(IWindow*, const char*) { return false; }
@@ -1070,11 +1236,23 @@ TInput& GetInput() {
   static TInput input;
   return input;
 }
+NSLumShell::TScreenList& GetScreens() {
+  static NSLumShell::TScreenList screens = DefaultScreens();
+  return screens;
+}
+NSLumShell::TScreenList DefaultScreens() {
+  NSLumShell::TScreenList screens{};
+  screens.count = 1;
+  screens.screens[0] = {{0, 0, 1440, 900}, {0, 24, 1440, 900}, 32};
+  screens.mainIndex = 0;
+  return screens;
+}
 void SetEventHook(std::function<void()> hook) { gEventHook = std::move(hook); }
 std::vector<IModalDialog*> GetOpenDialogs() {
   std::vector<IModalDialog*> result;
   if (gShell)
-    for (CFakeDialog* d : gShell->fOpen) result.push_back(d);
+    for (CFakeWindow* w : gShell->fOpen)
+      if (w->Kind() == EWindowKind::kModal) result.push_back(static_cast<CFakeDialog*>(w));
   return result;
 }
 

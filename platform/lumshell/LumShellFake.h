@@ -29,6 +29,7 @@ struct TFakeRecord {
   bool busyCursorShown = false;
   int dialogsRun = 0;
   int dialogsOpen = 0;
+  int windowsOpened = 0;
   int idleTicks = 0;
   int postedMessages = 0;
   int quits = 0;
@@ -68,6 +69,11 @@ struct TInput {
   std::int32_t textInput = 0;
 };
 TInput& GetInput();
+
+// The screens the fake reports: one 1440 x 900 screen with a 24-pixel menu
+// bar unless a test sets others; reset by LumShell_Create.
+NSLumShell::TScreenList& GetScreens();
+NSLumShell::TScreenList DefaultScreens();
 
 // Runs inside every ProcessEvents call, as a person's clicks would.
 void SetEventHook(std::function<void()> hook);

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTimer>
@@ -234,7 +235,8 @@ class CQtView final : public IView {
       fRecord.drawMode = record.drawMode;
       return kOK;
     }
-    const std::int32_t dx = record.left - fRecord.left, dy = record.top - fRecord.top;
+    const std::int64_t dx = std::int64_t{record.left} - fRecord.left;
+    const std::int64_t dy = std::int64_t{record.top} - fRecord.top;
     fRecord = record;
     // Children keep their place inside the view.
     if (dx != 0 || dy != 0)
@@ -262,19 +264,27 @@ class CQtView final : public IView {
   TResult Detach() override;
   TResult Destroy() override;
 
-  QPoint ContentOrigin() const { return fAdopted ? QPoint(0, 0) : QPoint(fRecord.left, fRecord.top); }
-  void Shift(std::int32_t dx, std::int32_t dy) {
-    fRecord.left += dx;
-    fRecord.right += dx;
-    fRecord.top += dy;
-    fRecord.bottom += dy;
+  QPoint ContentOrigin() const {
+    if (fAdopted) return QPoint(0, 0);
+    return QPoint(std::clamp(fRecord.left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                  std::clamp(fRecord.top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  }
+  void Shift(std::int64_t dx, std::int64_t dy) {
+    NSLumShellCommon::ShiftRecord(fRecord, dx, dy);
     for (CQtView* child : fChildren) child->Shift(dx, dy);
   }
   void Apply() {
     if (!fWidget || fAdopted) return;
     const QPoint parentOrigin = fParent ? fParent->ContentOrigin() : QPoint(0, 0);
-    fWidget->setGeometry(fRecord.left - parentOrigin.x(), fRecord.top - parentOrigin.y(),
-                         fRecord.right - fRecord.left, fRecord.bottom - fRecord.top);
+    // Records may hold any 32-bit edges; widgets take far smaller ones.
+    const auto limit = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+      return static_cast<int>(std::clamp(v, low, high));
+    };
+    fWidget->setGeometry(
+        limit(std::int64_t{fRecord.left} - parentOrigin.x(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.top} - parentOrigin.y(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.right} - fRecord.left, 0, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.bottom} - fRecord.top, 0, QWIDGETSIZE_MAX));
     fWidget->setEnabled((fRecord.flags & 1) != 0);
     fWidget->setFocusPolicy((fRecord.flags & 2) ? Qt::StrongFocus : Qt::NoFocus);
   }
@@ -301,10 +311,19 @@ class CQtView final : public IView {
 // ---------------------------------------------------------------------------
 // Windows: every kind has a top-level widget with the root view on it.
 
+enum class EWindowKind { kModal, kModeless, kDocument };
+
 class CQtWindow : public IWindow {
  public:
   virtual ~CQtWindow() = default;
   virtual QWidget* Widget() const = 0;
+  virtual EWindowKind Kind() const = 0;
+  virtual bool IsClosed() const = 0;
+  // Nothing for a closed window.
+  virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
+  virtual void BehaviorActivated(bool active) = 0;
+  virtual void BehaviorSizeChanged(const QSize& oldSize, const QSize& newSize) = 0;
+  virtual void BehaviorMoved(const QPoint& position) = 0;
   // The window's behaviour, by kind.
   virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
@@ -342,6 +361,32 @@ class CQtWindow : public IWindow {
       view->fWidget->setFocus(Qt::OtherFocusReason);
     else if (Widget())
       Widget()->setFocus(Qt::OtherFocusReason);
+    return kOK;
+  }
+  TResult SetFocusChain(IView* const* views, std::int32_t count) override {
+    if (count < 0 || (count > 0 && views == nullptr)) return kInvalidArgument;
+    QWidget* previous = nullptr;
+    for (std::int32_t i = 0; i < count; ++i) {
+      auto* view = static_cast<CQtView*>(views[i]);
+      if (view == nullptr || view->fWindow != this) return kInvalidArgument;
+      if (!view->fWidget) continue;
+      if (previous) QWidget::setTabOrder(previous, view->fWidget);
+      previous = view->fWidget;
+    }
+    return kOK;
+  }
+  TResult GetNativeWindow(void** outWindow) override {
+    if (outWindow == nullptr) return kInvalidArgument;
+    *outWindow = Widget();
+    return Widget() ? kOK : kIllegalCallSequence;
+  }
+  TResult GetWindowRect(TIntRect* outFrame) override {
+    if (outFrame == nullptr) return kInvalidArgument;
+    QWidget* widget = Widget();
+    if (widget == nullptr) return kIllegalCallSequence;
+    const QRect frame = widget->geometry();
+    *outFrame =
+        TIntRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     return kOK;
   }
   void ForgetView(CQtView* view) {
@@ -389,6 +434,37 @@ class CAlertBox : public QMessageBox {
 };
 
 bool RouteKeyToCapture(QKeyEvent* event);
+void NoteActivation(CQtWindow* window, bool active);
+
+// Applies a property record to a top-level widget: title, sizes, frame.
+template <class TProperties>
+TResult ApplyProperties(QWidget* widget, const TProperties& p) {
+  if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
+  widget->setWindowTitle(ToQString(p.title, 1023));
+  widget->setMinimumSize(p.minWidth, p.minHeight);
+  widget->setMaximumSize(p.maxWidth > 0 ? p.maxWidth : QWIDGETSIZE_MAX,
+                         p.maxHeight > 0 ? p.maxHeight : QWIDGETSIZE_MAX);
+  if (p.width > 0 && p.height > 0) widget->resize(p.width, p.height);
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
+    widget->move(p.frameLeft, p.frameTop);
+    if (p.width == 0) widget->resize(p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
+  }
+  return kOK;
+}
+
+// The record as the window stands: sizes as set, frame as it is now.
+template <class TProperties>
+void ReadFrame(const QWidget* widget, TProperties& p) {
+  const QRect frame = widget->geometry();
+  p.frameLeft = frame.left();
+  p.frameTop = frame.top();
+  p.frameRight = frame.left() + frame.width();
+  p.frameBottom = frame.top() + frame.height();
+  if (p.width > 0 && p.height > 0) {
+    p.width = frame.width();
+    p.height = frame.height();
+  }
+}
 
 class CDialogWidget : public QDialog {
  public:
@@ -398,6 +474,7 @@ class CDialogWidget : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override {}
 };
 
@@ -427,25 +504,32 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (out == nullptr) return kInvalidArgument;
     *out = fProperties;
+    if (fShown && fWidget) ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
-    if (p.width < 0 || p.height < 0 || (p.windowKind != 2200 && p.windowKind != 2201))
-      return kInvalidArgument;
-    fProperties = p;
-    fWidget->setWindowTitle(ToQString(p.title, 1023));
-    if (p.width > 0 && p.height > 0) {
-      if (p.minWidth > 0 && p.minWidth == p.maxWidth && p.minHeight == p.maxHeight)
-        fWidget->setFixedSize(p.width, p.height);
-      else
-        fWidget->resize(p.width, p.height);
-    }
-    if (p.frameRight > p.frameLeft) fWidget->move(p.frameLeft, p.frameTop);
-    return kOK;
+    const TResult result = ApplyProperties(fWidget.data(), p);
+    if (result == kOK) fProperties = p;
+    return result;
   }
   TResult Close() override;
 
   QWidget* Widget() const override { return fWidget.data(); }
+  EWindowKind Kind() const override { return EWindowKind::kModal; }
+  bool IsClosed() const override { return fClosed; }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+  }
+  void BehaviorActivated(bool active) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowState(active ? 1 : 0);
+  }
+  void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
+    if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+  }
+  void BehaviorMoved(const QPoint& p) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+  bool fShown = false;
   TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
   }
@@ -470,6 +554,11 @@ void CDialogWidget::keyPressEvent(QKeyEvent* event) {
   if (!handled) QDialog::keyPressEvent(event);
 }
 
+void CDialogWidget::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
+}
+
 void CDialogWidget::closeEvent(QCloseEvent* event) {
   // The program decides whether a close request closes the dialog.
   event->ignore();
@@ -477,6 +566,149 @@ void CDialogWidget::closeEvent(QCloseEvent* event) {
     CCallback callback;
     fOwner->fBehavior->DoCloseRequested(0);
   }
+}
+
+// Modeless dialogs and document windows: a top-level widget whose close box,
+// keys, size, place and activation go to the window's behaviour.
+class CQtPlainWindow;
+
+class CTopWidget : public QWidget {
+ public:
+  explicit CTopWidget(CQtPlainWindow* owner) : fOwner(owner) {}
+  CQtPlainWindow* fOwner;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+};
+
+class CQtPlainWindow : public CQtWindow {
+ public:
+  CQtPlainWindow() : fWidget(new CTopWidget(this)) {
+    fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+    fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+  }
+  ~CQtPlainWindow() override {
+    OrphanViews();
+    if (fWidget) {
+      fWidget->fOwner = nullptr;
+      delete fWidget.data();
+    }
+  }
+  QWidget* Widget() const override { return fWidget.data(); }
+  bool IsClosed() const override { return fClosed; }
+  TResult GetPlainProperties(TWindowProperties* out) {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fProperties;
+    if (fWidget && fWidget->isVisible()) ReadFrame(fWidget.data(), *out);
+    return kOK;
+  }
+  TResult SetPlainProperties(const TWindowProperties& p) {
+    const TResult result = ApplyProperties(fWidget.data(), p);
+    if (result == kOK) fProperties = p;
+    return result;
+  }
+  TResult ClosePlain();
+
+  QPointer<CTopWidget> fWidget;
+  TWindowProperties fProperties{};
+  bool fClosed = false;
+};
+
+// The behaviour calls of both kinds, in one place.
+template <class TShellObject, class TBehavior, EWindowKind kKind>
+class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
+ public:
+  ~CQtWindowOfKind() override {
+    delete fBehavior;
+    fBehavior = nullptr;
+  }
+  TResult GetWindow(IWindow** out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = this;
+    return kOK;
+  }
+  TResult GetProperties(TWindowProperties* out) override { return GetPlainProperties(out); }
+  TResult SetProperties(const TWindowProperties& p) override { return SetPlainProperties(p); }
+  TResult Close() override { return ClosePlain(); }
+  TResult BringToFront() {
+    if (fClosed || !fWidget) return kIllegalCallSequence;
+    fWidget->raise();
+    fWidget->activateWindow();
+    return kOK;
+  }
+
+  EWindowKind Kind() const override { return kKind; }
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
+  }
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
+  }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+  }
+  void BehaviorActivated(bool active) override {
+    if (fBehavior == nullptr || fClosed) return;
+    if constexpr (kKind == EWindowKind::kDocument)
+      fBehavior->DoWindowState(active ? 1 : 0, 0, 0, 0, 0);
+    else
+      fBehavior->DoWindowState(active ? 1 : 0);
+  }
+  void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
+    if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+  }
+  void BehaviorMoved(const QPoint& p) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+
+  TBehavior* fBehavior = nullptr;
+};
+
+using CQtModeless = CQtWindowOfKind<IModelessDialog, IModelessDialogBehavior, EWindowKind::kModeless>;
+using CQtDocument = CQtWindowOfKind<IDocumentWindow, IDocumentWindowBehavior, EWindowKind::kDocument>;
+
+void CTopWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fOwner) {
+    CCallback callback;
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) QWidget::keyPressEvent(event);
+}
+
+void CTopWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether the close box closes the window.
+  event->ignore();
+  if (fOwner && !fOwner->IsClosed()) {
+    CCallback callback;
+    fOwner->BehaviorCloseRequested(0);
+  }
+}
+
+void CTopWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (fOwner && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    CCallback callback;
+    fOwner->BehaviorSizeChanged(event->oldSize(), event->size());
+  }
+}
+
+void CTopWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (fOwner) {
+    CCallback callback;
+    fOwner->BehaviorMoved(event->pos());
+  }
+}
+
+void CTopWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
 
 class CQtCursor final : public ICursor {
@@ -579,8 +811,8 @@ class CQtShell final : public ILumShell {
     if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
     fCapture = {};
     // Dialogs still open belong to the shell and go with it.
-    for (CQtModalDialog* dialog : fDialogs) fPendingDeletes.push_back(dialog);
-    fDialogs.clear();
+    for (CQtWindow* window : fWindows) fPendingDeletes.push_back(window);
+    fWindows.clear();
     FlushDeletes(true);
     if (fOverride) QGuiApplication::restoreOverrideCursor();
   }
@@ -798,9 +1030,10 @@ class CQtShell final : public ILumShell {
     if (!qtView->fWidget) return kOK;
     if (right <= left || bottom <= top) return kOK;
     const QPoint origin = qtView->ContentOrigin();
-    // Widths of more than the int range cannot be asked of Qt; the widget's
+    // Qt's rectangles overflow far before the int range ends; the widget's
     // own rectangle bounds what is painted anyway.
-    const QRect wanted = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const auto limit = [](std::int32_t v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const QRect wanted = QRect(QPoint(limit(left), limit(top)), QPoint(limit(right) - 1, limit(bottom) - 1));
     const QRect own = QRect(origin, qtView->fWidget->size());
     qtView->fWidget->update(wanted.intersected(own).translated(-origin));
     return kOK;
@@ -854,8 +1087,9 @@ class CQtShell final : public ILumShell {
       return result == kOK ? kLogicError : result;
     }
     dialog->fBehavior = behavior;
-    fDialogs.push_back(dialog);
+    fWindows.insert(fWindows.begin(), dialog);
     dialog->fWidget->show();
+    dialog->fShown = true;
     if (fResponder) {
       const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
       if (step.action != TScriptStep::kNothing) {
@@ -879,11 +1113,88 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
+  TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override {
+    return OpenPlain<CQtModeless>(creator);
+  }
+  TResult CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t, std::int32_t) override {
+    const TResult result = OpenPlain<CQtDocument>(creator);
+    return result == kOK || result == kInvalidArgument ? result : kLogicError;
+  }
+  TResult EnumerateModalDialogs(IModalDialogGetter* getter) override {
+    if (getter == nullptr) return kInvalidArgument;
+    std::vector<IModalDialog*> dialogs;
+    for (CQtWindow* window : fWindows)
+      if (window->Kind() == EWindowKind::kModal && !window->IsClosed())
+        dialogs.push_back(static_cast<CQtModalDialog*>(window));
+    return dialogs.empty() ? kOK
+                           : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
+  }
+  TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) override {
+    if (getter == nullptr) return kInvalidArgument;
+    std::vector<IDocumentWindow*> windows;
+    for (CQtWindow* window : fWindows)
+      if (window->Kind() == EWindowKind::kDocument && !window->IsClosed())
+        windows.push_back(static_cast<CQtDocument*>(window));
+    return windows.empty() ? kOK
+                           : getter->AddWindow(windows.data(), static_cast<std::int32_t>(windows.size()));
+  }
+  TResult GetScreens(TScreenList* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = TScreenList{};
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+      if (out->count == 32) break;
+      const QRect all = screen->geometry(), work = screen->availableGeometry();
+      TScreenRecord& record = out->screens[out->count];
+      record.bounds = TIntRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+      record.workArea =
+          TIntRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()};
+      record.depth = screen->depth();
+      if (screen == QGuiApplication::primaryScreen()) out->mainIndex = out->count;
+      ++out->count;
+    }
+    return out->count > 0 ? kOK : kIllegalCallSequence;
+  }
+
+  template <class TWindow, class TCreator>
+  TResult OpenPlain(TCreator* creator) {
+    if (creator == nullptr) return kInvalidArgument;
+    auto* window = new TWindow();
+    TResult result = kLogicError;
+    decltype(window->fBehavior) behavior = nullptr;
+    {
+      CCallback callback;
+      behavior = creator->Create(window, &result);
+    }
+    if (result != kOK || behavior == nullptr) {
+      delete window;
+      return result == kOK ? kLogicError : result;
+    }
+    window->fBehavior = behavior;
+    fWindows.insert(fWindows.begin(), window);
+    window->fWidget->show();
+    window->fWidget->raise();
+    window->fWidget->activateWindow();
+    return kOK;
+  }
+  bool IsOpen(const CQtWindow* window) const {
+    return std::find(fWindows.begin(), fWindows.end(), window) != fWindows.end() && !window->IsClosed();
+  }
+  void Activated(CQtWindow* window, bool active) {
+    if (!IsOpen(window)) return;
+    if (active) {
+      std::erase(fWindows, window);
+      fWindows.insert(fWindows.begin(), window);
+    }
+    CCallback callback;
+    window->BehaviorActivated(active);
+  }
+
   // ---- Inside the shell.
-  void ScheduleDelete(CQtModalDialog* dialog) {
-    std::erase(fDialogs, dialog);
-    if (fCapture.window == dialog) EndCapture();
-    fPendingDeletes.push_back(dialog);
+  void ScheduleDelete(CQtWindow* window) {
+    std::erase(fWindows, window);
+    if (fCapture.window == window) EndCapture();
+    fPendingDeletes.push_back(window);
     // Deleted once control is back in the loop, never inside the caller.
     FlushDeletesSoon();
   }
@@ -899,9 +1210,9 @@ class CQtShell final : public ILumShell {
     std::vector<IMouseCapture*> captures;
     captures.swap(fPendingCaptures);
     for (IMouseCapture* capture : captures) delete capture;
-    std::vector<CQtModalDialog*> pending;
+    std::vector<CQtWindow*> pending;
     pending.swap(fPendingDeletes);
-    for (CQtModalDialog* dialog : pending) delete dialog;
+    for (CQtWindow* window : pending) delete window;
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
@@ -939,7 +1250,8 @@ class CQtShell final : public ILumShell {
   }
   void DeliverMessage() {
     if (fRunBehavior == nullptr || fMessages.empty()) return;
-    const auto [code, data] = fMessages.front();
+    const std::int32_t code = fMessages.front().first;
+    void* const data = fMessages.front().second;
     fMessages.pop_front();
     Report([&] { return fRunBehavior->OnMessage(code, data); });
   }
@@ -955,11 +1267,15 @@ class CQtShell final : public ILumShell {
     if (!fQuitting || !fRunning) return;
     // Windows that may hold unsaved work are asked to close; any of them can
     // cancel the quit.
-    for (const auto& ask : fQuitAskers) {
-      ask();
+    const std::vector<CQtWindow*> windows = fWindows;
+    for (CQtWindow* window : windows) {
+      if (window->Kind() == EWindowKind::kModal || !IsOpen(window)) continue;
+      {
+        CCallback callback;
+        window->BehaviorCloseRequested(1);
+      }
       if (!fQuitting) return;
     }
-    if (!fQuitting) return;
     fEnded = true;
     if (fMainLoop) fMainLoop->quit();
   }
@@ -976,9 +1292,9 @@ class CQtShell final : public ILumShell {
     return status == kKeyConsumed;
   }
 
-  bool PerformStepOn(CQtModalDialog* dialog, const TScriptStep& step) {
-    if (!dialog->fWidget) return false;
-    return PerformStepOnWidget(dialog->fWidget, step);
+  bool PerformStepOn(CQtWindow* window, const TScriptStep& step) {
+    if (window->Widget() == nullptr || window->IsClosed()) return false;
+    return PerformStepOnWidget(window->Widget(), step);
   }
   static bool PerformStepOnWidget(QWidget* widget, const TScriptStep& step);
 
@@ -989,8 +1305,6 @@ class CQtShell final : public ILumShell {
   bool fEnded = false;
   QEventLoop* fMainLoop = nullptr;
   std::deque<std::pair<std::int32_t, void*>> fMessages;
-  // Filled by the kinds of window that take part in quitting.
-  std::vector<std::function<void()>> fQuitAskers;
   IMenuBar* fMenuBar = nullptr;
   QTimer fIdleTimer;
   bool fOverride = false;
@@ -998,8 +1312,9 @@ class CQtShell final : public ILumShell {
   bool fWoken = false;
   int fCommandStatusGeneration = 0;
   IScriptedResponder* fResponder = nullptr;
-  std::vector<CQtModalDialog*> fDialogs;
-  std::vector<CQtModalDialog*> fPendingDeletes;
+  // Open windows of every kind, the front one first.
+  std::vector<CQtWindow*> fWindows;
+  std::vector<CQtWindow*> fPendingDeletes;
   std::vector<IViewBehavior*> fPendingBehaviors;
   std::vector<IMouseCapture*> fPendingCaptures;
   CEventRouter fRouter;
@@ -1321,10 +1636,10 @@ TResult CQtShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
   CCallback callback;
   QWidget* active = QApplication::activeWindow();
   CQtWindow* window = nullptr;
-  for (CQtModalDialog* dialog : fDialogs)
-    if (dialog->Widget() == active) window = dialog;
+  for (CQtWindow* open : fWindows)
+    if (open->Widget() == active) window = open;
   // Without a window system nothing is active; the front window stands in.
-  if (window == nullptr && active == nullptr && !fDialogs.empty()) window = fDialogs.back();
+  if (window == nullptr && active == nullptr && !fWindows.empty()) window = fWindows.front();
   if (window) {
     for (CQtView* view = window->fFocused; IsLive(view);) {
       CQtView* parent = view->fParent;
@@ -1421,6 +1736,18 @@ TResult CQtView::Destroy() {
   }
   delete this;
   return kOK;
+}
+
+TResult CQtPlainWindow::ClosePlain() {
+  if (fClosed) return kIllegalCallSequence;
+  fClosed = true;
+  if (fWidget) fWidget->hide();
+  if (gShell) gShell->ScheduleDelete(this);
+  return kOK;
+}
+
+void NoteActivation(CQtWindow* window, bool active) {
+  if (gShell) gShell->Activated(window, active);
 }
 
 TResult CQtModalDialog::Close() {
@@ -1543,9 +1870,7 @@ void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder) {
 
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
   if (shell == nullptr || window == nullptr) return false;
-  auto* dialog = dynamic_cast<CQtModalDialog*>(ToQtWindow(window));
-  if (dialog == nullptr) return false;
-  const bool done = static_cast<CQtShell*>(shell)->PerformStepOn(dialog, step);
+  const bool done = static_cast<CQtShell*>(shell)->PerformStepOn(ToQtWindow(window), step);
   QApplication::processEvents(QEventLoop::AllEvents);
   return done;
 }
