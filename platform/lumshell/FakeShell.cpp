@@ -143,7 +143,8 @@ class CFakeView final : public IView {
       fRecord.drawMode = r.drawMode;
       return kOK;
     }
-    const std::int32_t dx = r.left - fRecord.left, dy = r.top - fRecord.top;
+    const std::int64_t dx = std::int64_t{r.left} - fRecord.left;
+    const std::int64_t dy = std::int64_t{r.top} - fRecord.top;
     fRecord = r;
     if (dx != 0 || dy != 0)
       for (CFakeView* child : fChildren) child->Shift(dx, dy);
