@@ -71,10 +71,12 @@ int32_t CSliceSequence::ComputeGatedLength(int32_t startFrame, int32_t lengthFra
     for (int32_t k = first; k < last; ++k) {
       int32_t magnitude;
       if (right)
-        // Both extremes are summed in 32 bits: two loud channels of the
-        // same sign give their true sum rather than a wrapped value.
-        magnitude = std::abs(static_cast<int32_t>(larger(left[2 * k], left[2 * k + 1])) +
-                             static_cast<int32_t>(larger(right[2 * k], right[2 * k + 1])));
+        // Both extremes are summed in 32 bits, so that two loud channels of
+        // the same sign do not wrap, and saturated at full scale, so that
+        // their sum cannot lift the envelope past it.
+        magnitude = std::min(std::abs(static_cast<int32_t>(larger(left[2 * k], left[2 * k + 1])) +
+                                      static_cast<int32_t>(larger(right[2 * k], right[2 * k + 1]))),
+                             32767);
       else
         magnitude = std::max(std::abs(static_cast<int32_t>(left[2 * k])),
                              std::abs(static_cast<int32_t>(left[2 * k + 1])));

@@ -1,6 +1,7 @@
 #include "engine/SniporaSampler.h"
 
 #include "engine/DSPTables.h"
+#include "engine/RenderLimits.h"
 
 #include "foundation/corvane/Geometry.h"
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kMinRate = 11025;
-constexpr int32_t kMaxRate = 1000000;
 constexpr int kReadAhead = 16;
 
 int32_t TableIndex(int32_t setting) { return std::clamp<int32_t>(setting, 0, CDSPTables::kTableSize - 1); }
@@ -100,7 +99,7 @@ CSniporaSampler::~CSniporaSampler() {
 }
 
 void CSniporaSampler::SetOutputSampleRate(int32_t rateHz) {
-  const int32_t rate = std::clamp(rateHz, kMinRate, kMaxRate);
+  const int32_t rate = ClampOutputRate(rateHz);
   if (rate == fOutputRate) return;
   CDSPTablesCache& cache = GetDSPTablesCache();
   cache.Acquire(static_cast<uint32_t>(rate));

@@ -1,5 +1,7 @@
 #include "engine/SniporaSequencer.h"
 
+#include "engine/RenderLimits.h"
+
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/Time.h"
 
@@ -10,15 +12,9 @@
 
 namespace {
 
-constexpr int32_t kMinRate = 11025;
-constexpr int32_t kMaxRate = 1000000;
 constexpr int64_t kStopTimeoutMs = 4000;
 
 int32_t R(int64_t frames) { return RoundToBlockGrid(frames); }
-
-int32_t HoldTo32Bits(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 int32_t ComputeTempoFromLength(int32_t frames, int32_t rateHz, int32_t beats) {
   const double f = static_cast<double>(frames) / (static_cast<double>(rateHz) * 60.0);
@@ -219,7 +215,7 @@ int32_t CSniporaSequencer::FrameCount() const { return fWaveSample ? fWaveSample
 
 int32_t CSniporaSequencer::GetClampedSampleRate() const {
   const int64_t rate = fWaveSample ? fWaveSample->GetSampleRate() : 44100;
-  return static_cast<int32_t>(std::clamp<int64_t>(rate, kMinRate, kMaxRate));
+  return ClampOutputRate(rate);
 }
 
 void CSniporaSequencer::SetOutputSampleRate(int32_t rateHz) {
@@ -702,8 +698,10 @@ void CSniporaSequencer::ScheduleBlock() {
 
   const bool preview = IsPreviewActive();
   if (preview) {
+    // Held to the 32-bit range: a far-off trigger stretched past it must stay
+    // far off rather than wrap to one due at once.
     auto rescale = [](int32_t& value, int32_t numerator, int32_t denominator) {
-      value = R(NSCorvane::MulDiv(value, numerator, denominator));
+      value = R(NSCorvane::MulDivSaturated(value, numerator, denominator));
     };
     if (fTempo != fSavedTempo && fTempo > 0 && fSavedTempo > 0) {
       rescale(fCountdown, fSavedTempo, fTempo);

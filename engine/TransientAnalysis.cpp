@@ -132,20 +132,25 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
           holdStep = static_cast<int16_t>(holdStep >> 1);
         }
       }
-    } else if (env >= e) {
-      env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
-      floorLevel = std::min(floorLevel, env);
-    } else if (floorLevel >= (e >> 2)) {
-      env = e;
-    } else {
-      const int32_t cut = FindCut(sample, i);
-      finishPending();
-      pending = CSlice(cut, 0);
-      onsetFloor = floorLevel;
-      peak = e;
-      peakIndex = 0;
-      holdCounter = 0;
-      holding = true;
+    }
+    // Not an else: the frame that ends a hold is already followed by the
+    // envelope, and can itself be an onset.
+    if (!holding) {
+      if (env >= e) {
+        env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
+        floorLevel = std::min(floorLevel, env);
+      } else if (floorLevel >= (e >> 2)) {
+        env = e;
+      } else {
+        const int32_t cut = FindCut(sample, i);
+        finishPending();
+        pending = CSlice(cut, 0);
+        onsetFloor = floorLevel;
+        peak = e;
+        peakIndex = 0;
+        holdCounter = 0;
+        holding = true;
+      }
     }
     prev = x;
   }

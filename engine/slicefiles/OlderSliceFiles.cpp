@@ -181,9 +181,29 @@ int64_t TicksToFrames(uint32_t ticks, double scale) {
   return static_cast<int64_t>(frames);
 }
 
-int32_t QlpLoopFrames(const TQlpApplicationRecord& record, double scale) {
+// The longest loop a file may claim, so that the memory it makes the reader
+// take stays bounded by what it holds: the sounds its records place (each no
+// longer than the file could hold as 16-bit frames) plus 48 seconds of
+// silence after them (four bars at 20 BPM, the slowest tempo) at the file's
+// rate, held to 192 kHz.
+int64_t QlpLoopFrameLimit(const TQlpApplicationRecord& record, const TSoundFormatInfo& format,
+                          int64_t fileBytes) {
+  constexpr int64_t kSilenceSeconds = 48;
+  constexpr int64_t kHighestRate = 192000;
+  const int64_t soundLimit = std::max<int64_t>(0, fileBytes / 2);
+  const std::vector<TQlpSliceRecord>& slices = record.fSlices;
+  int64_t sounds = 0;
+  for (size_t i = 0; i < slices.size(); ++i)
+    if (i + 1 == slices.size() || slices[i + 1].fPosition != slices[i].fPosition)
+      sounds += std::min<int64_t>(slices[i].fLength, soundLimit);
+  return sounds + kSilenceSeconds * std::clamp<int64_t>(format.fSampleRate, 0, kHighestRate);
+}
+
+int32_t QlpLoopFrames(const TQlpApplicationRecord& record, double scale, const TSoundFormatInfo& format,
+                      int64_t fileBytes) {
   const int64_t frames = TicksToFrames(record.fLoopTicks, scale);
-  if (frames >= kQlpMaxLoopFrames) RaiseQlpFailure<XFormatViolation>("wrong fExportedSize in file info");
+  if (frames >= kQlpMaxLoopFrames || frames > QlpLoopFrameLimit(record, format, fileBytes))
+    RaiseQlpFailure<XFormatViolation>("wrong fExportedSize in file info");
   return static_cast<int32_t>(frames);
 }
 
@@ -333,8 +353,11 @@ TQlpApplicationRecord ReadQlpApplicationRecord(CMedia& media) {
   record.fTempoMilliBpm = r.U32();
   if (count == 0) RaiseQlpFailure<XFormatViolation>("zero or negativ slice count in app specific chunk");
   r.Seek(1016);
-  record.fSlices.resize(count);
-  for (TQlpSliceRecord& slice : record.fSlices) {
+  // The count may promise more slices than the record holds: grow only as far
+  // as its bytes reach, the reads refuse the rest.
+  record.fSlices.reserve(std::min<size_t>(count, r.Remaining() / 12));
+  for (uint16_t i = 0; i < count; ++i) {
+    TQlpSliceRecord& slice = record.fSlices.emplace_back();
     slice.fDataStart = r.U32();
     slice.fLength = r.U32();
     slice.fPosition = r.U32();
@@ -371,8 +394,9 @@ TSnpApplicationRecord ReadSnpApplicationRecord(CMedia& media) {
   if (record.fStretchIndex > 13) RaiseFormatViolation();
   r.Seek(158);
   const uint16_t count = r.U16();
-  record.fSlices.resize(count);
-  for (TSnpSliceEntry& slice : record.fSlices) {
+  record.fSlices.reserve(std::min<size_t>(count, r.Remaining() / 9));
+  for (uint16_t i = 0; i < count; ++i) {
+    TSnpSliceEntry& slice = record.fSlices.emplace_back();
     const uint8_t flags = r.U8();
     slice.fSelected = (flags & 0x80) != 0;
     slice.fState = flags & 0x7F;
@@ -404,7 +428,7 @@ TSoundFormatInfo ReadQlpHeader(CMedia& media) {
   TSoundFormatInfo format = ReadAiffSoundFormat(media);
   RequireSixteenBitMono(format, "qlp file that isn't 16-bit mono");
   const TQlpApplicationRecord record = ReadQlpApplicationRecord(media);
-  const int32_t frames = QlpLoopFrames(record, ComputeQlpFramesPerTick(record));
+  const int32_t frames = QlpLoopFrames(record, ComputeQlpFramesPerTick(record), format, media.GetSize());
   format.fFrameCount = frames;
   format.fInstrument.fLoopMode = kSoundLoopForward;
   format.fInstrument.fLoopStart = 0;
@@ -447,17 +471,16 @@ CABCWaveSample* ReadQlpSampleData(CMedia& media, CQLP2DecompressCallback& callba
   const TSoundFormatInfo format = ReadAiffSoundFormat(media);
   RequireSixteenBitMono(format, "qlp file that isn't 16-bit mono");
   const double scale = ComputeQlpFramesPerTick(record);
-  const int32_t frames = std::max(1, QlpLoopFrames(record, scale));
+  const int32_t frames = std::max(1, QlpLoopFrames(record, scale, format, media.GetSize()));
   std::unique_ptr<CABCWaveSample> sample(
       CreateWaveSample(static_cast<uint32_t>(format.fSampleRate), frames, false, 16));
   sample->SetLoop(2, 0, static_cast<uint32_t>(frames));
 
   if (format.fFrameCount > 0) {
     CIFFReader reader(media, NSCorvane::kIFFFormID);
-    OpenAiffSoundData(reader, format);
+    const int64_t soundFrames = OpenAiffSoundData(reader, format);
     CMedia& sound = reader.GetMedia();
     const int64_t soundStart = sound.GetPosition();
-    const int64_t soundFrames = format.fFrameCount;
     constexpr int64_t kBlockFrames = 2048;
     std::unique_ptr<float[]> buffer(new float[kBlockFrames]);
     const std::vector<TQlpSliceRecord>& slices = record.fSlices;
@@ -468,13 +491,13 @@ CABCWaveSample* ReadQlpSampleData(CMedia& media, CQLP2DecompressCallback& callba
       i = last + 1;
       const int64_t target = TicksToFrames(slice.fPosition, scale);
       ReportOrStop(callback, target);
-      // Each sound is read from its own start, held inside the sample and
-      // inside the sound data, however the sounds overlap.
+      // Each sound is read from its own start, however the sounds overlap,
+      // and held inside the sample; a sound the sound data do not hold is a
+      // damaged file.
       const int64_t start = slice.fDataStart;
-      int64_t length = slice.fLength;
-      length = std::min(length, std::max<int64_t>(0, frames - target));
-      length = std::min(length, std::max<int64_t>(0, soundFrames - start));
+      const int64_t length = std::min<int64_t>(slice.fLength, std::max<int64_t>(0, frames - target));
       if (length <= 0) continue;
+      if (start + length > soundFrames) RaiseFormatViolation();
       sound.SetPosition(soundStart + 2 * start);
       for (int64_t done = 0; done < length;) {
         ReportOrStop(callback, target);

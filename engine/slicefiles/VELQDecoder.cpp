@@ -10,13 +10,37 @@ namespace {
 
 constexpr uint32_t kStartEnergy = 2560;
 
-// The bit reader's state, kept in locals for a whole decode call.
-struct TBitCursor {
-  const uint32_t* read;
-  const uint32_t* end;
-  int32_t left;
-  uint32_t word;
+// One channel's predictor values and energies as plain scalars, so that a
+// decode call keeps them in registers.
+struct TState {
+  uint32_t x0, d1, d2, d3, d4;
+  uint32_t e0, e1, e2, e3, e4;
 };
+
+TState Load(const COptimizedVELQDecompressor::TChannelState& s) {
+  const int32_t* v = s.values;
+  const uint32_t* e = s.energies;
+  return {uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]), uint32_t(v[3]), uint32_t(v[4]),
+          e[0],           e[1],           e[2],           e[3],           e[4]};
+}
+
+void Store(const TState& t, COptimizedVELQDecompressor::TChannelState& s) {
+  const uint32_t values[5] = {t.x0, t.d1, t.d2, t.d3, t.d4};
+  const uint32_t energies[5] = {t.e0, t.e1, t.e2, t.e3, t.e4};
+  for (int i = 0; i < 5; ++i) {
+    s.values[i] = static_cast<int32_t>(values[i]);
+    s.energies[i] = energies[i];
+  }
+}
+
+[[noreturn]] void BadFormat() {
+  // A width of 0 has no code; such bits come from a damaged stream (or
+  // content whose energies wrapped), and decoding them could never end.
+  RaiseQlpFailure<NSVorlith::XFormatViolation>("bad format");
+}
+
+// 2v for v >= 0, -2v - 1 below, folded into the running energy.
+inline uint32_t Energy(uint32_t e, uint32_t v) { return e + ((v << 1) ^ (0u - (v >> 31))) - (e >> 5); }
 
 }  // namespace
 
@@ -30,166 +54,170 @@ COptimizedVELQDecompressor::COptimizedVELQDecompressor() {
 void COptimizedVELQDecompressor::FillBuffer() { throw NSVorlith::XOutOfItems("VELQ decompressor underflow"); }
 
 void COptimizedVELQDecompressor::DecompressMono(int32_t count, int16_t* out16, int32_t* out32) {
-  Decompress<false>(count, out16, out32);
+  if (out16)
+    Decompress<false>(count, out16);
+  else
+    Decompress<false>(count, out32);
 }
 
 void COptimizedVELQDecompressor::DecompressStereo(int32_t count, int16_t* out16, int32_t* out32) {
-  Decompress<true>(count, out16, out32);
+  if (out16)
+    Decompress<true>(count, out16);
+  else
+    Decompress<true>(count, out32);
 }
 
-template <bool Stereo>
-void COptimizedVELQDecompressor::Decompress(int32_t count, int16_t* out16, int32_t* out32) {
+// The bits are read through a 64-bit window whose unread bits sit at the top
+// (zeros below them). Words still in the buffer are taken ahead whenever the
+// window has room for one, so that a code rarely waits for a word; the buffer
+// is refilled only when a bit of the new words is needed, and a word taken
+// ahead but not begun goes back when the call ends, so the state that stays
+// in the object is one word as the bit reader defines it.
+template <bool Stereo, typename TOut>
+void COptimizedVELQDecompressor::Decompress(int32_t count, TOut* out) {
   if (count <= 0) return;
-  TBitCursor c{fRead, fEnd, fBitsLeft, fWord};
-  // The channel states live in locals for the call, out of reach of the
-  // output pointers, so their stores cannot alias them.
-  TChannelState states[2] = {fChannels[0], fChannels[1]};
-  // Cursor and states go back into the object when the call ends, also by
-  // an exception.
+  const uint32_t* read = fRead;
+  const uint32_t* end = fEnd;
+  uint64_t window = uint64_t{fWord} << 32;
+  int32_t bits = fBitsLeft;
+  TState left = Load(fChannels[0]);
+  TState difference = Stereo ? Load(fChannels[1]) : TState{};
+  // Everything goes back into the object when the call ends, also by an
+  // exception.
   struct TStoreBack {
     COptimizedVELQDecompressor& self;
-    TBitCursor& c;
-    TChannelState* states;
+    const uint32_t*& read;
+    const uint32_t*& end;
+    uint64_t& window;
+    int32_t& bits;
+    TState& left;
+    TState& difference;
     ~TStoreBack() {
-      self.fRead = c.read;
-      self.fEnd = c.end;
-      self.fBitsLeft = c.left;
-      self.fWord = c.word;
-      self.fChannels[0] = states[0];
-      if (Stereo) self.fChannels[1] = states[1];
+      if (bits > 32) {
+        --read;
+        bits -= 32;
+      }
+      // Only the unread bits, zeros below them.
+      const uint64_t unread = bits == 0 ? 0 : window & (~uint64_t{0} << (64 - bits));
+      self.fRead = read;
+      self.fEnd = end;
+      self.fWord = static_cast<uint32_t>(unread >> 32);
+      self.fBitsLeft = bits;
+      Store(left, self.fChannels[0]);
+      if (Stereo) Store(difference, self.fChannels[1]);
     }
-  } storeBack{*this, c, states};
+  } storeBack{*this, read, end, window, bits, left, difference};
 
-  auto nextWord = [&]() -> uint32_t {
-    if (c.read == c.end) {
+  // Appends the next word below the unread bits (at most 32 of them).
+  auto fetch = [&]() __attribute__((always_inline)) {
+    if (read == end) {
       FillBuffer();
-      c.read = fRead;
-      c.end = fEnd;
+      read = fRead;
+      end = fEnd;
     }
-    return *c.read++;
-  };
-  auto readBit = [&]() -> uint32_t {
-    if (--c.left < 0) {
-      c.word = nextWord();
-      c.left = 31;
-    }
-    uint32_t bit = c.word >> 31;
-    c.word <<= 1;
-    return bit;
-  };
-  // 1 <= k <= 31.
-  auto readBits = [&](int32_t k) -> uint32_t {
-    if (k <= c.left) {
-      uint32_t v = c.word >> (32 - k);
-      c.word <<= k;
-      c.left -= k;
-      return v;
-    }
-    const int32_t have = c.left;
-    uint32_t v = have > 0 ? c.word >> (32 - have) : 0;
-    const int32_t need = k - have;
-    uint32_t next = nextWord();
-    v = (v << need) | (next >> (32 - need));
-    c.word = next << need;
-    c.left = 32 - need;
-    return v;
-  };
-  auto badFormat = []() {
-    // A width of 0 has no code; such bits come from a damaged stream (or
-    // content whose energies wrapped), and decoding them could never end.
-    RaiseQlpFailure<NSVorlith::XFormatViolation>("bad format");
+    window |= uint64_t{*read++} << (32 - bits);
+    bits += 32;
   };
 
-  auto decodeSample = [&](TChannelState& s) -> int32_t {
-    uint32_t emin = s.energies[0];
-    int order = 0;
-    for (int i = 1; i < 5; ++i) {
-      if (s.energies[i] < emin) {
-        emin = s.energies[i];
-        order = i;
-      }
+  auto decode = [&](TState & s) __attribute__((always_inline))->uint32_t {
+    if (bits <= 32 && read != end) {
+      window |= uint64_t{*read++} << (32 - bits);
+      bits += 32;
     }
+    // The order is the smallest energy's, the lower one on a tie.
+    uint32_t emin = s.e0;
+    uint32_t base = 0;
+    const uint32_t s2 = s.x0 + s.d1;
+    const uint32_t s3 = s2 + s.d2;
+    const uint32_t s4 = s3 + s.d3;
+    if (s.e1 < emin) emin = s.e1, base = s.x0;
+    if (s.e2 < emin) emin = s.e2, base = s2;
+    if (s.e3 < emin) emin = s.e3, base = s3;
+    if (s.e4 < emin) emin = s.e4, base = s4;
     uint32_t w = (3u * emin + 36u) >> 7;
-    if (w == 0) badFormat();
+    if (w == 0) BadFormat();
+
+    // Unary part: a run of zero bits is counted in one step; every seventh
+    // zero still adds the old step and then quadruples it.
     uint32_t sum = 0;
-    int counter = 7;
-    // Unary part: whole runs of zero bits are counted at once.
+    uint32_t counter = 7;
     for (;;) {
-      if (c.left == 0) {
-        c.word = nextWord();
-        c.left = 32;
+      if (bits == 0) fetch();
+      const uint32_t zeros = window == 0 ? uint32_t(bits) : uint32_t(__builtin_clzll(window));
+      uint32_t run = zeros;
+      while (run >= counter) {
+        sum += counter * w;
+        run -= counter;
+        w *= 4;
+        counter = 7;
+        if (w == 0) BadFormat();
       }
-      int zeros = c.word == 0 ? c.left : std::min<int>(__builtin_clz(c.word), c.left);
-      for (int i = 0; i < zeros; ++i) {
-        sum += w;
-        if (--counter == 0) {
-          w *= 4;
-          counter = 7;
-          if (w == 0) badFormat();
-        }
-      }
-      c.left -= zeros;
-      c.word = zeros == 32 ? 0 : c.word << zeros;
-      if (c.left > 0) {
-        // The terminating 1 bit.
-        c.word <<= 1;
-        --c.left;
+      sum += run * w;
+      counter -= run;
+      if (window != 0) {
+        // The run and its terminating 1 bit.
+        window = (window << zeros) << 1;
+        bits -= int32_t(zeros) + 1;
         break;
       }
+      bits = 0;
     }
-    int32_t k = 31 - __builtin_clz(w);
-    const uint64_t u = uint64_t{1} << (k + 1);
-    const uint32_t threshold = static_cast<uint32_t>(u - w);
-    uint32_t remainder = k > 0 ? readBits(k) : 0;
-    if (remainder >= threshold) remainder = 2 * remainder - threshold + readBit();
+
+    // Truncated binary remainder of k or k + 1 bits; without a branch on
+    // which, when the window holds k + 1 bits.
+    const int32_t k = 31 - __builtin_clz(w);
+    const uint32_t threshold = static_cast<uint32_t>((uint64_t{1} << (k + 1)) - w);
+    uint32_t remainder = 0;
+    if (bits > k) {
+      const uint64_t peek = window >> (63 - k);
+      const uint32_t b = static_cast<uint32_t>(peek >> 1);
+      const bool longer = b >= threshold;
+      remainder = longer ? 2 * b - threshold + static_cast<uint32_t>(peek & 1) : b;
+      const int32_t used = k + (longer ? 1 : 0);
+      window <<= used;
+      bits -= used;
+    } else {
+      if (k > 0) {
+        if (bits < k) fetch();
+        remainder = static_cast<uint32_t>(window >> (64 - k));
+        window <<= k;
+        bits -= k;
+      }
+      if (remainder >= threshold) {
+        if (bits == 0) fetch();
+        remainder = 2 * remainder - threshold + static_cast<uint32_t>(window >> 63);
+        window <<= 1;
+        bits -= 1;
+      }
+    }
     const uint32_t z = sum + remainder;
-    const int32_t r = (z & 1) ? static_cast<int32_t>(~(z >> 1)) : static_cast<int32_t>(z >> 1);
+    const uint32_t r = (z & 1) ? ~(z >> 1) : z >> 1;
 
     // Whatever the order, the new sample is the sum of the old sample and
-    // the old differences below the order, plus the residual (order 0: the
-    // residual alone); the new differences follow from it. Straight-line, so
-    // the order costs no branches.
-    int32_t* v = s.values;
-    auto add = [](uint32_t a, uint32_t b) { return a + b; };
-    const uint32_t x0 = static_cast<uint32_t>(v[0]);
-    const uint32_t d1 = static_cast<uint32_t>(v[1]);
-    const uint32_t d2 = static_cast<uint32_t>(v[2]);
-    const uint32_t d3 = static_cast<uint32_t>(v[3]);
-    const uint32_t base[5] = {0u, x0, add(x0, d1), add(add(x0, d1), d2), add(add(add(x0, d1), d2), d3)};
-    uint32_t n[5];
-    n[0] = base[order] + static_cast<uint32_t>(r);
-    n[1] = n[0] - x0;
-    n[2] = n[1] - d1;
-    n[3] = n[2] - d2;
-    n[4] = n[3] - d3;
-    for (int i = 0; i < 5; ++i) {
-      v[i] = static_cast<int32_t>(n[i]);
-      // 2v for v >= 0, -2v - 1 below.
-      const uint32_t a = (n[i] << 1) ^ (0u - (n[i] >> 31));
-      s.energies[i] = s.energies[i] + a - (s.energies[i] >> 5);
-    }
-    return v[0];
+    // the old differences below the order, plus the residual; the new
+    // differences follow from it.
+    const uint32_t n0 = base + r;
+    const uint32_t n1 = n0 - s.x0;
+    const uint32_t n2 = n1 - s.d1;
+    const uint32_t n3 = n2 - s.d2;
+    const uint32_t n4 = n3 - s.d3;
+    s.x0 = n0, s.d1 = n1, s.d2 = n2, s.d3 = n3, s.d4 = n4;
+    s.e0 = Energy(s.e0, n0);
+    s.e1 = Energy(s.e1, n1);
+    s.e2 = Energy(s.e2, n2);
+    s.e3 = Energy(s.e3, n3);
+    s.e4 = Energy(s.e4, n4);
+    return n0;
   };
 
   for (int32_t f = 0; f < count; ++f) {
-    const int32_t left = decodeSample(states[0]);
+    const uint32_t l = decode(left);
     if constexpr (Stereo) {
-      const int32_t difference = decodeSample(states[1]);
-      const int32_t right =
-          static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(difference));
-      if (out16) {
-        out16[2 * f] = static_cast<int16_t>(left);
-        out16[2 * f + 1] = static_cast<int16_t>(right);
-      } else {
-        out32[2 * f] = left;
-        out32[2 * f + 1] = right;
-      }
+      const uint32_t d = decode(difference);
+      out[2 * f] = static_cast<TOut>(static_cast<int32_t>(l));
+      out[2 * f + 1] = static_cast<TOut>(static_cast<int32_t>(l + d));
     } else {
-      if (out16) {
-        out16[f] = static_cast<int16_t>(left);
-      } else {
-        out32[f] = left;
-      }
+      out[f] = static_cast<TOut>(static_cast<int32_t>(l));
     }
   }
 }

@@ -44,8 +44,8 @@ class COptimizedVELQDecompressor {
   uint32_t fWord = 0;
 
  private:
-  template <bool Stereo>
-  void Decompress(int32_t count, int16_t* out16, int32_t* out32);
+  template <bool Stereo, typename TOut>
+  void Decompress(int32_t count, TOut* out);
 };
 
 class COptimizedVELQDecompressorFromMedia final : public COptimizedVELQDecompressor {

@@ -379,6 +379,46 @@ TEST(SniporaSequencer, ScheduleTimesBeyondThe32BitRangeAreHeldNotWrapped) {
   EXPECT_EQ(s.GetState(), CSniporaSequencer::kPlayingLoop);
 }
 
+// A countdown of about 1.5e9 output frames that a slower tempo or a faster
+// loop tempo stretches past the 32-bit range: held there, the far slice
+// stays far instead of wrapping to a trigger at once.
+TEST(SniporaSequencer, RescaledCountdownsAreHeldNotWrapped) {
+  const struct {
+    const char* name;
+    int32_t bars, tempo;
+    std::function<void(CSniporaSequencer&)> change;
+  } cases[] = {
+      {"slower tempo", 999, 30000, [](CSniporaSequencer& s) { s.SetTempo(20000); }},
+      {"faster loop tempo", 250, 20000, [](CSniporaSequencer& s) { s.SetBars(377); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(11025, 1000000, false, 16));
+    CSliceSequence slices(sample.get());
+    for (int32_t p : {0, 500000}) slices.AddSlice(CSlice(p, 1, CSlice::kStateLocked));
+    slices.Recalculate();
+    CSniporaSequencer s(sample.get());
+    s.SetOutputSampleRate(1000000);
+    s.SetWaveSampleAndSlices(sample.get(), &slices);
+    s.SetBars(c.bars);
+    s.SetTempo(c.tempo);
+    s.SetPreviewEnabled(true);
+    s.RebuildSliceEvents();
+    const int32_t distance = s.ToPlaybackOutputFrames(500000);
+    ASSERT_GT(distance, 1400000000);
+    ASSERT_LT(distance, 2100000000);
+    s.PlayLoop();
+    float left[kBlock], right[kBlock];
+    int farSliceBlock = -1;
+    for (int b = 0; b < 40 && farSliceBlock < 0; ++b) {
+      if (b == 4) c.change(s);
+      s.Render(left, right, kBlock);
+      if (s.GetPlayPosition() >= 500000) farSliceBlock = b;
+    }
+    EXPECT_EQ(farSliceBlock, -1);
+  }
+}
+
 TEST(SniporaSequencer, CommandsAreTakenByRender) {
   TLoop loop(44100, {0, 10000, 20000});
   CSniporaSequencer& s = *loop.sequencer;

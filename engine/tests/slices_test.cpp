@@ -118,4 +118,20 @@ TEST(SliceSequence, GateCutsSlicesWhereTheirSoundHasDied) {
   EXPECT_EQ(f.Lengths(), (std::vector<int32_t>{1024 + 128 * (15 + 23), 1024 + 128 * 29}));
 }
 
+// Both channels loud with one sign: their summed extremes pass full scale,
+// which must not lift the envelope above it.
+TEST(SliceSequence, GateOnLoudStereoStaysWithinFullScale) {
+  TFixture f(8000, true);
+  for (int32_t i = 0; i < 4000; ++i) {
+    const int16_t v = (i & 1) ? 20000 : -20000;
+    f.sample->Set16BitFrame(2000 + i, v, 1);
+    f.sample->Set16BitFrame(2000 + i, v, 2);
+  }
+  f.sample->CreatePreview();
+  f.sequence.AddSlice(CSlice(0, 1, CSlice::kStateLocked));
+  f.sequence.AddSlice(CSlice(2000, 1, CSlice::kStateLocked));
+  f.sequence.SetGate(999);
+  EXPECT_EQ(f.Lengths(), (std::vector<int32_t>{1024, 1024}));
+}
+
 }  // namespace

@@ -150,6 +150,21 @@ TEST(TransientAnalysis, StrengthMeasuresTheRiseOverTheQuietBefore) {
   EXPECT_EQ(lengths, (std::vector<int32_t>{10000, 10001, 40000 - 25000}));
 }
 
+// The first burst's hold ends 300 frames after its onset; the envelope
+// decays in that same frame too, so the floor under the second onset is one
+// decay step lower than when the hold's last frame skipped it (4213).
+TEST(TransientAnalysis, TheFrameThatEndsAHoldFollowsTheEnvelope) {
+  std::vector<int16_t> x(4000, 0);
+  for (int32_t p : {1000, 1516})
+    for (int32_t k = 0; k < 400; ++k)
+      x[static_cast<size_t>(p + k)] =
+          static_cast<int16_t>(12000.0 * std::exp(-k / 40.0) * (k % 2 == 0 ? 1 : -1));
+  TSample sample = MakeMono(x);
+  const TResult result = Analyze(*sample);
+  EXPECT_EQ(result.positions, (std::vector<int32_t>{999, 1517}));
+  EXPECT_EQ(result.strengths, (std::vector<int16_t>{32767, 4240}));
+}
+
 TEST(TransientAnalysis, StereoIsAnalysedAsTheMix) {
   TSample sample(CreateWaveSample(44100, 20000, true, 24));
   sample->Set16BitFrame(3000, 3000, 1);

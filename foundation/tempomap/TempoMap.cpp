@@ -113,6 +113,9 @@ int32_t CTempoMap::GetTempoAtPosition(int32_t position) const {
   const int32_t t0 = s[i].fTempo;
   const int32_t t1 = s[i + 1].fTempo;
   if (t0 == t1) return t0;
+  // A step at the last position is the only zero-width segment the search can
+  // land in; like a step anywhere else it answers the later point's tempo.
+  if (s[i].fPosition == s[i + 1].fPosition) return t1;
   const double slope = (double(t1) - double(t0)) / (double(s[i + 1].fPosition) - double(s[i].fPosition));
   const double t = std::floor((double(position) - double(s[i].fPosition)) * slope + double(t0) + 0.5);
   const int32_t tempo = int32_t(std::clamp(t, -2147483648.0, 2147483647.0));

@@ -1,12 +1,16 @@
 #include "platform/lumstore/LumStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -202,6 +206,93 @@ class COpenReadFile final : public IOpenReadFile {
   CReadStream fStream;
 };
 
+std::atomic<bool> gUnnamedTemporaryFiles{true};
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a save to path writes: path itself, or, through any symbolic
+// links, the file they point to, so that the link stays a link.
+TResult FollowLinks(std::string path, std::string& file) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      file = path;
+      return kLumStoreSuccess;
+    }
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+    if (n < 0) return ResultFromErrno(errno, true);
+    if (n == 0 || static_cast<std::size_t>(n) >= sizeof link) return kLumStoreCannotResolve;
+    const std::string target(link, static_cast<std::size_t>(n));
+    path = target[0] == '/' ? target : JoinPath(FolderOf(path), target);
+  }
+  return kLumStoreCannotResolve;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "host";
+  std::string host(name);
+  for (char& c : host)
+    if (c == '/') c = '_';
+  return host;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".lumstore-";
+
+// ".lumstore-<process id>-<random>-<host>.tmp": the process and the machine
+// that made it tell whether it is still being written.
+std::string TemporaryName() {
+  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  static const char kHex[] = "0123456789abcdef";
+  std::uint64_t bits = random();
+  std::string suffix;
+  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 15];
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + suffix + "-" + HostName() +
+         ".tmp";
+}
+
+// The process id in a temporary name made on this machine, or 0.
+pid_t TemporaryNameProcess(std::string_view name, const std::string& host) {
+  const std::string tail = "-" + host + ".tmp";
+  if (name.size() <= kTemporaryPrefix.size() + tail.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - tail.size()) != tail)
+    return 0;
+  const std::string_view middle =
+      name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - tail.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == 0 || dash > 9 || dash == std::string_view::npos || middle.size() - dash - 1 != 12) return 0;
+  pid_t pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (middle[i] < '0' || middle[i] > '9') return 0;
+    pid = pid * 10 + (middle[i] - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files that saves killed before their commit left
+// in folder: only those made on this machine by a process that no longer
+// runs, never one that another running instance is writing.
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string host = HostName();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = TemporaryNameProcess(entry->d_name, host);
+    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// What a file system or kernel that cannot make unnamed files answers.
+bool RefusesUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 class CWriteFile;
 
 class CWriteStream final : public IWriteStream {
@@ -234,6 +325,10 @@ class CWriteFile final : public IWriteFile {
     while (::fsync(fFD) != 0) {
       if (errno != EINTR) return ResultFromErrno(errno, true);
     }
+    if (fTempPath.empty()) {
+      const TResult r = Name();
+      if (r != kLumStoreSuccess) return r;
+    }
     if (::rename(fTempPath.c_str(), fTargetPath.c_str()) != 0) return ResultFromErrno(errno, true);
     fCommitted = true;
     SyncFolder();
@@ -246,14 +341,31 @@ class CWriteFile final : public IWriteFile {
  private:
   ~CWriteFile() {
     ::close(fFD);
-    if (!fCommitted) ::unlink(fTempPath.c_str());
+    if (!fCommitted && !fTempPath.empty()) ::unlink(fTempPath.c_str());
+  }
+
+  // Links an unnamed file to a fresh temporary name beside the target, for
+  // the rename; the destructor removes that name unless the rename took it.
+  TResult Name() {
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fFD);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      const std::string temp = JoinPath(FolderOf(fTargetPath), TemporaryName());
+      int linked = ::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+      // Without /proc, the descriptor itself (which needs more rights).
+      if (linked != 0 && errno == ENOENT) linked = ::linkat(fFD, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+      if (linked == 0) {
+        fTempPath = temp;
+        return kLumStoreSuccess;
+      }
+      if (errno != EEXIST) return ResultFromErrno(errno, true);
+    }
+    return kLumStoreCannotCreate;
   }
 
   // The rename has happened; a folder that cannot be synced (some file
   // systems refuse) does not undo it, so this is best effort.
   void SyncFolder() const {
-    const std::size_t slash = fTargetPath.rfind('/');
-    const std::string dir = slash == 0 ? "/" : fTargetPath.substr(0, slash);
+    const std::string dir = FolderOf(fTargetPath);
     const int dirFD = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFD >= 0) {
       ::fsync(dirFD);
@@ -443,23 +555,26 @@ class CLumStore final : public ILumStore {
       std::string bytes;
       TResult r = NameFromText(name, bytes);
       if (r != kLumStoreSuccess) return r;
-      const std::string& folder = AsDir(dir)->Path();
-      const std::string target = JoinPath(folder, bytes);
+      std::string target;
+      r = FollowLinks(JoinPath(AsDir(dir)->Path(), bytes), target);
+      if (r != kLumStoreSuccess) return r;
+      const std::string folder = FolderOf(target);
       struct stat existing {};
       const bool replaces = ::stat(target.c_str(), &existing) == 0;
       if (replaces && S_ISDIR(existing.st_mode)) return kLumStoreCannotCreate;
+      RemoveStaleTemporaryFiles(folder);
 
       // The temporary file lives beside the target so that the rename
-      // on commit stays within one file system.
-      thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+      // on commit stays within one file system. Unnamed, it vanishes with
+      // a save that is killed before its commit; it gets a name only then.
       int fd = -1;
+      if (gUnnamedTemporaryFiles) {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0 && !RefusesUnnamedFiles(errno)) return ResultFromErrno(errno, true);
+      }
       std::string temp;
       for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        static const char kHex[] = "0123456789abcdef";
-        std::uint64_t bits = random();
-        std::string suffix;
-        for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 15];
-        temp = JoinPath(folder, ".lumstore-" + suffix + ".tmp");
+        temp = JoinPath(folder, TemporaryName());
         fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return ResultFromErrno(errno, true);
       }
@@ -470,7 +585,7 @@ class CLumStore final : public ILumStore {
         out = new CWriteFile(fd, temp, target);
       } catch (...) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         throw;
       }
       return kLumStoreSuccess;
@@ -598,6 +713,8 @@ class CLumStore final : public ILumStore {
 };
 
 }  // namespace
+
+void SetUnnamedTemporaryFilesAllowed(bool allowed) { gUnnamedTemporaryFiles = allowed; }
 
 }  // namespace NSLumStore
 

@@ -4,7 +4,10 @@
 // Every operation reports a result code (kLumStoreSuccess when it worked).
 // Objects handed out are released through their Release; a file created for
 // writing is a temporary file beside its target that takes the target's place
-// only on Commit, so a failed save never touches the file it would replace.
+// only on Commit, so a failed save never touches the file it would replace,
+// and a save killed before its commit leaves nothing behind (see
+// CreateFileForWriting). Saving through a symbolic link writes the file it
+// points to.
 // Names handed in are single path components in 16-bit text; the mapping to
 // the bytes on disk is lossless (see LumStoreNames.h).
 #pragma once
@@ -158,6 +161,11 @@ class ILumStore {
  protected:
   ~ILumStore() = default;
 };
+
+// A file being written is unnamed until its commit where the file system
+// allows it; tests turn that off to exercise the named temporary file that
+// other file systems get.
+void SetUnnamedTemporaryFilesAllowed(bool allowed);
 
 }  // namespace NSLumStore
 

@@ -115,25 +115,53 @@ TEST(QlpFile, ALateFirstSliceGetsASelectedSliceAtTheStart) {
   EXPECT_GT(positions[1], 0);
 }
 
-TEST(QlpFile, SoundsAreReadFromTheirOwnStartAndStayInsideTheSoundData) {
+TEST(QlpFile, SoundsAreReadFromTheirOwnStart) {
   TQlpRecord record;
   TAiffFile aiff = MakeQlpFile(record);
-  // The second sound starts inside the first one's, the third runs far past
-  // the end of the sound data.
+  // The second sound starts inside the first one's.
   // (1237 is no multiple of the sounds' 500-frame ramp, so a read from any
   // other start shows.)
   record.slices[1].dataStart = 1237;
-  record.slices[2].length = 11025;
-  record.slices[2].dataStart = 55125 - 100;
   aiff.record = record.Bytes();
   TOpened opened(aiff.Bytes());
   CABCWaveSample& sample = *opened.sample;
   EXPECT_EQ(sample.Get16BitFrame(22050, 1), QlpSoundValue(0, 1237));
   EXPECT_EQ(sample.Get16BitFrame(22050 + 20812, 1), QlpSoundValue(0, 22049));
   EXPECT_EQ(sample.Get16BitFrame(22050 + 20813, 1), QlpSoundValue(1, 0));
-  EXPECT_EQ(sample.Get16BitFrame(44100, 1), QlpSoundValue(2, 11025 - 100));
-  EXPECT_EQ(sample.Get16BitFrame(44100 + 99, 1), QlpSoundValue(2, 11024));
-  EXPECT_EQ(sample.Get16BitFrame(44100 + 100, 1), 0);
+  EXPECT_EQ(sample.Get16BitFrame(44100, 1), QlpSoundValue(2, 0));
+  EXPECT_EQ(sample.Get16BitFrame(44100 + 11024, 1), QlpSoundValue(2, 11024));
+}
+
+// A sound the sound data do not hold, by its start or its length, is a
+// damaged file rather than a slice left silent.
+TEST(QlpFile, ASoundPastTheSoundDataIsAFormatViolation) {
+  for (uint32_t start : {55125u - 100u, 55125u + 1u}) {
+    TQlpRecord record;
+    TAiffFile aiff = MakeQlpFile(record);
+    record.slices[2].dataStart = start;
+    aiff.record = record.Bytes();
+    NSCorvane::COwnedMemoryMedia media = Media(aiff.Bytes());
+    CSniporaFile file(media);
+    EXPECT_EQ(Outcome([&] { delete file.ReadSampleData(nullptr); }), "format: ") << start;
+  }
+}
+
+// 1,294 bytes claiming a loop of 2^30 - 1 frames (2 GB of sample) for a
+// sound of 100 frames: refused before any of that memory is taken.
+TEST(QlpFile, AHostileLoopLengthIsRefusedBeforeTheSampleIsMade) {
+  TQlpRecord record;
+  TAiffFile aiff = MakeQlpFile(record);
+  record.loopTicks = 1;
+  record.slices = {{0, (1u << 30) - 1, 0}};
+  aiff.record = record.Bytes();
+  aiff.samples.resize(100);
+  const TBytes bytes = aiff.Bytes();
+  ASSERT_EQ(bytes.size(), 1294u);
+  NSCorvane::COwnedMemoryMedia media = Media(bytes);
+  EXPECT_EQ(Outcome([&] { CSniporaFile file(media); }), "format: wrong fExportedSize in file info [qlp]");
+  CQLP2DecompressCallback quiet;
+  EXPECT_EQ(Outcome([&] { delete ReadQlpSampleData(media, quiet); }),
+            "format: wrong fExportedSize in file info [qlp]");
 }
 
 TEST(QlpFile, ALoopOfNoTicksReportsProgressWithoutDividing) {
@@ -220,7 +248,12 @@ TEST(QlpFile, HeaderFailures) {
        [](TQlpRecord& r, TAiffFile&) {
          r.slices = {{0, (1u << 30) - 1, 0}};
        },
-       ""},
+       "format: wrong fExportedSize in file info [qlp]"},
+      // The sounds' 55125 frames and 48 s of silence at 44.1 kHz: 2171925
+      // frames, 94560 ticks of 22050 / 960 frames.
+      {"the longest loop the sounds allow", [](TQlpRecord& r, TAiffFile&) { r.loopTicks = 94560; }, ""},
+      {"one tick longer", [](TQlpRecord& r, TAiffFile&) { r.loopTicks = 94561; },
+       "format: wrong fExportedSize in file info [qlp]"},
       {"a product past 32 bits",
        [](TQlpRecord& r, TAiffFile&) {
          r.slices = {{0, 0xFFFFFFFF, 0}}, r.loopTicks = 0xFFFFFFFF;

@@ -15,6 +15,8 @@ using NSLumStore::TResult;
 constexpr TResult kPresetLogicError = 5005;
 constexpr TResult kNotFound = 5020;
 constexpr TResult kInvalidArgument = 5002;
+// What a library that answers success without an object has broken.
+constexpr TResult kInvariantCorrupt = 5003;
 
 NSLumStore::ILumStore* gRoot = nullptr;
 TLumStoreCreator gCreator = nullptr;
@@ -154,12 +156,14 @@ const TUTF16String& GetExtensionSeparator() {
 COpenFile::COpenFile(NSLumStore::IFileSpec& file) {
   TResult result = kPresetLogicError;
   NSLumStore::IOpenReadFile* opened = GetLumStore().OpenFileForReading(&file, &result);
+  NSLumStore::IReadStream* reader = result == 5000 && opened != nullptr ? opened->GetReadStream() : nullptr;
+  if (result == 5000 && reader == nullptr) result = kInvariantCorrupt;
   if (result != 5000) {
     if (opened != nullptr) opened->Release();
     Check(result);
   }
   fOpenFile = opened;
-  fReader = fOpenFile->GetReadStream();
+  fReader = reader;
 }
 
 COpenFile::~COpenFile() {
@@ -213,6 +217,7 @@ TDirSpecRef SplitPath(const std::string& path, TUTF16String& name, TResult& resu
     return nullptr;
   }
   TDirSpecRef folder = Adopt(GetLumStore().SplitPath(path.c_str(), buffer, &result));
+  if (result == 5000 && folder == nullptr) result = kInvariantCorrupt;
   if (result == 5000) name = FromBuffer(buffer, std::size(buffer));
   return folder;
 }

@@ -120,6 +120,20 @@ Bytes Truncated(Bytes bytes, size_t length) {
   return bytes;
 }
 
+TEST(TempoMapBlob, TempoStepAtTheLastPositionTakesTheLaterTempo) {
+  const struct { int32_t before, after; } cases[] = {{100000, 50000}, {50000, 100000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const Bytes blob = Blob({{0, c.before}, {2147483647, c.before}, {2147483647, c.after}});
+    ASSERT_EQ(blob.size(), 44u);
+    const auto read = ReadTempoMapBlob(blob.data(), blob.size(), 44100);
+    const CTempoMap& map = read->first;
+    EXPECT_EQ(map.GetTempoAtPosition(2147483647), c.after);
+    for (int32_t position : {0, 1 << 30, 2147483646}) EXPECT_EQ(map.GetTempoAtPosition(position), c.before);
+    EXPECT_DOUBLE_EQ(map.FindPositionAtTime(1e300), 2147483647.0);
+  }
+}
+
 TEST(TempoMapBlob, Rejected) {
   enum TKind { kUnsupported, kTooNew, kViolation };
   Bytes notATempoMap = Blob({{0, 100000}});

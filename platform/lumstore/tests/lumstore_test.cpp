@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +74,22 @@ class LumStoreTest : public ::testing::Test {
     if (r == kLumStoreSuccess && commit) r = file->Commit();
     file->Release();
     return r;
+  }
+
+  // Saves into name in a child process that is killed before the commit;
+  // answers the child's process id.
+  pid_t SaveKilledBeforeCommit(const char16_t* name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      TResult r = 0;
+      IWriteFile* file = fStore->CreateFileForWriting(fDir, name, 0, 0, &r);
+      if (r == kLumStoreSuccess) file->GetWriteStream()->WriteAt(0, 5, "half ");
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
   }
 
   std::string fRoot;
@@ -183,9 +201,10 @@ TEST_F(LumStoreTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile) {
   char back[3] = {};
   EXPECT_EQ(file->GetReadStream()->ReadAt(4, 3, back), kLumStoreSuccess);
   EXPECT_EQ(std::string(back, 3), "new");
-  // Until the commit the old file is what is on disk.
+  // Until the commit the old file is what is on disk, and the new one has
+  // no name in the folder.
   EXPECT_EQ(ReadWhole(fRoot + "/song.mid"), "old");
-  EXPECT_EQ(FolderEntries(fRoot).size(), 2u);
+  EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{"song.mid"});
   ASSERT_EQ(file->Commit(), kLumStoreSuccess);
   EXPECT_EQ(file->Commit(), kLumStoreIllegalCallSequence);
   file->Release();
@@ -223,6 +242,64 @@ TEST_F(LumStoreTest, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(r, kLumStoreWriteError);
   EXPECT_EQ(ReadWhole(fRoot + "/loop.wav"), "the old loop");
   EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{"loop.wav"});
+}
+
+TEST_F(LumStoreTest, ASaveKilledBeforeItsCommitLeavesNothing) {
+  WriteWhole(fRoot + "/loop.wav", "the old loop");
+  SaveKilledBeforeCommit(u"loop.wav");
+  EXPECT_EQ(ReadWhole(fRoot + "/loop.wav"), "the old loop");
+  EXPECT_EQ(FolderEntries(fRoot), std::vector<std::string>{"loop.wav"});
+}
+
+TEST_F(LumStoreTest, NamedTemporaryFilesOfKilledSavesAreRemovedLater) {
+  SetUnnamedTemporaryFilesAllowed(false);
+  WriteWhole(fRoot + "/loop.wav", "the old loop");
+  const pid_t killed = SaveKilledBeforeCommit(u"loop.wav");
+  std::vector<std::string> entries = FolderEntries(fRoot);
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string left = entries[0] == "loop.wav" ? entries[1] : entries[0];
+  EXPECT_EQ(left.rfind(".lumstore-" + std::to_string(killed) + "-", 0), 0u) << left;
+  // A running instance's file and one made on another machine stay.
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string running = ".lumstore-" + std::to_string(::getppid()) + "-0123456789ab-" + host + ".tmp";
+  const std::string elsewhere = ".lumstore-" + std::to_string(killed) + "-0123456789ab-elsewhere.example.tmp";
+  WriteWhole(fRoot + "/" + running, "x");
+  WriteWhole(fRoot + "/" + elsewhere, "x");
+  EXPECT_EQ(Save(u"other.wav", "new", true), kLumStoreSuccess);
+  SetUnnamedTemporaryFilesAllowed(true);
+  entries = FolderEntries(fRoot);
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected = {running, elsewhere, "loop.wav", "other.wav"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(ReadWhole(fRoot + "/loop.wav"), "the old loop");
+  EXPECT_EQ(ReadWhole(fRoot + "/other.wav"), "new");
+}
+
+TEST_F(LumStoreTest, SavingThroughASymbolicLinkWritesTheFileItPointsTo) {
+  ::mkdir((fRoot + "/real").c_str(), 0755);
+  WriteWhole(fRoot + "/real/loop.wav", "old");
+  ::chmod((fRoot + "/real/loop.wav").c_str(), 0640);
+  ASSERT_EQ(::symlink("real/loop.wav", (fRoot + "/relative.wav").c_str()), 0);
+  ASSERT_EQ(::symlink((fRoot + "/relative.wav").c_str(), (fRoot + "/chained.wav").c_str()), 0);
+  EXPECT_EQ(Save(u"relative.wav", "one", true), kLumStoreSuccess);
+  EXPECT_EQ(ReadWhole(fRoot + "/real/loop.wav"), "one");
+  EXPECT_EQ(Save(u"chained.wav", "two", true), kLumStoreSuccess);
+  EXPECT_EQ(ReadWhole(fRoot + "/real/loop.wav"), "two");
+  for (const char* link : {"/relative.wav", "/chained.wav"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((fRoot + link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+  }
+  struct stat info {};
+  ::stat((fRoot + "/real/loop.wav").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(FolderEntries(fRoot + "/real"), std::vector<std::string>{"loop.wav"});
+  // Links that only lead to each other name no file.
+  ASSERT_EQ(::symlink("ring-b", (fRoot + "/ring-a").c_str()), 0);
+  ASSERT_EQ(::symlink("ring-a", (fRoot + "/ring-b").c_str()), 0);
+  EXPECT_EQ(Save(u"ring-a", "x", true), kLumStoreCannotResolve);
 }
 
 TEST_F(LumStoreTest, AFolderInTheWayIsNotReplaced) {

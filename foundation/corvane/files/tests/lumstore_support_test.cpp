@@ -315,7 +315,7 @@ class CConverter final : public NSLumStore::IPathConverter {
   }
 };
 
-class CStore final : public NSLumStore::ILumStore {
+class CStore : public NSLumStore::ILumStore {
  public:
   void Release() override {}
   NSLumStore::IDirSpec* SplitPath(const char*, char16_t* name, NSLumStore::TResult* result) override {
@@ -449,6 +449,52 @@ TEST(LumStoreFailures, EveryResultOtherThanSuccessRaises) {
     EXPECT_EQ(failing::gAlive, 0) << c.what;
     failing::gAlive = 0;
   }
+  ReleaseLumStore();
+  SetLumStoreCreator(nullptr);
+}
+
+// A library that answers success without handing out the object: a broken
+// invariant of the library, never an object to go on with.
+namespace objectless {
+
+class CStore final : public failing::CStore {
+ public:
+  NSLumStore::IDirSpec* SplitPath(const char*, char16_t* name, NSLumStore::TResult* result) override {
+    name[0] = u'a';
+    name[1] = 0;
+    *result = 5000;
+    return nullptr;
+  }
+  NSLumStore::IOpenReadFile* OpenFileForReading(NSLumStore::IFileSpec*,
+                                                NSLumStore::TResult* result) override {
+    *result = 5000;
+    return nullptr;
+  }
+};
+
+CStore gStore;
+
+NSLumStore::ILumStore* Create(const char*, NSLumStore::TResult* result) {
+  *result = 5000;
+  return &gStore;
+}
+
+}  // namespace objectless
+
+TEST(LumStoreFailures, SuccessWithoutAnObjectIsABrokenInvariant) {
+  constexpr std::int32_t kInvariantCorrupt = 15;
+  ReleaseLumStore();
+  SetLumStoreCreator(&objectless::Create);
+  failing::CFile file;
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"open file", [&] { COpenFile opened(file); }},
+      {"path location exists", [&] { TFileLocation("/a").Exists(); }},
+      {"path location's folder", [&] { TFileLocation("/a").GetFolder(); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Raised(c.call).failureCode, kInvariantCorrupt) << c.what;
   ReleaseLumStore();
   SetLumStoreCreator(nullptr);
 }
