@@ -626,10 +626,11 @@ class CFakeShell final : public ILumShell {
       TCallback callback;
       r = creator->CreateBehavior(view.get(), &behavior);
     }
-    if (r != kOK || !behavior) {
+    // A view without a behaviour is a plain container (the widgets' own views).
+    if (r != kOK) {
       std::erase(parentView->fChildren, view.get());
       delete behavior;
-      return r == kOK ? kLogicError : r;
+      return r;
     }
     view->fBehavior = behavior;
     ++gRecord.viewsCreated;

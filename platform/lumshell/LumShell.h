@@ -158,6 +158,13 @@ struct TCommandEvent {
   std::int32_t reserved;
   std::int64_t timeMs;
 };
+inline TCommandEvent MakeCommandEvent(std::int32_t commandID, std::uint64_t userValue) noexcept {
+  TCommandEvent event{};
+  event.kind = kEventCommand;
+  event.commandID = commandID;
+  event.userValue = userValue;
+  return event;
+}
 
 // The input state of a window (or of the application for no window), zeroed
 // by the caller.
@@ -717,13 +724,6 @@ static_assert(offsetof(TMenuItem, flags) == 516);
 static_assert(offsetof(TMenuItem, shortcut) == 520);
 static_assert(offsetof(TMenuItem, commandID) == 564);
 static_assert(offsetof(TMenuItem, userValue) == 568);
-
-// A menu or shortcut command as the program receives it.
-struct TCommandEvent {
-  std::int32_t commandID;
-  std::int32_t reserved;
-  std::uint64_t userValue;
-};
 
 // The menu bar, and also the menu status handed to the program before a menu
 // opens: the program reads a menu's items, changes their flags and titles and

@@ -1011,11 +1011,12 @@ class CQtShell final : public ILumShell {
       CCallback callback;
       result = creator->CreateBehavior(view.get(), &behavior);
     }
-    if (result != kOK || behavior == nullptr) {
+    // A view without a behaviour is a plain container (the widgets' own views).
+    if (result != kOK) {
       std::erase(parentView->fChildren, view.get());
       delete widget;
       delete behavior;
-      return result == kOK ? kLogicError : result;
+      return result;
     }
     view->fBehavior = behavior;
     widget->fView = view.get();
