@@ -51,12 +51,16 @@ typename TFormat<Bits>::TValue FromFloat(float x) {
   return static_cast<typename F::TValue>(static_cast<int32_t>(y));
 }
 
-// Truncation toward zero without undefined behaviour for huge or NaN values.
-int32_t TruncateToInt(float x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 2147483647.0f) return 2147483647;
-  if (x <= -2147483648.0f) return static_cast<int32_t>(-2147483647 - 1);
-  return static_cast<int32_t>(x);
+// Truncation toward zero without undefined behaviour for huge or NaN values
+// (NaN gives 0, the ends of the range their nearest value). Without
+// branches, so that the loops over whole blocks become vector code.
+inline int32_t TruncateToInt(float x) {
+  const bool number = x == x;
+  const bool high = x >= 2147483647.0f;
+  // The largest float below 2^31, and -2^31.
+  const float held = std::min(std::max(number ? x : 0.0f, -2147483648.0f), 2147483520.0f);
+  const int32_t v = static_cast<int32_t>(held);
+  return high ? 2147483647 : v;
 }
 
 template <int Bits>
@@ -168,10 +172,14 @@ const CWaveSamplePreview* CABCWaveSample::CreatePreview() {
 }
 
 template <int Bits>
-CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo)
+CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
+                                             bool cleared)
     : CABCWaveSample(sampleRateHz, frameCount, Bits, stereo),
-      fLeft(new TValue[static_cast<size_t>(fFrameCount)]()),
-      fRight(stereo ? new TValue[static_cast<size_t>(fFrameCount)]() : nullptr) {}
+      fLeft(cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
+                    : new TValue[static_cast<size_t>(fFrameCount)]),
+      fRight(!stereo   ? nullptr
+             : cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
+                       : new TValue[static_cast<size_t>(fFrameCount)]) {}
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(const CIntegerWaveSample& other)
@@ -352,6 +360,12 @@ template class CIntegerWaveSample<24>;
 CABCWaveSample* CreateWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, uint32_t bitDepth) {
   if (bitDepth == 8 || bitDepth == 16) return new C16BitWaveSample(sampleRateHz, frameCount, stereo);
   return new C24BitWaveSample(sampleRateHz, frameCount, stereo);
+}
+
+CABCWaveSample* CreateWaveSampleToFill(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
+                                       uint32_t bitDepth) {
+  if (bitDepth == 8 || bitDepth == 16) return new C16BitWaveSample(sampleRateHz, frameCount, stereo, false);
+  return new C24BitWaveSample(sampleRateHz, frameCount, stereo, false);
 }
 
 CABCWaveSample* CloneWaveSample(const CABCWaveSample* sample) {
