@@ -1,14 +1,18 @@
-# snipora_test(<name> LABEL <subsystem> SOURCES ... LIBS ...)
+# snipora_test(<name> LABEL <subsystem> [TSAN] SOURCES ... LIBS ...)
 # One GoogleTest executable whose cases are registered with CTest under the
-# subsystem's label, so that `ctest -L engine` runs one subsystem.
+# subsystem's label, so that `ctest -L engine` runs one subsystem. TSAN also
+# builds it under ThreadSanitizer (engine and platform tests always are).
 function(snipora_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "snipora_test(${name}) needs a LABEL")
   endif()
   set(tsan_eligible OFF)
   if((T_LABEL STREQUAL "engine" OR T_LABEL STREQUAL "platform")
      AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "/platform/(lumshell|lumcontrols|lumraster|lumpng)")
+    set(tsan_eligible ON)
+  endif()
+  if(T_TSAN)
     set(tsan_eligible ON)
   endif()
   if(SNIPORA_TSAN AND NOT tsan_eligible)
@@ -45,7 +49,8 @@ set(SNIPORA_TEST_ENVIRONMENT_SOURCE ${CMAKE_BINARY_DIR}/TestEnvironment.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cpp.in ${SNIPORA_TEST_ENVIRONMENT_SOURCE} @ONLY)
 
 # snipora_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target, built only in
-# the clang fuzz build; .ci/run runs each one for a fixed time.
+# the clang fuzz build (build-fuzz/, target snipora_fuzz_targets); .ci/run runs
+# each one for a fixed time.
 function(snipora_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT SNIPORA_FUZZ)

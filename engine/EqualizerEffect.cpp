@@ -1,12 +1,12 @@
 #include "engine/EqualizerEffect.h"
 
+#include "engine/RenderLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int32_t kMinRate = 11025;
-constexpr int32_t kMaxRate = 1000000;
 constexpr float kDefaults[] = {15.0f, 100.0f, 1000.0f, 0.0f, 2500.0f, 1000.0f, 0.0f, 20000.0f};
 
 }  // namespace
@@ -34,7 +34,7 @@ CEqualizerEffect::CEqualizerEffect(const CEqualizerEffect& other)
 }
 
 void CEqualizerEffect::SetOutputSampleRate(int32_t rateHz) {
-  fOutputRate.store(std::clamp(rateHz, kMinRate, kMaxRate), std::memory_order_relaxed);
+  fOutputRate.store(ClampOutputRate(rateHz), std::memory_order_relaxed);
 }
 
 void CEqualizerEffect::ClearFilter() {

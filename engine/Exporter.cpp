@@ -1,5 +1,7 @@
 #include "engine/Exporter.h"
 
+#include "engine/RenderLimits.h"
+
 #include "foundation/corvane/Geometry.h"
 
 #include <algorithm>
@@ -10,10 +12,6 @@
 namespace {
 
 int32_t R(int64_t frames) { return RoundToBlockGrid(frames); }
-
-int32_t HoldTo32Bits(double value) {
-  return static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
 
 }  // namespace
 

@@ -203,17 +203,20 @@ CQLP2SampleDataChunk::CQLP2SampleDataChunk(CMedia& media, CABCWaveSample& sample
   COptimizedVELQDecompressorFromMedia decoder(media);
   const bool stereo = sample.IsStereo();
   const bool wide = sample.GetBitDepth() == 24;
+  // A short loop needs no more than its own frames of the block buffer.
+  const size_t blockValues = 2 * static_cast<size_t>(std::clamp(sample.GetFrameCount(), 1, kBlockFrames));
   std::unique_ptr<int32_t[]> out32;
   std::unique_ptr<int16_t[]> out16;
   if (wide) {
-    out32.reset(new int32_t[2 * kBlockFrames]);
+    out32.reset(new int32_t[blockValues]);
   } else {
-    out16.reset(new int16_t[2 * kBlockFrames]);
+    out16.reset(new int16_t[blockValues]);
   }
   int32_t remaining = sample.GetFrameCount();
   int32_t done = 0;
   while (remaining > 0) {
-    if (callback.ReportProgress(static_cast<uint32_t>(done))) throw NSVorlith::XAbort("stopped by callback");
+    if (callback.ReportProgress(static_cast<uint32_t>(done)))
+      NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("stopped by callback");
     const int32_t n = std::min(kBlockFrames, remaining);
     if (stereo) {
       decoder.DecompressStereo(n, out16.get(), out32.get());

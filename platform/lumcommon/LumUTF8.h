@@ -1,5 +1,7 @@
 // Strict UTF-8: the one decoder of a byte sequence that the text package, the
-// file library's name mapping and the audio library's device names share.
+// file library's name mapping and the audio library's device names share, and
+// the one encoder of a code point that the text package, the XML reader and
+// the file library's names share.
 // Overlong forms, encoded surrogates and values past U+10FFFF are refused, so
 // every text has exactly one byte form. Header-only.
 #pragma once
@@ -44,6 +46,38 @@ inline std::size_t DecodeSequence(const unsigned char* bytes, std::size_t availa
   if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
   codePoint = value;
   return length;
+}
+
+// Writes a Unicode scalar value as one to four bytes (room for four) and
+// answers how many.
+inline std::size_t EncodeSequence(char32_t c, char* bytes) {
+  if (c < 0x80) {
+    bytes[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+  bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Appends a Unicode scalar value as UTF-8.
+template <typename TString>
+void AppendUTF8(TString& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, EncodeSequence(c, bytes));
 }
 
 // Appends a code point as one or two UTF-16 units.

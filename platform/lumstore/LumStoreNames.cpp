@@ -7,28 +7,6 @@
 
 namespace NSLumStore {
 
-namespace {
-
-void AppendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::u16string DiskNameToText(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
@@ -55,7 +33,8 @@ TResult TextToDiskName(std::u16string_view text, std::string& bytes) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        AppendUTF8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+        NSLumUTF8::AppendUTF8(out,
+                              0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
         ++i;
         continue;
       }
@@ -66,7 +45,7 @@ TResult TextToDiskName(std::u16string_view text, std::string& bytes) {
       out += static_cast<char>(unit - 0xDC00);
       continue;
     }
-    AppendUTF8(out, unit);
+    NSLumUTF8::AppendUTF8(out, unit);
   }
   // Escaped bytes that happen to form valid UTF-8 would name a file whose
   // name reads back as another text; such a text has no name of its own.

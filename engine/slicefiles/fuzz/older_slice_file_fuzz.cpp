@@ -3,8 +3,8 @@
 // turns away still reaches them.
 #include "engine/slicefiles/OlderSliceFiles.h"
 #include "engine/slicefiles/fuzz/FileFuzzHarness.h"
-#include "engine/slicefiles/fuzz/FuzzSeeds.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
+#include "platform/lumcommon/fuzz/FuzzSeeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   using namespace NSSliceFileWriters;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   region.sustainMode = 0;
   region.longComm = true;
   region.markers = {{1, 100, "a"}, {2, 800, "b"}};
-  NSSliceFileFuzz::WriteSeedsIntoEmptyCorpora(*argc, *argv, {qlp.Bytes(), snp.Bytes(), region.Bytes()});
+  NSFuzzSeeds::WriteSeedsIntoEmptyCorpora(*argc, *argv, {qlp.Bytes(), snp.Bytes(), region.Bytes()});
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // Fuzzed QLP2 files, seeded with loops of the test writer.
 #include "engine/slicefiles/fuzz/FileFuzzHarness.h"
-#include "engine/slicefiles/fuzz/FuzzSeeds.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
+#include "platform/lumcommon/fuzz/FuzzSeeds.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   using namespace NSSliceFileWriters;
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   TQLP2File older = MakeQLP2Loop(1, 5, 300);
   older.version = NSSliceFileBytes::Version(1, 5);
   older.unitByte = 12;
-  NSSliceFileFuzz::WriteSeedsIntoEmptyCorpora(*argc, *argv, {mono.Bytes(), stereo.Bytes(), older.Bytes()});
+  NSFuzzSeeds::WriteSeedsIntoEmptyCorpora(*argc, *argv, {mono.Bytes(), stereo.Bytes(), older.Bytes()});
   return 0;
 }
 

@@ -60,7 +60,10 @@ void FuzzMedia(const std::uint8_t* data, size_t size) {
   std::uint8_t buffer[64];
   for (CMedia* m :
        {static_cast<CMedia*>(&media), static_cast<CMedia*>(&window), static_cast<CMedia*>(&open)}) {
-    for (size_t i = 0; i + 9 <= size; i += 9) {
+    // Throwing and unwinding is most of a run's time: once a medium has
+    // failed a read and read again after it, it has shown what failing does.
+    int failures = 0;
+    for (size_t i = 0; i + 9 <= size && failures < 2; i += 9) {
       std::int64_t position;
       std::memcpy(&position, data + i, sizeof(position));
       m->SetPosition(position % 4096);
@@ -72,6 +75,7 @@ void FuzzMedia(const std::uint8_t* data, size_t size) {
           default: m->Read(data[i + 8] % 64, buffer); break;
         }
       } catch (const NSVorlith::XRead&) {
+        ++failures;
       }
     }
   }

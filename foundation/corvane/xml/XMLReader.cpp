@@ -1,6 +1,7 @@
 #include "foundation/corvane/xml/XMLReader.h"
 
 #include "foundation/vorlith/Vorlith.h"
+#include "platform/lumcommon/LumUTF8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -217,26 +218,7 @@ class CXMLParser {
     TXMLChar result;
     result.reference = true;
     result.numeric = true;
-    const auto c = static_cast<std::uint32_t>(value);
-    if (c < 0x80) {
-      result.bytes[0] = static_cast<char>(c);
-      result.count = 1;
-    } else if (c < 0x800) {
-      result.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-      result.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-      result.count = 2;
-    } else if (c < 0x10000) {
-      result.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-      result.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      result.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-      result.count = 3;
-    } else {
-      result.bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-      result.bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      result.bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      result.bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-      result.count = 4;
-    }
+    result.count = NSLumUTF8::EncodeSequence(static_cast<char32_t>(value), result.bytes);
     return result;
   }
 

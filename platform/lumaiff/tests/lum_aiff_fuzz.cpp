@@ -1,47 +1,43 @@
-// Any byte string given to the AIFF reader: it must answer a result code and,
-// when it opens, deliver every frame it announces, without touching memory
-// outside the input.
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
+// Any byte string given to the AIFF reader, seeded with files of our AIFF writer.
 #include "platform/lumaiff/LumAiff.h"
+#include "platform/lumcommon/fuzz/LumSoundFileFuzz.h"
 
 namespace {
 
-class CFuzzBytes final : public NSLumAiff::IByteReader {
- public:
-  CFuzzBytes(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
-  NSLumAiff::TResult Read(int64_t offset, int64_t length, void* destination) override {
-    if (offset < 0 || length < 0 || !destination) return NSLumAiff::kResultInvalidArgument;
-    if (offset > int64_t(fSize) || length > int64_t(fSize) - offset) return NSLumAiff::kResultFormatViolation;
-    if (length) std::memcpy(destination, fData + offset, size_t(length));
-    return NSLumAiff::kResultSuccess;
+struct TLib {
+  using TRoot = NSLumAiff::ILumAiff;
+  using TResult = NSLumAiff::TResult;
+  using TFormatRecord = NSLumAiff::TFormatRecord;
+  using TChunkLocator = NSLumAiff::TChunkLocator;
+  using TTempoChunk = NSLumAiff::TTempoChunk;
+  using IByteReader = NSLumAiff::IByteReader;
+  using IByteWriter = NSLumAiff::IByteWriter;
+  using ISoundReader = NSLumAiff::ISoundReader;
+  using ISoundWriter = NSLumAiff::ISoundWriter;
+  static TRoot* Create() { return LumAiff_Create("ILumAiff", nullptr); }
+  static TTempoChunk Tempo(uint8_t* data, int64_t size) {
+    return NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, data, size};
   }
-
- private:
-  const uint8_t* fData;
-  size_t fSize;
+  static constexpr TResult kSuccess = NSLumAiff::kResultSuccess;
+  static constexpr TResult kInvalidArgument = NSLumAiff::kResultInvalidArgument;
+  static constexpr TResult kFormatViolation = NSLumAiff::kResultFormatViolation;
+  static constexpr int32_t kLoopNone = NSLumAiff::kLoopNone;
+  static constexpr int32_t kLoopForward = NSLumAiff::kLoopForward;
+  static constexpr int32_t kLoopRegion = NSLumAiff::kLoopRegion;
+  static constexpr int32_t kDirectionForward = NSLumAiff::kDirectionForward;
+  static constexpr int32_t kDirectionAlternating = NSLumAiff::kDirectionAlternating;
+  static constexpr int32_t kMaxReadFrames = NSLumAiff::kMaxReadFrames;
+  static constexpr int32_t kMaxWriteFrames = NSLumAiff::kMaxWriteFrames;
 };
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  NSLumSoundFileFuzz::WriteSeedsIntoEmptyCorpora<TLib>(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static NSLumAiff::ILumAiff* root = LumAiff_Create("ILumAiff", nullptr);
-  CFuzzBytes bytes(data, size);
-  NSLumAiff::TFormatRecord format;
-  NSLumAiff::TChunkLocator tempo;
-  NSLumAiff::TResult result = NSLumAiff::kResultSuccess;
-  NSLumAiff::ISoundReader* reader = root->OpenReader(&bytes, int64_t(size), &format, &tempo, &result);
-  if (!reader) return 0;
-  if (tempo.length && uint64_t(tempo.offset) + tempo.length > size) __builtin_trap();
-  std::vector<float> frames(size_t(format.channels) * NSLumAiff::kMaxReadFrames);
-  for (int64_t at = 0; at < format.frameCount; at += NSLumAiff::kMaxReadFrames) {
-    const int32_t n = int32_t(std::min<int64_t>(NSLumAiff::kMaxReadFrames, format.frameCount - at));
-    if (reader->ReadFrames(at, frames.data(), n) != NSLumAiff::kResultSuccess) __builtin_trap();
-    for (int32_t i = 0; i < n * format.channels; ++i)
-      if (!(frames[size_t(i)] >= -8388608.0f && frames[size_t(i)] <= 8388607.0f)) __builtin_trap();
-  }
-  reader->Release();
+  NSLumSoundFileFuzz::ReadWholeFile<TLib>(data, size);
   return 0;
 }

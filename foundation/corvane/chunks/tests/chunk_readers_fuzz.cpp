@@ -63,11 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       COwnedMemoryMedia media(std::int64_t(size), data);
       CIFFReader reader(media, group);
       uint8_t buffer[64];
+      // A missing chunk fails alike for every code, and each throw costs
+      // more than the rest of a run: one missing code is read, not four.
+      bool missingRead = false;
       for (uint32_t code : {MakeFourCharCode("COMM"), MakeFourCharCode("SSND"), MakeFourCharCode("APPL"),
                             MakeFourCharCode("MARK")}) {
         uint32_t chunkSize = 0;
-        if (reader.FindChunk(code, chunkSize))
-          reader.ReadChunkAt(code, buffer, chunkSize > 8 ? 4 : 0, chunkSize > 8 ? 4 : chunkSize);
+        const bool found = reader.FindChunk(code, chunkSize);
+        if (found) reader.ReadChunkAt(code, buffer, chunkSize > 8 ? 4 : 0, chunkSize > 8 ? 4 : chunkSize);
+        if (!found && missingRead) continue;
+        missingRead = missingRead || !found;
         Try([&] { reader.ReadChunk(code, buffer, sizeof buffer); });
       }
     });

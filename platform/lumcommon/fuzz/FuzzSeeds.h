@@ -1,6 +1,7 @@
-// Seeds of the slice-loop fuzz targets: files made by the test writers. CI
-// starts each target on an empty corpus folder, so the target writes its
-// seeds into every empty corpus folder it is given before the run begins.
+// Seeds of the fuzz targets: files made by our own writers. CI starts each
+// target on an empty corpus folder, so the target writes its seeds into every
+// empty corpus folder it is given before the run begins; a campaign's kept
+// corpus already holds them.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace NSSliceFileFuzz {
+namespace NSFuzzSeeds {
 
 using TSeed = std::vector<std::uint8_t>;
 
@@ -31,4 +32,4 @@ inline void WriteSeedsIntoEmptyCorpora(int argc, char** argv, const std::vector<
   }
 }
 
-}  // namespace NSSliceFileFuzz
+}  // namespace NSFuzzSeeds
