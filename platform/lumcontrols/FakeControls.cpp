@@ -1,0 +1,663 @@
+// The headless widget library.
+#include "platform/lumcontrols/ControlsCommon.h"
+#include "platform/lumcontrols/LumControlsFake.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+using namespace NSLumControls;
+using namespace NSLumControlsCommon;
+using NSLumShell::IView;
+using NSLumShell::kIllegalCallSequence;
+using NSLumShell::kInvalidArgument;
+using NSLumShell::kOK;
+
+namespace {
+
+NSLumShell::ILumShell* gShell = nullptr;
+std::u16string gClipboard;
+
+class CFakeBase;
+std::map<std::string, CFakeBase*>& Registry() {
+  static std::map<std::string, CFakeBase*> registry;
+  return registry;
+}
+
+class CFakeBase : public ILayoutable {
+ public:
+  virtual ~CFakeBase() {
+    auto found = Registry().find(fName);
+    if (found != Registry().end() && found->second == this) Registry().erase(found);
+    if (fView) fView->Destroy();
+  }
+  TResult Init(IView* parent, const char* name) {
+    fName = name ? name : "";
+    Registry()[fName] = this;
+    return CreateWidgetView(gShell, parent, name, &fView);
+  }
+  TResult GetLayoutInfo(TLayoutInfo* out) override {
+    if (!out) return kInvalidArgument;
+    *out = TLayoutInfo{};
+    out->width = 80;
+    out->height = 20;
+    out->flag = 1;
+    return kOK;
+  }
+  virtual IWidgetView* Widget() = 0;
+  virtual bool Enabled() const = 0;
+  virtual bool DoClick(std::int32_t) { return false; }
+  virtual bool DoDrag(const std::vector<std::int32_t>&) { return false; }
+  virtual bool DoStep(std::int32_t) { return false; }
+  virtual bool DoType(const std::u16string&) { return false; }
+  virtual bool DoReturn() { return false; }
+  virtual bool DoEndEditing() { return false; }
+
+  std::string fName;
+  IView* fView = nullptr;
+};
+
+template <class TInterface, class TState>
+class CFakeWidget : public TInterface, public CFakeBase {
+ public:
+  TResult GetState(TState* out) override {
+    if (!out) return kInvalidArgument;
+    *out = fState;
+    return kOK;
+  }
+  TResult SetState(const TState& state) override {
+    if (!Valid(state)) return kInvalidArgument;
+    fState = state;
+    if constexpr (requires { fState.frame; }) PlaceWidgetView(fView, fState.frame);
+    return kOK;
+  }
+  TResult GetIView(IView** out) override {
+    if (!out) return kInvalidArgument;
+    *out = fView;
+    return kOK;
+  }
+  TResult GetLayoutable(ILayoutable** out) override {
+    if (!out) return kInvalidArgument;
+    *out = this;
+    return kOK;
+  }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  TResult SetFrame(const TFrame& frame) override {
+    if (!IsOrdered(frame)) return kInvalidArgument;
+    if constexpr (requires { fState.frame; }) {
+      fState.frame = frame;
+      PlaceWidgetView(fView, frame);
+    } else if constexpr (requires { fState.originX; }) {
+      fState.originX = frame.left;
+      fState.originY = frame.top;
+    }
+    return kOK;
+  }
+  IWidgetView* Widget() override { return this; }
+  bool Enabled() const override { return fState.enabled != 0; }
+  virtual bool Valid(const TState& state) const {
+    if constexpr (requires { state.frame; })
+      return IsOrdered(state.frame);
+    else
+      return true;
+  }
+  TState fState{};
+};
+
+template <class THandler, class TView>
+bool Tracks(THandler* handler, TView* view) {
+  std::int32_t track = kTrackClick;
+  return handler && handler->QueryTrack(view, &track) == kOK && track == kTrackClick;
+}
+
+class CPush final : public CFakeWidget<IPushButtonView, TPushButtonState> {
+ public:
+  explicit CPush(IPushButtonViewHandler* h) : fHandler(h) {}
+  bool DoClick(std::int32_t) override {
+    if (Tracks(fHandler, this)) fHandler->Clicked(this);
+    return true;
+  }
+  IPushButtonViewHandler* fHandler;
+};
+
+class CCheck final : public CFakeWidget<ICheckButtonView, TCheckButtonState> {
+ public:
+  explicit CCheck(ICheckButtonViewHandler* h) : fHandler(h) {}
+  bool DoClick(std::int32_t) override {
+    if (Tracks(fHandler, this)) fHandler->Toggled(this);
+    return true;
+  }
+  ICheckButtonViewHandler* fHandler;
+};
+
+class CRadio final : public CFakeWidget<IRadioButtonGroupView, TRadioButtonGroupState> {
+ public:
+  explicit CRadio(IRadioButtonGroupViewHandler* h) : fHandler(h) {}
+  bool Valid(const TRadioButtonGroupState& s) const override {
+    TFrame f;
+    return GetRadioGroupFrame(s, &f);
+  }
+  bool DoClick(std::int32_t index) override {
+    if (index < 0 || index >= fState.count) return false;
+    if (Tracks(fHandler, this)) fHandler->SelectionChanged(this, static_cast<std::int16_t>(index));
+    return true;
+  }
+  IRadioButtonGroupViewHandler* fHandler;
+};
+
+class CPopup final : public CFakeWidget<IPopupButtonView, TPopupButtonState> {
+ public:
+  explicit CPopup(IPopupButtonViewHandler* h) : fHandler(h) {}
+  TResult SetItems(std::int16_t count, const TPopupItemTitle* titles) override {
+    if (count < 0 || (count && !titles)) return kInvalidArgument;
+    fCount = count;
+    return kOK;
+  }
+  TResult GetItemCount(std::int16_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = fCount;
+    return kOK;
+  }
+  bool DoClick(std::int32_t index) override {
+    if (index < 0 || index >= fCount) return false;
+    if (Tracks(fHandler, this)) fHandler->SelectionChanged(this, static_cast<std::int16_t>(index));
+    return true;
+  }
+  IPopupButtonViewHandler* fHandler;
+  std::int16_t fCount = 0;
+};
+
+class CMenuButton final : public CFakeWidget<IMenuButtonView, TMenuButtonState> {
+ public:
+  explicit CMenuButton(IMenuButtonViewHandler* h) : fHandler(h) {}
+  TResult SetItems(const NSLumShell::TMenuItem* items, std::int32_t count) override {
+    if (count < 0 || (count && !items)) return kInvalidArgument;
+    fItems.assign(items, items + count);
+    return kOK;
+  }
+  bool DoClick(std::int32_t index) override {
+    if (index < 0 || static_cast<std::size_t>(index) >= fItems.size() ||
+        !(fItems[static_cast<std::size_t>(index)].flags & NSLumShell::kMenuItemEnabled))
+      return false;
+    if (Tracks(fHandler, this)) fHandler->ItemChosen(this, index);
+    return true;
+  }
+  IMenuButtonViewHandler* fHandler;
+  std::vector<NSLumShell::TMenuItem> fItems;
+};
+
+class CUpDown final : public CFakeWidget<IUpDownButtonView, TUpDownButtonState> {
+ public:
+  explicit CUpDown(IUpDownButtonViewHandler* h) : fHandler(h) {}
+  bool DoClick(std::int32_t direction) override {
+    if (direction != 1 && direction != -1) return false;
+    if (!fHandler) return true;
+    fHandler->TrackingStarted(this);
+    if (Tracks(fHandler, this)) fHandler->Stepped(this, direction);
+    fHandler->TrackingEnded(this);
+    return true;
+  }
+  IUpDownButtonViewHandler* fHandler;
+};
+
+class CSlider final : public CFakeWidget<ISliderView, TSliderState> {
+ public:
+  explicit CSlider(ISliderViewHandler* h) : fHandler(h) {}
+  bool DoDrag(const std::vector<std::int32_t>& positions) override {
+    if (!fHandler) return true;
+    fHandler->TrackingStarted(this);
+    for (std::int32_t p : positions)
+      if (Tracks(fHandler, this))
+        fHandler->SliderAction(this, kSliderThumb, std::clamp(p, 0, fState.maximum));
+    fHandler->TrackingEnded(this);
+    return true;
+  }
+  bool DoStep(std::int32_t part) override {
+    const std::int32_t page = std::max(1, fState.maximum / 10);
+    std::int32_t p = fState.position;
+    switch (part) {
+      case kSliderStepDown: p -= 1; break;
+      case kSliderStepUp: p += 1; break;
+      case kSliderPageDown: p -= page; break;
+      case kSliderPageUp: p += page; break;
+      default: return false;
+    }
+    fState.position = std::clamp(p, 0, fState.maximum);
+    if (Tracks(fHandler, this)) fHandler->SliderAction(this, part, fState.position);
+    return true;
+  }
+  ISliderViewHandler* fHandler;
+};
+
+class CScroll final : public CFakeWidget<IScrollBarView, TScrollBarState> {
+ public:
+  explicit CScroll(IScrollBarViewHandler* h) : fHandler(h) {}
+  bool DoDrag(const std::vector<std::int32_t>& positions) override {
+    if (!fHandler) return true;
+    fHandler->TrackingStarted(this);
+    for (std::int32_t p : positions)
+      if (Tracks(fHandler, this)) fHandler->ScrollAction(this, kScrollThumb, p);
+    fHandler->TrackingEnded(this);
+    return true;
+  }
+  bool DoStep(std::int32_t part) override {
+    if (part < kScrollPageUp || part > kScrollStepDown) return false;
+    if (Tracks(fHandler, this)) fHandler->ScrollAction(this, part, 1);
+    return true;
+  }
+  IScrollBarViewHandler* fHandler;
+};
+
+class CProgress final : public CFakeWidget<IProgressView, TProgressState> {};
+class CStaticText final : public CFakeWidget<IStaticTextView, TStaticTextState> {};
+class CIcon final : public CFakeWidget<IStaticIconView, TStaticIconState> {};
+class CGroup final : public CFakeWidget<IGroupBoxView, TGroupBoxState> {};
+class CSeparator final : public CFakeWidget<ISeparatorLineView, TSeparatorLineState> {};
+class CToolbar final : public CFakeWidget<IToolbarView, TToolbarViewState> {};
+
+class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
+ public:
+  explicit CText(ITextFieldViewHandler* h) : fHandler(h) {}
+  TResult SetStateNotify(const TTextFieldState& state, std::int32_t notify) override {
+    const TResult result = SetState(state);
+    if (result == kOK && notify && fHandler) fHandler->Notify(this, 0);
+    return result;
+  }
+  TResult CanPaste(std::int32_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = !gClipboard.empty() && fState.enabled ? 1 : 0;
+    return kOK;
+  }
+  std::u16string Text() const { return ReadText(fState.text, kTextUnits); }
+  void Selected(std::int32_t* s, std::int32_t* e) const {
+    const auto n = static_cast<std::int32_t>(Text().size());
+    *s = std::clamp(fState.selectionStart, 0, n);
+    *e = std::clamp(fState.selectionEnd, *s, n);
+  }
+  // The edit as the user makes it: the handler filters, then it is taken.
+  void Take(const std::u16string& text, std::int32_t start, std::int32_t end) {
+    char16_t buffer[kTextUnits + 1] = {};
+    WriteText(buffer, kTextUnits, text);
+    std::int32_t s = start, e = end;
+    if (fHandler) fHandler->FilterText(this, buffer, &s, &e);
+    buffer[kTextUnits] = 0;
+    WriteText(fState.text, kTextUnits, ReadText(buffer, kTextUnits));
+    const auto n = static_cast<std::int32_t>(Text().size());
+    fState.selectionStart = std::clamp(s, 0, n);
+    fState.selectionEnd = std::clamp(e, fState.selectionStart, n);
+    if (fHandler) fHandler->TextChanged(this);
+  }
+  void Replace(const std::u16string& inserted) {
+    std::int32_t s = 0, e = 0;
+    Selected(&s, &e);
+    std::u16string text = Text();
+    text.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), inserted);
+    const auto caret = static_cast<std::int32_t>(std::min(text.size(), s + inserted.size()));
+    Take(text, caret, caret);
+  }
+  TResult Cut() override {
+    Copy();
+    Replace(u"");
+    return kOK;
+  }
+  TResult Copy() override {
+    std::int32_t s = 0, e = 0;
+    Selected(&s, &e);
+    if (e > s) gClipboard = Text().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
+    return kOK;
+  }
+  TResult Paste() override {
+    if (!gClipboard.empty()) Replace(gClipboard);
+    return kOK;
+  }
+  TResult Clear() override {
+    std::int32_t s = 0, e = 0;
+    Selected(&s, &e);
+    if (e > s) Replace(u"");
+    return kOK;
+  }
+  TResult Focus() override { return kOK; }
+  bool DoType(const std::u16string& text) override {
+    const auto n = static_cast<std::int32_t>(std::min(text.size(), kTextUnits));
+    Take(text, n, n);
+    return true;
+  }
+  bool DoReturn() override {
+    std::int32_t handled = 0;
+    if (fHandler) fHandler->ReturnPressed(this, &handled);
+    return true;
+  }
+  bool DoEndEditing() override {
+    if (fHandler) fHandler->EditingEnded(this);
+    return true;
+  }
+  ITextFieldViewHandler* fHandler;
+};
+
+class CPaged final : public CFakeWidget<IPagedView, TPagedViewState> {
+ public:
+  ~CPaged() override {
+    for (IView* page : fPages) page->Destroy();
+  }
+  TResult GetPageContentView(std::int16_t page, IView** out) override {
+    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
+    *out = fPages[static_cast<std::size_t>(page)];
+    return kOK;
+  }
+  TResult GetPageContentRect(std::int16_t page, TFrame* out) override {
+    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
+    *out = fState.frame;
+    return kOK;
+  }
+  std::vector<IView*> fPages;
+};
+
+class CButtons final : public CFakeWidget<IButtonGroupView, TButtonGroupState> {
+ public:
+  explicit CButtons(IButtonGroupViewHandler* h) : fHandler(h) {}
+  bool Valid(const TButtonGroupState& s) const override { return IsValidButtonGroup(s); }
+  TResult SetStateNotify(const TButtonGroupState& state, std::int32_t notify) override {
+    const TResult result = SetState(state);
+    if (result == kOK && notify && fHandler) fHandler->Notify(this, 0);
+    return result;
+  }
+  bool DoClick(std::int32_t index) override {
+    if (index < 0 || index >= fState.count) return false;
+    if (Tracks(fHandler, this)) fHandler->ButtonToggled(this, index, fState.entries[index].commandID);
+    return true;
+  }
+  IButtonGroupViewHandler* fHandler;
+};
+
+class CManager final : public IToolbarManager {
+ public:
+  ~CManager() {
+    if (fView) fView->Destroy();
+  }
+  TResult GetIView(IView** out) override {
+    if (!out) return kInvalidArgument;
+    *out = fView;
+    return kOK;
+  }
+  TResult GetToolbars(TToolbarManagerRecord* out) override {
+    if (!out) return kInvalidArgument;
+    *out = *fRecord;
+    return kOK;
+  }
+  TResult SetToolbars(const TToolbarManagerRecord& record) override {
+    if (!IsValidToolbarRecord(record)) return kInvalidArgument;
+    *fRecord = record;
+    std::int32_t y = record.top;
+    for (int i = 0; i < record.count; ++i) {
+      const TToolbarLayoutEntry& entry = record.entries[i];
+      if (entry.toolbar) {
+        TToolbarViewState state{};
+        entry.toolbar->GetState(&state);
+        state.frame = TFrame{record.left, y, record.left + record.width, y + entry.height};
+        entry.toolbar->SetState(state);
+      }
+      std::int32_t x = record.left + 4;
+      for (int j = 0; j < entry.count; ++j) {
+        const TToolbarLayoutItem& item = entry.items[j];
+        const std::int32_t top = y + (entry.height - item.height) / 2;
+        if (item.item) item.item->SetFrame(TFrame{x, top, x + item.width, top + item.height});
+        x += item.width;
+      }
+      y += entry.height;
+    }
+    return kOK;
+  }
+  TResult GetHeight(std::int32_t* out) override {
+    if (!out) return kInvalidArgument;
+    *out = 0;
+    for (int i = 0; i < fRecord->count; ++i) *out += fRecord->entries[i].height;
+    return kOK;
+  }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  IView* fView = nullptr;
+  std::unique_ptr<TToolbarManagerRecord> fRecord = std::make_unique<TToolbarManagerRecord>();
+};
+
+TResult& ResultOf(TResult* out) {
+  static thread_local TResult ignored;
+  return out ? *out : ignored;
+}
+
+template <class TWidget, class TState>
+TWidget* Build(TWidget* widget, IView* parent, const char* name, const TState& state, TResult* outResult) {
+  TResult& result = ResultOf(outResult);
+  result = widget->Init(parent, name);
+  if (result == kOK) result = widget->SetState(state);
+  return widget;
+}
+
+class CFakeControls;
+CFakeControls* gControls = nullptr;
+
+class CFakeControls final : public ILumControls {
+ public:
+  IPushButtonView* CreatePushButtonView(IView* p, IPushButtonViewHandler* h, const TPushButtonState& s,
+                                        std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                        const char* n, TResult* r) override {
+    return Build(new CPush(h), p, n, s, r);
+  }
+  ICheckButtonView* CreateCheckButtonView(IView* p, ICheckButtonViewHandler* h, const TCheckButtonState& s,
+                                          std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                          const char* n, TResult* r) override {
+    return Build(new CCheck(h), p, n, s, r);
+  }
+  IRadioButtonGroupView* CreateRadioButtonGroupView(IView* p, IRadioButtonGroupViewHandler* h,
+                                                    const TRadioButtonGroupState& s, std::int32_t,
+                                                    std::int32_t, const char* n, TResult* r) override {
+    return Build(new CRadio(h), p, n, s, r);
+  }
+  IPopupButtonView* CreatePopupButtonView(IView* p, IPopupButtonViewHandler* h, const TPopupButtonState& s,
+                                          std::int16_t count, const TPopupItemTitle* titles, std::int32_t,
+                                          std::int32_t, std::int32_t, std::int32_t, const char* n,
+                                          TResult* r) override {
+    auto* popup = Build(new CPopup(h), p, n, s, r);
+    if (ResultOf(r) == kOK) ResultOf(r) = popup->SetItems(count, titles);
+    return popup;
+  }
+  IMenuButtonView* CreateMenuButtonView(IView* p, IMenuButtonViewHandler* h, const TMenuButtonState& s,
+                                        const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t,
+                                        std::int32_t, std::int32_t, std::int32_t, const char* n,
+                                        TResult* r) override {
+    auto* button = Build(new CMenuButton(h), p, n, s, r);
+    if (ResultOf(r) == kOK) ResultOf(r) = button->SetItems(items, count);
+    return button;
+  }
+  IUpDownButtonView* CreateUpDownButtonView(IView* p, IUpDownButtonViewHandler* h,
+                                            const TUpDownButtonState& s, std::int32_t, std::int32_t,
+                                            const char* n, TResult* r) override {
+    return Build(new CUpDown(h), p, n, s, r);
+  }
+  IScrollBarView* CreateScrollBarView(IView* p, IScrollBarViewHandler* h, const TScrollBarState& s,
+                                      std::int32_t, std::int32_t, const char* n, TResult* r) override {
+    return Build(new CScroll(h), p, n, s, r);
+  }
+  ISliderView* CreateSliderView(IView* p, ISliderViewHandler* h, const TSliderState& s, std::int32_t,
+                                std::int32_t, const char* n, TResult* r) override {
+    return Build(new CSlider(h), p, n, s, r);
+  }
+  IProgressView* CreateProgressView(IView* p, const TProgressState& s, std::int32_t, std::int32_t,
+                                    const char* n, TResult* r) override {
+    return Build(new CProgress(), p, n, s, r);
+  }
+  IStaticTextView* CreateStaticTextView(IView* p, const TStaticTextState& s, std::int32_t, const char* n,
+                                        TResult* r) override {
+    return Build(new CStaticText(), p, n, s, r);
+  }
+  ITextFieldView* CreateTextFieldView(IView* p, ITextFieldViewHandler* h, const TTextFieldState& s,
+                                      std::int32_t, std::int32_t, std::int32_t, const char* n,
+                                      TResult* r) override {
+    return Build(new CText(h), p, n, s, r);
+  }
+  IStaticIconView* CreateStaticIconView(IView* p, const TStaticIconState& s, std::int32_t, const char* n,
+                                        TResult* r) override {
+    return Build(new CIcon(), p, n, s, r);
+  }
+  IGroupBoxView* CreateGroupBoxView(IView* p, const TGroupBoxState& s, std::int32_t, const char* n,
+                                    TResult* r) override {
+    return Build(new CGroup(), p, n, s, r);
+  }
+  ISeparatorLineView* CreateSeparatorLineView(IView* p, const TSeparatorLineState& s, std::int32_t,
+                                              std::int32_t, const char* n, TResult* r) override {
+    return Build(new CSeparator(), p, n, s, r);
+  }
+  IPagedView* CreatePagedView(IView* p, std::int16_t count, const TPagedViewState& s, const char* n,
+                              TResult* r) override {
+    if (count < 0) {
+      ResultOf(r) = kInvalidArgument;
+      return nullptr;
+    }
+    auto* paged = Build(new CPaged(), p, n, s, r);
+    for (int i = 0; i < count && ResultOf(r) == kOK; ++i) {
+      IView* page = nullptr;
+      ResultOf(r) = CreateWidgetView(gShell, paged->fView, "page", &page);
+      if (page) paged->fPages.push_back(page);
+    }
+    return paged;
+  }
+  IToolbarView* CreateToolbarView(IView* p, const TToolbarViewState& s, std::int32_t, std::int32_t,
+                                  const char* n, TResult* r) override {
+    return Build(new CToolbar(), p, n, s, r);
+  }
+  IButtonGroupView* CreateButtonGroupView(IView* p, IButtonGroupViewHandler* h, const TButtonGroupState& s,
+                                          std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                          std::int32_t, const char* n, TResult* r) override {
+    return Build(new CButtons(h), p, n, s, r);
+  }
+  IToolbarManager* CreateToolbarManager(IView* root, std::int32_t, TResult* r) override {
+    auto* manager = new CManager();
+    ResultOf(r) = CreateWidgetView(gShell, root, "toolbars", &manager->fView);
+    return manager;
+  }
+  // Sizes of a fixed system font: 7 pixels a unit, 16 a line.
+  TResult MeasureTextField(const char16_t* text, std::int32_t, std::int32_t, std::int32_t,
+                           TMeasuredSize* out) override {
+    if (!text || !out) return kInvalidArgument;
+    std::int32_t lines = 1, widest = 0, current = 0;
+    for (std::size_t i = 0; i < kTextUnits && text[i]; ++i) {
+      if (text[i] == u'\n') {
+        ++lines;
+        current = 0;
+      } else {
+        widest = std::max(widest, ++current);
+      }
+    }
+    *out = TMeasuredSize{widest * 7 + 6, lines * 16 + 6};
+    return kOK;
+  }
+  TResult MeasureStaticText(const TStaticTextState& s, std::int32_t, TMeasuredSize* out) override {
+    if (!out) return kInvalidArgument;
+    *out = TMeasuredSize{static_cast<std::int32_t>(ReadText(s.text, kTextUnits).size()) * 7, 16};
+    return kOK;
+  }
+  TResult MeasureCheckButton(const char16_t* title, const TFrame&, std::int32_t,
+                             TMeasuredSize* out) override {
+    if (!title || !out) return kInvalidArgument;
+    *out = TMeasuredSize{static_cast<std::int32_t>(ReadText(title, kTitleUnits).size()) * 7 + 22, 18};
+    return kOK;
+  }
+  TResult MeasureMenuButton(const char16_t* title, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            TMeasuredSize* out) override {
+    if (!title || !out) return kInvalidArgument;
+    *out = TMeasuredSize{static_cast<std::int32_t>(ReadText(title, kTextUnits).size()) * 7 + 24, 22};
+    return kOK;
+  }
+  TResult GetSliderSize(std::int32_t, std::int32_t, std::int32_t* out) override { return Answer(out, 16); }
+  TResult GetSeparatorLineSize(std::int32_t, std::int32_t, std::int32_t* out) override {
+    return Answer(out, 6);
+  }
+  TResult GetScrollBarWidth(std::int32_t, std::int32_t, std::int32_t* out) override {
+    return Answer(out, 15);
+  }
+  TResult GetToolbarMetric(std::int32_t, std::int32_t* out) override { return Answer(out, 24); }
+  TResult HandleApplicationEvent(const void*) override { return kOK; }
+  TResult Release() override {
+    gControls = nullptr;
+    gShell = nullptr;
+    delete this;
+    return kOK;
+  }
+
+ private:
+  static TResult Answer(std::int32_t* out, std::int32_t value) {
+    if (!out) return kInvalidArgument;
+    *out = value;
+    return kOK;
+  }
+};
+
+CFakeBase* Find(const std::string& name) {
+  const auto found = Registry().find(name);
+  return found == Registry().end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLumShell::ILumShell* shell,
+                                                NSLumShell::TResult* outResult) {
+  TResult& result = ResultOf(outResult);
+  if (!interfaceName || std::string(interfaceName) != "ILumControls") {
+    result = NSLumShell::kUnsupported;
+    return nullptr;
+  }
+  if (!shell || gControls) {
+    result = kIllegalCallSequence;
+    return nullptr;
+  }
+  gShell = shell;
+  gControls = new CFakeControls();
+  result = kOK;
+  return gControls;
+}
+
+namespace NSLumControlsFake {
+
+IWidgetView* FindWidget(const std::string& name) {
+  CFakeBase* widget = Find(name);
+  return widget ? widget->Widget() : nullptr;
+}
+
+std::vector<std::string> GetWidgetNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, widget] : Registry()) names.push_back(name);
+  return names;
+}
+
+bool Click(const std::string& name, std::int32_t index) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->Enabled() && widget->DoClick(index);
+}
+bool Drag(const std::string& name, const std::vector<std::int32_t>& positions) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->Enabled() && widget->DoDrag(positions);
+}
+bool Step(const std::string& name, std::int32_t part) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->Enabled() && widget->DoStep(part);
+}
+bool Type(const std::string& name, const std::u16string& text) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->Enabled() && widget->DoType(text);
+}
+bool PressReturn(const std::string& name) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->Enabled() && widget->DoReturn();
+}
+bool EndEditing(const std::string& name) {
+  CFakeBase* widget = Find(name);
+  return widget && widget->DoEndEditing();
+}
+void SetClipboardText(const std::u16string& text) { gClipboard = text; }
+std::u16string GetClipboardText() { return gClipboard; }
+
+}  // namespace NSLumControlsFake

@@ -1,0 +1,39 @@
+// Hooks for tests of the Qt widget library: real mouse clicks and keys
+// through Qt's test input, on widgets found by the name they were made with.
+// Every call processes the events it caused before it returns; each answers
+// false when it found nothing to act on.
+#pragma once
+
+#include "platform/lumshell/LumShell.h"
+
+#include <functional>
+#include <string>
+
+namespace NSLumControlsTesting {
+
+// Push buttons, check boxes: a click. Radio groups and button groups: a
+// click on entry index. Up-down buttons: index 0 the up arrow, 1 the down
+// arrow. Popups and menu buttons: the list opens and the keyboard chooses
+// entry index.
+bool ClickWidget(const std::string& name, int index = 0);
+// Presses the slider's or scroll bar's thumb, moves it to the fraction of
+// its track (0 to 1), calls whileHeld, then releases it.
+bool DragThumb(const std::string& name, double toFraction, const std::function<void()>& whileHeld);
+// A click on the track beyond the thumb (a page step).
+bool ClickTrack(const std::string& name, bool towardMaximum);
+// The position the slider or scroll bar shows now, or -1.
+int GetShownPosition(const std::string& name);
+// Whether the check box or radio entry shows as checked (-1: no such widget).
+int GetShownChecked(const std::string& name, int index = 0);
+// The popup's shown item, or -2 when there is no such popup.
+int GetShownPopupIndex(const std::string& name);
+// Gives the text field the keyboard focus and types the text.
+bool TypeText(const std::string& name, const std::u16string& text);
+// A key with modifiers into the focused text field; key is a Qt key code.
+bool PressKey(const std::string& name, int key, bool control = false, bool shift = false);
+// The text and selection the field shows.
+std::u16string GetShownText(const std::string& name);
+void SetClipboardText(const std::u16string& text);
+std::u16string GetClipboardText();
+
+}  // namespace NSLumControlsTesting

@@ -1,0 +1,197 @@
+#include "platform/lumcontrols/LumControlsTesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace NSLumControlsTesting {
+
+namespace {
+
+QWidget* Find(const std::string& name) {
+  const QString wanted = QString::fromStdString(name);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == wanted) return top;
+    if (QWidget* found = top->findChild<QWidget*>(wanted)) return found;
+  }
+  return nullptr;
+}
+
+void Settle() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+// Chooses entry index of the popup list that opens next, by keys.
+void ChooseInNextPopup(int index) {
+  QTimer::singleShot(0, [index] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return;
+    if (auto* menu = qobject_cast<QMenu*>(popup)) {
+      const QList<QAction*> actions = menu->actions();
+      if (index >= 0 && index < actions.size()) menu->setActiveAction(actions[index]);
+      QTest::keyClick(menu, Qt::Key_Return);
+      return;
+    }
+    QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+    QTest::keyClick(target, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(target, Qt::Key_Down);
+    QTest::keyClick(target, Qt::Key_Return);
+  });
+}
+
+// The style options exactly as the widgets paint themselves.
+struct CSliderAccess : QSlider {
+  using QSlider::initStyleOption;
+};
+struct CScrollBarAccess : QScrollBar {
+  using QScrollBar::initStyleOption;
+};
+
+QRect PartRect(QAbstractSlider* slider, QStyle::SubControl sliderPart, QStyle::SubControl scrollPart) {
+  QStyleOptionSlider option;
+  if (auto* bar = qobject_cast<QScrollBar*>(slider)) {
+    static_cast<CScrollBarAccess*>(bar)->initStyleOption(&option);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, scrollPart, bar);
+  }
+  auto* plain = static_cast<QSlider*>(slider);
+  static_cast<CSliderAccess*>(plain)->initStyleOption(&option);
+  return plain->style()->subControlRect(QStyle::CC_Slider, &option, sliderPart, plain);
+}
+
+QRect HandleRect(QAbstractSlider* slider) {
+  return PartRect(slider, QStyle::SC_SliderHandle, QStyle::SC_ScrollBarSlider);
+}
+
+}  // namespace
+
+bool ClickWidget(const std::string& name, int index) {
+  QWidget* widget = Find(name);
+  if (!widget || !widget->isEnabled()) return false;
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    ChooseInNextPopup(index);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    Settle();
+    return true;
+  }
+  if (auto* tool = qobject_cast<QToolButton*>(widget); tool && tool->menu()) {
+    ChooseInNextPopup(index);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    Settle();
+    return true;
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+    return true;
+  }
+  const QList<QAbstractButton*> buttons = widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+  if (index < 0 || index >= buttons.size()) return false;
+  QTest::mouseClick(buttons[index], Qt::LeftButton);
+  Settle();
+  return true;
+}
+
+bool DragThumb(const std::string& name, double toFraction, const std::function<void()>& whileHeld) {
+  auto* slider = qobject_cast<QAbstractSlider*>(Find(name));
+  if (!slider || !slider->isEnabled()) return false;
+  const QPoint from = HandleRect(slider).center();
+  const bool horizontal = slider->orientation() == Qt::Horizontal;
+  const int length = horizontal ? slider->width() : slider->height();
+  const int along = static_cast<int>(toFraction * length);
+  const QPoint to = horizontal ? QPoint(along, from.y()) : QPoint(from.x(), along);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+  Settle();
+  // Moved in steps, as a hand moves.
+  for (int i = 1; i <= 4; ++i) {
+    QTest::mouseMove(slider, from + (to - from) * i / 4);
+    Settle();
+  }
+  if (whileHeld) whileHeld();
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+  Settle();
+  return true;
+}
+
+bool ClickTrack(const std::string& name, bool towardMaximum) {
+  auto* slider = qobject_cast<QAbstractSlider*>(Find(name));
+  if (!slider || !slider->isEnabled()) return false;
+  const QRect handle = HandleRect(slider);
+  QPoint at = handle.center();
+  if (qobject_cast<QScrollBar*>(slider))
+    at = PartRect(slider, QStyle::SC_None,
+                  towardMaximum ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage)
+             .center();
+  else if (slider->orientation() == Qt::Horizontal)
+    at.setX(towardMaximum ? (handle.right() + slider->width()) / 2 : handle.left() / 2);
+  else
+    at.setY(towardMaximum ? (handle.bottom() + slider->height()) / 2 : handle.top() / 2);
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at);
+  Settle();
+  return true;
+}
+
+int GetShownPosition(const std::string& name) {
+  auto* slider = qobject_cast<QAbstractSlider*>(Find(name));
+  return slider ? slider->sliderPosition() : -1;
+}
+
+int GetShownChecked(const std::string& name, int index) {
+  QWidget* widget = Find(name);
+  if (!widget) return -1;
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->isChecked() ? 1 : 0;
+  const QList<QAbstractButton*> buttons = widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+  if (index < 0 || index >= buttons.size()) return -1;
+  return buttons[index]->isChecked() ? 1 : 0;
+}
+
+int GetShownPopupIndex(const std::string& name) {
+  auto* combo = qobject_cast<QComboBox*>(Find(name));
+  return combo ? combo->currentIndex() : -2;
+}
+
+bool TypeText(const std::string& name, const std::u16string& text) {
+  QWidget* widget = Find(name);
+  if (!widget || !widget->isEnabled()) return false;
+  widget->activateWindow();
+  widget->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(widget, QString::fromStdU16String(text));
+  Settle();
+  return true;
+}
+
+bool PressKey(const std::string& name, int key, bool control, bool shift) {
+  QWidget* widget = Find(name);
+  if (!widget) return false;
+  Qt::KeyboardModifiers modifiers;
+  if (control) modifiers |= Qt::ControlModifier;
+  if (shift) modifiers |= Qt::ShiftModifier;
+  QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
+  Settle();
+  return true;
+}
+
+std::u16string GetShownText(const std::string& name) {
+  QWidget* widget = Find(name);
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text().toStdU16String();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return edit->toPlainText().toStdU16String();
+  return {};
+}
+
+void SetClipboardText(const std::u16string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+std::u16string GetClipboardText() { return QGuiApplication::clipboard()->text().toStdU16String(); }
+
+}  // namespace NSLumControlsTesting
