@@ -11,12 +11,12 @@
 #include "document/SniporaDocument.h"
 #include "document/export/ExportFramework.h"
 #include "document/export/MIDIExport.h"
+#include "document/export/SoundFileExport.h"
 #include "document/lengthy/SniporaLengthyOperation.h"
 #include "document/soundfiles/FileKinds.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/corvane/sound/LumWaveUtils.h"
-#include "foundation/tempomap/TempoMap.h"
 #include "foundation/undo/UndoPackage.h"
 #include "foundation/vorlith/Vorlith.h"
 #include "gui/resources/ResourceID.h"
@@ -74,23 +74,8 @@ void WriteLoopWave(const CSniporaDocument& document, NSCorvane::COwnedMemoryMedi
   format.rootKey = 60;
   format.highKey = 127;
 
-  const NSTempoMap::CTempoMap map(document.GetPreviewTempo(), sample.GetSampleRate());
-  NSLumWave::TTempoChunk chunk{};
-  NSLumWaveUtils::CreateTempoChunk(map, 0, chunk);
   NSLumWaveUtils::CCMediaByteWriter bytes(&medium);
-  NSLumWave::TResult result = NSLumWave::kResultSuccess;
-  const auto release = [](NSLumWave::ISoundWriter* writer) {
-    if (writer != nullptr) writer->Release();
-  };
-  std::unique_ptr<NSLumWave::ISoundWriter, decltype(release)> writer(nullptr, release);
-  try {
-    writer.reset(NSLumWaveUtils::GetLumWave().OpenWriter(&bytes, &format, &chunk, &result));
-  } catch (...) {
-    NSLumWaveUtils::FreeTempoChunk(chunk);
-    throw;
-  }
-  NSLumWaveUtils::FreeTempoChunk(chunk);
-  NSLumWaveUtils::ThrowIfLumWaveError(result);
+  const TWaveWriterRef writer = OpenWaveWriter(bytes, format, document.GetPreviewTempo());
 
   std::vector<float> buffer(static_cast<std::size_t>(kCopyBlockFrames) * (stereo ? 2 : 1));
   for (std::int32_t done = 0; done < length; done += kCopyBlockFrames) {

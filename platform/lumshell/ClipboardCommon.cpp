@@ -50,6 +50,16 @@ std::u16string FlavourName(const NSLumShell::TClipboardFlavour& flavour) {
   return NSLumShellCommon::CopyText(flavour.name, NSLumShell::kClipboardFlavourUnits - 1);
 }
 
+bool TakeFlavourNames(NSLumShell::ILumShell* shell, const NSLumShell::TClipboardFlavour* flavours,
+                      std::int32_t count, NSLumShell::IClipBoardDataGetter* supplier,
+                      std::vector<std::u16string>& names) {
+  names.clear();
+  if (shell == nullptr || supplier == nullptr || count < 0 || (count > 0 && flavours == nullptr))
+    return false;
+  for (std::int32_t i = 0; i < count; ++i) names.push_back(FlavourName(flavours[i]));
+  return true;
+}
+
 std::u16string FilterText(const NSLumShell::TSaveAsFileKind& kind) {
   std::u16string text = NSLumShellCommon::CopyText(kind.displayName, 255) + u" (";
   const std::u16string list = NSLumShellCommon::CopyText(kind.extensions, 1024);

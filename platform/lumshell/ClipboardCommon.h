@@ -24,6 +24,10 @@ std::u16string FilterText(const NSLumShell::TSaveAsFileKind& kind);
 // The first extension of a kind, without its dot ("wav").
 std::u16string FirstSuffix(const NSLumShell::TSaveAsFileKind& kind);
 std::u16string FlavourName(const NSLumShell::TClipboardFlavour& flavour);
+// The names of a SetClipboard call, or false for arguments it refuses.
+bool TakeFlavourNames(NSLumShell::ILumShell* shell, const NSLumShell::TClipboardFlavour* flavours,
+                      std::int32_t count, NSLumShell::IClipBoardDataGetter* supplier,
+                      std::vector<std::u16string>& names);
 
 NSLumShell::ISaveAsResponder*& SaveAsResponder();
 

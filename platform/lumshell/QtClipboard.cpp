@@ -57,12 +57,11 @@ QClipboard* SystemClipboard() {
 TResult LumShell_SetClipboard(ILumShell* shell, const TClipboardFlavour* flavours, std::int32_t count,
                               IClipBoardDataGetter* supplier) {
   std::unique_ptr<IClipBoardDataGetter> owned(supplier);
-  if (shell == nullptr || supplier == nullptr || count < 0 || (count > 0 && flavours == nullptr))
+  std::vector<std::u16string> names;
+  if (!NSLumShellClipboard::TakeFlavourNames(shell, flavours, count, supplier, names))
     return kInvalidArgument;
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) return kIllegalCallSequence;
-  std::vector<std::u16string> names;
-  for (std::int32_t i = 0; i < count; ++i) names.push_back(NSLumShellClipboard::FlavourName(flavours[i]));
   // The clipboard owns the data and, through it, the supplier.
   clipboard->setMimeData(new CLazyMimeData(std::move(names), owned.release()));
   return kOK;
