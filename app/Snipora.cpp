@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "document/SniporaDocument.h"
+#include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
@@ -462,11 +463,29 @@ void QuitApplication() {
   if (quitting == 0) NSLumShellUtils::CheckLumShellResult(shell.Quit());
 }
 
+namespace {
+
+// The kinds the open dialog offers: sound files and slice loops, and the
+// halves of split stereo pairs.
+std::vector<NSLumShellLaunch::TOpenFileFilter> MakeOpenFileFilters() {
+  std::vector<NSLumShellLaunch::TOpenFileFilter> filters;
+  const CFileKindTable& table = GetFileKindTable();
+  for (std::size_t kind : {kFileKindWAVE, kFileKindAIFF, kFileKindQLP2, kFileKindQLP, kFileKindSNP}) {
+    const TFileKindEntry& entry = table.GetEntry(kind);
+    filters.push_back({entry.fDisplayName, std::u16string(entry.fFileType.extensions)});
+  }
+  filters.push_back({u"Split stereo pair", u".L;.R"});
+  return filters;
+}
+
+}  // namespace
+
 void RunOpenCommand() {
   if (gOpenCommandRunning) return;
   gOpenCommandRunning = true;
   try {
     StopWavePlayer();
+    NSLumShellLaunch::SetOpenFileFilters(MakeOpenFileFilters());
     std::vector<std::string> paths;
     if (NSLumShellLaunch::RunOpenFileDialog(&paths)) {
       for (const std::string& path : paths) {
