@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/glue/WidgetGlue.h"
 #include "gui/graphics/DrawContext.h"
 
 namespace NSSnipora {
 namespace {
-
-constexpr std::int32_t kToolbarMetricValue = 87;
-// Without the widget library (headless tests) a row is as high as on the desktop.
-constexpr float kDefaultToolbarMetric = 32.0f;
 
 class CToolbarRowView final : public NSLumShellGlue::CABCView {
  public:
@@ -34,16 +29,6 @@ class CToolbarRowView final : public NSLumShellGlue::CABCView {
 };
 
 }  // namespace
-
-float GetToolbarHeight() {
-  float metric = kDefaultToolbarMetric;
-  if (NSLumControlsUtils::IsLumControlsOpen()) {
-    std::int32_t value = 0;
-    if (NSLumControlsUtils::GetLumControls().GetToolbarMetric(kToolbarMetricValue, &value) == NSLumShell::kOK)
-      metric = static_cast<float>(value);
-  }
-  return metric + 8.0f;
-}
 
 CToolbar::CToolbar(NSLumShellGlue::CABCView& root, CSniporaDocument& document)
     : fRoot(root), fDocument(document) {

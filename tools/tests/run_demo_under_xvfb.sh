@@ -24,7 +24,7 @@ display=":$(tr -d '\n' <"$work/display")"
 
 # A fresh user: no preferences, the silent audio driver.
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" XDG_CONFIG_HOME="$work/config" \
-  SNIPORA_PREBUILT="$build_dir" bash "$source_dir/tools/setup.sh" --run >"$work/run.log" 2>&1 &
+  SNIPORA_AUDIO_HARDWARE=0 SNIPORA_PREBUILT="$build_dir" bash "$source_dir/tools/setup.sh" --run >"$work/run.log" 2>&1 &
 program=$!
 
 found=0
