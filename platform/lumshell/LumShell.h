@@ -306,11 +306,14 @@ static_assert(offsetof(TMenuItem, shortcut) == 520);
 static_assert(offsetof(TMenuItem, commandID) == 564);
 static_assert(offsetof(TMenuItem, userValue) == 568);
 
-// A menu or shortcut command as the program receives it.
+// A menu command or a command sent by the program.
 struct TCommandEvent {
+  std::int32_t kind;  // 6
   std::int32_t commandID;
-  std::int32_t reserved;
   std::uint64_t userValue;
+  std::uint32_t modifiers;
+  std::int32_t reserved;
+  std::int64_t timeMs;
 };
 
 // The menu bar, and also the menu status handed to the program before a menu

@@ -16,6 +16,13 @@ namespace NSWidgetTests {
 using namespace NSLumShell;
 using namespace NSLumControls;
 
+inline TCommandEvent CommandEvent(std::int32_t commandID) {
+  TCommandEvent event{};
+  event.kind = 6;
+  event.commandID = commandID;
+  return event;
+}
+
 class CDialogHost final : public IModalDialogBehavior, public IModalDialogCreator {
  public:
   CDialogHost(std::int32_t width, std::int32_t height, std::u16string title)
