@@ -30,7 +30,7 @@ struct WidgetGallery : ::testing::Test {
     fDescription = std::make_unique<NSCorvane::CDialogResource>(
         NSCorvane::ReadDialogResource(SNIPORA_GALLERY_NIB, u"Widget Gallery"));
     const NSCorvane::TSize size = fDescription->GetWindowSize();
-    fHost = CDialogHost::Open(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height),
+    fHost = TDialogHost::Open(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height),
                               fDescription->GetTitle());
     Build();
   }
@@ -39,6 +39,7 @@ struct WidgetGallery : ::testing::Test {
     fPage.reset();
     fHost->fRoot.reset();
     fHost->fDialog->Close();
+    delete fHost;
     NSLumShellUtils::GetLumShell().ProcessEvents();
   }
   NSCorvane::TDialogControl Control(std::int32_t id) { return fDescription->GetControl(id); }
@@ -104,7 +105,7 @@ struct WidgetGallery : ::testing::Test {
   }
 
   std::unique_ptr<NSCorvane::CDialogResource> fDescription;
-  CDialogHost* fHost = nullptr;
+  TDialogHost* fHost = nullptr;
   CRecorder fRecorder;
   std::vector<std::shared_ptr<void>> fWidgets;
   NSLumShellGlue::TViewRef fPage;

@@ -62,7 +62,7 @@ TEST(FakeMenus, ItemRecordsAreCheckedWhereTheyComeIn) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(bar->GetItemCount(-1, &count), kInvalidArgument);
 
-  CHost* host = CHost::Open(shell);
+  CTestDialog* host = CTestDialog::Open(*shell, 320, 160);
   const std::vector<TMenuItem> popup = {TMenuItem(-1, u"Lock", 2, 1), TMenuItem(-1, nullptr, 0, 0),
                                         TMenuItem(-1, u"Mute", 0, 2), TMenuItem(-1, u"Hide", 2, 3)};
   std::int32_t index = -1, chosen = 5;

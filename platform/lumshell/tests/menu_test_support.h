@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/lumshell/LumShell.h"
+#include "platform/lumshell/LumShellTestDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,48 +14,6 @@
 namespace NSMenuTests {
 
 using namespace NSLumShell;
-
-class CHost final : public IModalDialogBehavior, public IModalDialogCreator {
- public:
-  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
-    fDialog = dialog;
-    TModalDialogProperties p{};
-    dialog->GetProperties(&p);
-    p.width = p.minWidth = p.maxWidth = 320;
-    p.height = p.minHeight = p.maxHeight = 160;
-    p.windowKind = 2201;
-    dialog->SetProperties(p);
-    *outResult = kOK;
-    return this;
-  }
-  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoQueryWindowFlag(std::int32_t* a) override {
-    *a = 0;
-    return kOK;
-  }
-  TResult DoCloseRequested(std::int32_t) override { return kOK; }
-
-  static CHost* Open(ILumShell* shell) {
-    auto* host = new CHost();
-    EXPECT_EQ(shell->RunModalDialog(host, nullptr, kModalReturnAtOnce, 0), kOK);
-    host->fDialog->GetWindow(&host->fWindow);
-    return host;
-  }
-  IModalDialog* fDialog = nullptr;
-  IWindow* fWindow = nullptr;
-};
 
 class CProgram final : public IMenuHandler {
  public:

@@ -20,11 +20,9 @@ struct QtMenus : ::testing::Test {
     TResult result = 0;
     fShell = LumShell_Create("ILumShell", &result);
     ASSERT_EQ(result, kOK);
-    fHost = CHost::Open(fShell);
+    fHost = CTestDialog::Open(*fShell, 320, 160);
     ASSERT_EQ(LumShell_CreateMenuBar(fShell, fHost->fWindow, &fProgram, &fBar), kOK);
-    IView* root = nullptr;
-    fHost->fWindow->GetRootView(&root);
-    fWindow = NSLumShellQt::GetViewWidget(root)->window();
+    fWindow = NSLumShellQt::GetViewWidget(fHost->fRoot)->window();
     fWindow->activateWindow();
     QApplication::setActiveWindow(fWindow);
     Settle();
@@ -46,7 +44,7 @@ struct QtMenus : ::testing::Test {
     return nullptr;
   }
   ILumShell* fShell = nullptr;
-  CHost* fHost = nullptr;
+  CTestDialog* fHost = nullptr;
   CProgram fProgram;
   IMenuBar* fBar = nullptr;
   QWidget* fWindow = nullptr;
