@@ -965,12 +965,6 @@ class CToolbarManager final : public IToolbarManager {
 
 // ---- the library ----
 
-template <class TWidget>
-struct TCreation {
-  TResult& result;
-  TWidget* widget = nullptr;
-};
-
 TResult& ResultOf(TResult* out) {
   static thread_local TResult ignored;
   return out ? *out : ignored;
