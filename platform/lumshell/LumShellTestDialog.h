@@ -40,8 +40,8 @@ class CTestDialog final : public IModalDialogBehavior, public IModalDialogCreato
     return kOK;
   }
   TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* outHandled) override {
+  TResult DoUpdateMenus(IMenuBar*) override { return kOK; }
+  TResult DoCommand(const TCommandEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }

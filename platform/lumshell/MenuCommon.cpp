@@ -99,14 +99,6 @@ bool CMenuModel::FindCommand(std::int32_t commandID, std::int32_t* outMenu, std:
   return false;
 }
 
-TCommandEvent MakeMenuCommandEvent(const TMenuItem& item) noexcept {
-  TCommandEvent event{};
-  event.kind = 6;
-  event.commandID = item.commandID;
-  event.userValue = item.userValue;
-  return event;
-}
-
 bool IsMenuHeader(const TMenuItem& item) noexcept {
   return item.menuIndex == -1 && item.commandID == 0 && item.title[0] != 0;
 }

@@ -37,8 +37,6 @@ class CMenuModel {
   std::map<std::int32_t, std::u16string> fTitles;
 };
 
-NSLumShell::TCommandEvent MakeMenuCommandEvent(const NSLumShell::TMenuItem& item) noexcept;
-
 // A header item opens a submenu: no menu of its own, enabled, no command, a title.
 bool IsMenuHeader(const NSLumShell::TMenuItem& item) noexcept;
 bool IsMenuSeparator(const NSLumShell::TMenuItem& item) noexcept;

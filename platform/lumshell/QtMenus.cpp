@@ -128,9 +128,10 @@ class CQtMenuBar final : public IMenuBar {
     if (found == fModel.GetMenus().end() || position >= found->second.size()) return;
     const TMenuItem item = found->second[position];
     if (!(item.flags & kMenuItemEnabled) || !fHandler) return;
+    TCommandEvent event = MakeCommandEvent(item.commandID, item.userValue);
     std::int32_t handled = 0;
     NSLumShellQt::CCallbackScope callback;
-    fHandler->MenuCommand(NSLumShellCommon::MakeMenuCommandEvent(item), &handled);
+    fHandler->MenuCommand(event, &handled);
   }
 
   void UpdateStatus() {

@@ -205,18 +205,18 @@ TEST_F(WidgetGlue, EditCommandsAreEnabledByTheFieldsState) {
   NSLumControlsFake::SetClipboardText(u"");
   SetTextFieldText(*field, u"hello", false);
   std::int32_t handled = 0;
-  ASSERT_EQ(fRecorder.EditCommand(field.get(), CommandEvent(kCommandSelectAll), &handled), kOK);
+  ASSERT_EQ(fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandSelectAll, 0), &handled), kOK);
   EXPECT_EQ(handled, 1);
   TTextFieldState state = GetTextFieldViewState(*field);
   EXPECT_EQ(state.selectionStart, 0);
   EXPECT_EQ(state.selectionEnd, 5);
-  fRecorder.EditCommand(field.get(), CommandEvent(kCommandCut), &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandCut, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"");
   EXPECT_EQ(NSLumControlsFake::GetClipboardText(), u"hello");
-  fRecorder.EditCommand(field.get(), CommandEvent(kCommandPaste), &handled);
-  fRecorder.EditCommand(field.get(), CommandEvent(kCommandPaste), &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"hellohello");
-  fRecorder.EditCommand(field.get(), CommandEvent(50004), &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(50004, 0), &handled);
   EXPECT_EQ(handled, 0);
   bar->Release();
 }

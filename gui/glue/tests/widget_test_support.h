@@ -17,13 +17,6 @@ namespace NSWidgetTests {
 using namespace NSLumShell;
 using namespace NSLumControls;
 
-inline TCommandEvent CommandEvent(std::int32_t commandID) {
-  TCommandEvent event{};
-  event.kind = 6;
-  event.commandID = commandID;
-  return event;
-}
-
 // The test dialog with its root view adopted by the glue.
 struct TDialogHost {
   static TDialogHost* Open(std::int32_t width, std::int32_t height, const std::u16string& title) {
