@@ -5,6 +5,7 @@
 #include "platform/lumshell/LumShell.h"
 
 #include <string>
+#include <vector>
 
 namespace NSLumShell {
 
@@ -41,7 +42,8 @@ class CTestDialog final : public IModalDialogBehavior, public IModalDialogCreato
   }
   TResult DoWindowState(std::int32_t) override { return kOK; }
   TResult DoUpdateMenus(IMenuBar*) override { return kOK; }
-  TResult DoCommand(const TCommandEvent&, std::int32_t* outHandled) override {
+  TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    fCommands.push_back(event.commandID);
     *outHandled = 0;
     return kOK;
   }
@@ -54,6 +56,7 @@ class CTestDialog final : public IModalDialogBehavior, public IModalDialogCreato
   IModalDialog* fDialog = nullptr;
   IWindow* fWindow = nullptr;
   IView* fRoot = nullptr;
+  std::vector<std::int32_t> fCommands;  // every command offered to the dialog
 
  private:
   CTestDialog(std::int32_t width, std::int32_t height, std::u16string title)

@@ -96,6 +96,20 @@ TEST_F(QtMenus, ShortcutsActThroughTheProgramsEnabling) {
   EXPECT_EQ(fProgram.fCommands, (std::vector<std::int32_t>{50004, 50001}));
 }
 
+TEST_F(QtMenus, WithoutAHandlerCommandsGoTheShellsWay) {
+  IMenuBar* plain = nullptr;
+  ASSERT_EQ(LumShell_CreateMenuBar(fShell, fHost->fWindow, nullptr, &plain), kOK);
+  std::vector<TMenuItem> items = FileMenu();
+  items[1].flags = kMenuItemEnabled;
+  SetItems(plain, 3, items);
+  Settle();
+  QTest::keyClick(fWindow, Qt::Key_O, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(fHost->fCommands, std::vector<std::int32_t>{50004});
+  EXPECT_TRUE(fProgram.fCommands.empty());
+  plain->Release();
+}
+
 TEST_F(QtMenus, ContextMenusAnswerTheChosenItem) {
   const std::vector<TMenuItem> items = {TMenuItem(-1, u"Lock", 2, 1), TMenuItem(-1, nullptr, 0, 0),
                                         TMenuItem(-1, u"Mute", 0, 2), TMenuItem(-1, u"Hide", 2, 3)};
