@@ -121,6 +121,8 @@ class CDrawContext {
   TPoint GetCanvasOrigin() const;
   NSLumRaster::ICanvas* GetCanvas() const noexcept { return fCanvas; }
   NSLumShell::IDrawTools* GetDrawTools() const noexcept { return fTools; }
+  // None for screen drawing.
+  COffscreen* GetOffscreen() const noexcept { return fOffscreen; }
 
  private:
   COffscreen* fOffscreen = nullptr;

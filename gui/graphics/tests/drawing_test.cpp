@@ -154,6 +154,7 @@ TEST(OffscreenDrawing, TheOriginPlacesTheCanvasInViewCoordinates) {
   EXPECT_EQ(offscreen.GetSize(), TSize(10, 10));
   CDrawContext context(&offscreen);
   EXPECT_EQ(context.GetCanvasOrigin(), TPoint(100, 200));
+  EXPECT_EQ(context.GetOffscreen(), &offscreen);
   EXPECT_EQ(context.GetClipBounds(), TRect(100, 200, 110, 210));
   context.FillRect(TRect(0, 0, 102, 203), kGreen);
   EXPECT_EQ(ReadPixel(*bitmap, 1, 2), Word(kGreen));
@@ -177,6 +178,7 @@ TEST(DrawingBracket, ScreenContextsOnlyInsideAndOneBindingPerPlatformContext) {
   {
     CDrawContext context(&tools);
     EXPECT_EQ(context.GetCanvas(), canvas);
+    EXPECT_EQ(context.GetOffscreen(), nullptr);
     EXPECT_EQ(context.GetClipBounds(), TRect(0, 0, 10, 10));
     context.FillRect(TRect(2, 2, 4, 4), kBlue);
   }
