@@ -111,16 +111,26 @@ CWaveSamplePreview* CWaveSamplePreview::Build(const CABCWaveSample& sample) {
   preview->fStereo = sample.IsStereo();
   preview->fLeftPairs.assign(static_cast<size_t>(pairs) * 2, 0);
   if (preview->fStereo) preview->fRightPairs.assign(static_cast<size_t>(pairs) * 2, 0);
-  int16_t window[kWindowFrames];
+  // Each frame is converted once: the extremes of every 64-frame block,
+  // then three neighbouring blocks make one pair's 192-frame window.
+  const int32_t blocks = (frames + kFramesPerPair - 1) / kFramesPerPair;
+  std::vector<int16_t> blockLow(static_cast<size_t>(blocks)), blockHigh(static_cast<size_t>(blocks));
+  int16_t block[kFramesPerPair];
+  constexpr int32_t kBlocksPerWindow = kWindowFrames / kFramesPerPair;
   for (int32_t channel = 1; channel <= (preview->fStereo ? 2 : 1); ++channel) {
+    for (int32_t b = 0; b < blocks; ++b) {
+      const int32_t first = b * kFramesPerPair;
+      const int32_t count = std::min(kFramesPerPair, frames - first);
+      sample.Get16BitFrames(first, count, block, channel);
+      const auto [lo, hi] = std::minmax_element(block, block + count);
+      blockLow[size_t(b)] = *lo;
+      blockHigh[size_t(b)] = *hi;
+    }
     std::vector<int16_t>& dest = channel == 1 ? preview->fLeftPairs : preview->fRightPairs;
     for (int32_t k = 0; k < pairs; ++k) {
-      const int32_t first = k * kFramesPerPair;
-      const int32_t count = std::min(kWindowFrames, frames - first);
-      sample.Get16BitFrames(first, count, window, channel);
-      const auto [lo, hi] = std::minmax_element(window, window + count);
-      dest[2 * k] = *lo;
-      dest[2 * k + 1] = *hi;
+      const int32_t end = std::min(k + kBlocksPerWindow, blocks);
+      dest[2 * size_t(k)] = *std::min_element(blockLow.begin() + k, blockLow.begin() + end);
+      dest[2 * size_t(k) + 1] = *std::max_element(blockHigh.begin() + k, blockHigh.begin() + end);
     }
   }
   return preview.release();

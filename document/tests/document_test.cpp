@@ -211,6 +211,20 @@ TEST_F(DocumentTest, ConstructionTakesTheFilesSettingsAndName) {
   EXPECT_NE(document->GetWaveSample().GetPreview(), nullptr);
 }
 
+TEST_F(DocumentTest, ExportFiguresComeFromAnExporterOfTheLoop) {
+  auto document = OpenSliceLoopFile();
+  std::optional<CExporter> exporter;
+  document->ConstructExporter(exporter);
+  ASSERT_TRUE(exporter.has_value());
+  const int32_t count = document->GetExportSliceCount();
+  EXPECT_EQ(count, exporter->GetSampleCount());
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(document->GetCachedExportSliceCount(), count);
+  EXPECT_EQ(document->GetExportDataSize(), 2 * exporter->GetTotalFrameCount());
+  ToggleTransmitAsSlices(*document);
+  EXPECT_EQ(document->GetExportSliceCount(), 1);
+}
+
 // ---------------------------------------------------------------- undo steps
 
 TEST_F(DocumentTest, AKnobGestureIsOneUndoStep) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <numeric>
 
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
@@ -43,7 +44,8 @@ struct TSineFit {
 };
 TSineFit FitSine(const CABCWaveSample& sample, double frequency) {
   const double rate = sample.GetSampleRate();
-  const auto period = static_cast<int32_t>(rate / 1000.0 * 10);  // ten periods of 1 kHz at whole-rate counts
+  const auto period =
+      static_cast<int32_t>(rate) / std::gcd(static_cast<int32_t>(rate), 1000);  // whole periods of 1 kHz
   const int32_t first = sample.GetFrameCount() / 4;
   const int32_t count = (sample.GetFrameCount() / 2) / period * period;
   double ss = 0, sc = 0;

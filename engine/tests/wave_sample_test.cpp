@@ -102,6 +102,34 @@ TEST(WaveSample, PreviewWindowsOverlap) {
   EXPECT_EQ(p200->GetRightPairs()[2], 0);
 }
 
+// Each pair holds the extremes of its whole 192-frame window (cut at the
+// end), in 16-bit units, for both sample classes.
+TEST(WaveSample, PreviewPairsAreTheExtremesOfTheirWindows) {
+  for (uint32_t bits : {16u, 24u}) {
+    TSample s = Make(64 * 40 + 37, true, bits);
+    uint32_t seed = bits;
+    for (int32_t i = 0; i < s->GetFrameCount(); ++i)
+      for (int32_t c = 1; c <= 2; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        s->Set24BitFrame(i, static_cast<int32_t>(seed >> 8) - (1 << 23), c);
+      }
+    const CWaveSamplePreview* p = s->CreatePreview();
+    ASSERT_EQ(p->GetPairCount(), 40);
+    for (int32_t c = 1; c <= 2; ++c) {
+      const int16_t* pairs = c == 1 ? p->GetLeftPairs() : p->GetRightPairs();
+      for (int32_t k = 0; k < 40; ++k) {
+        int16_t lo = INT16_MAX, hi = INT16_MIN;
+        for (int32_t i = 64 * k; i < std::min(64 * k + 192, s->GetFrameCount()); ++i) {
+          lo = std::min(lo, s->Get16BitFrame(i, c));
+          hi = std::max(hi, s->Get16BitFrame(i, c));
+        }
+        EXPECT_EQ(pairs[2 * k], lo) << bits << " " << c << " " << k;
+        EXPECT_EQ(pairs[2 * k + 1], hi) << bits << " " << c << " " << k;
+      }
+    }
+  }
+}
+
 TEST(WaveSample, CloneCopiesDataAndOnlyAnOwnedPreview) {
   TSample s = Make(128, true, 24);
   s->Set24BitFrame(5, 1234, 2);
