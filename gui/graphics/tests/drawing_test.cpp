@@ -248,7 +248,7 @@ TEST(ThemeDrawing, FocusRingsAndListBoxFramesNeedRoom) {
 }
 
 TEST(Bitmaps, FactoriesLocksAndOwnership) {
-  EXPECT_EQ(CreateBitmap32WithAlpha(0, 0)->GetSize(), (TIntSize{0, 0}));
+  EXPECT_EQ(CreateBitmap32WithAlpha(0, 0)->GetSize(), (TPixelSize{0, 0}));
   EXPECT_EQ(CreateBitmap16(3, 2)->GetInfo().depth, 16);
   EXPECT_EQ(CreateBitmap32(3, 2)->GetInfo().flag, false);
   // A palette reaches the raster library with alpha 255 in every entry.
@@ -286,7 +286,7 @@ TEST(Fonts, OnlyTheSystemKinds) {
     EXPECT_STREQ(e.what(), "invalid system font kind");
   }
   const CViewFontAndTextMeasurer measurer;
-  const TIntSize metrics = measurer.GetFontMetrics(CViewFont(kViewFontKind));
+  const TPixelSize metrics = measurer.GetFontMetrics(CViewFont(kViewFontKind));
   EXPECT_GT(metrics.height, metrics.width);
   EXPECT_GT(measurer.MeasureText(u"Snipora", CViewFont(kViewFontKind)).width, 20);
 }
