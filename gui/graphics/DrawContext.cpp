@@ -78,8 +78,9 @@ CCanvasBinding::~CCanvasBinding() {
 
 void PushDrawContext(NSLumShell::IDrawTools* tools) {
   if (tools == nullptr)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("no draw tools")));
+    NSVorlith::RaiseException(
+        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+            .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("no draw tools")));
   if (!gBindings.empty()) {
     // Nested passes on one platform context share its binding.
     if (AskToolsForContext(tools) == gBindings.back()->fContext) {

@@ -16,8 +16,8 @@
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/Region.h"
 #include "gui/resources/ResourceID.h"
-#include "platform/lumshell/LumShell.h"
 #include "platform/lumraster/LumRaster.h"
+#include "platform/lumshell/LumShell.h"
 
 namespace NSCorvane {
 

@@ -152,10 +152,9 @@ TEST(ViewPaint, DrawingContextsInsideTheShellsBracket) {
   const struct {
     std::uint32_t x, y;
     TRGBAColor color;
-  } expected[] = {{45, 35, kBlue}, {40, 30, kBlack}, {199, 99, kBlack}, {55, 45, kYellow}, {155, 45, kRed},
-                  {120, 50, kBlue}};
-  for (const auto& e : expected)
-    EXPECT_EQ(ReadPixel(*shot, e.x, e.y), Word(e.color)) << e.x << ", " << e.y;
+  } expected[] = {{45, 35, kBlue},   {40, 30, kBlack}, {199, 99, kBlack},
+                  {55, 45, kYellow}, {155, 45, kRed},  {120, 50, kBlue}};
+  for (const auto& e : expected) EXPECT_EQ(ReadPixel(*shot, e.x, e.y), Word(e.color)) << e.x << ", " << e.y;
   int light = 0;
   for (std::uint32_t y = 78; y < 92; ++y)
     for (std::uint32_t x = 60; x < 110; ++x) light += (ReadPixel(*shot, x, y) & 0xFF) > 230;
