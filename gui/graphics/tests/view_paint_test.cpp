@@ -31,41 +31,47 @@ constexpr TRGBAColor kYellow{250, 200, 0, 255};
 constexpr TRGBAColor kBlack{0, 0, 0, 255};
 constexpr TRGBAColor kRed{220, 30, 30, 255};
 
+// What the view saw while drawing; the shell deletes the view's behaviour
+// with the view, so the record lives with the test.
+struct TDrawRecord {
+  int draws = 0;
+  std::size_t depth = 0;
+  TRect clip;
+  TPoint origin;
+};
+
 class CDrawnView final : public CViewBehaviorBase {
  public:
+  explicit CDrawnView(TDrawRecord& record) : fRecord(record) {}
   TResult DoDraw(IDrawTools* tools) override {
     try {
       CDrawContext context(tools);
-      fDepth = GetDrawContextDepth();
-      fClip = context.GetClipBounds();
-      fOrigin = context.GetCanvasOrigin();
+      fRecord.depth = GetDrawContextDepth();
+      fRecord.clip = context.GetClipBounds();
+      fRecord.origin = context.GetCanvasOrigin();
       const TRect bounds(40, 30, 200, 100);
       context.FillRect(bounds, kBlue);
       context.FrameRect(bounds, kBlack, 2);
       context.FillRect(TRect(50, 40, 70, 60), kYellow);
       context.DrawImage(*fPicture, 150, 40);
       context.DrawText(u"Snipora", CViewFont(kViewFontKind), TRGBAColor{255, 255, 255, 255}, 60, 90);
-      ++fDraws;
+      ++fRecord.draws;
       return kOK;
     } catch (...) {
       return NSLumShellUtils::TranslateExceptionToLumShellCode();
     }
   }
+  TDrawRecord& fRecord;
   std::unique_ptr<CVRAMBitmap> fPicture = NSGraphicsTest::MakeSolidBitmap(10, 10, kRed);
-  int fDraws = 0;
-  std::size_t fDepth = 0;
-  TRect fClip;
-  TPoint fOrigin;
 };
 
 class CDrawnViewCreator final : public IViewCreator {
  public:
   TResult CreateBehavior(IView*, IViewBehavior** out) override {
-    fView = new CDrawnView;
-    *out = fView;
+    *out = new CDrawnView(fRecord);
     return kOK;
   }
-  CDrawnView* fView = nullptr;
+  TDrawRecord fRecord;
 };
 
 // The application's part of the bracket, and the test's work on the first tick.
@@ -140,12 +146,11 @@ TEST(ViewPaint, DrawingContextsInsideTheShellsBracket) {
   };
   ASSERT_EQ(shell->Run(run, TRunParameters{}), kOK);
   ASSERT_TRUE(saved);
-  ASSERT_NE(creator.fView, nullptr);
-  EXPECT_GT(creator.fView->fDraws, 0);
-  EXPECT_EQ(creator.fView->fDepth, 1u);
+  EXPECT_GT(creator.fRecord.draws, 0);
+  EXPECT_EQ(creator.fRecord.depth, 1u);
   EXPECT_EQ(GetDrawContextDepth(), 0u);
-  EXPECT_EQ(creator.fView->fOrigin, TPoint(40, 30));
-  EXPECT_TRUE(creator.fView->fClip.IsInside(TRect(40, 30, 200, 100)));
+  EXPECT_EQ(creator.fRecord.origin, TPoint(40, 30));
+  EXPECT_TRUE(creator.fRecord.clip.IsInside(TRect(40, 30, 200, 100)));
 
   const std::unique_ptr<CVRAMBitmap> shot = ReadScreenshot(png);
   ASSERT_NE(shot, nullptr);
