@@ -143,7 +143,8 @@ TEST(Region, ShapesAreSharedUntilChanged) {
   EXPECT_NE(second.GetNativeShape(), first.GetNativeShape());
   EXPECT_EQ(first.GetBounds(), TRect(0, 0, 30, 30));
   EXPECT_EQ(second.GetBounds(), TRect(0, 0, 50, 50));
-  first = first;
+  const CRegion& itself = first;
+  first = itself;
   EXPECT_EQ(first.GetBounds(), TRect(0, 0, 30, 30));
   second = first;
   EXPECT_EQ(second.GetNativeShape(), first.GetNativeShape());
