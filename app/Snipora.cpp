@@ -21,6 +21,8 @@
 #include "gui/glue/MenuText.h"
 #include "gui/glue/ShellMenus.h"
 #include "gui/glue/WidgetGlue.h"
+#include "gui/graphics/DrawContext.h"
+#include "gui/graphics/ImageLib.h"
 #include "mainwindow/DocumentWindowStandIn.h"
 #include "platform/lumshell/LaunchFiles.h"
 
@@ -304,13 +306,12 @@ void CSnipora::RecentlyUsedDocumentsChanged() { NSLumShellUtils::InvalidateComma
 
 NSCorvane::TImageRef CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
                                            const NSCorvane::TBitmapID& id) {
-  NSCorvane::TImageRef image;
-  if (fImageCache && fImageCache->FindImage(id, &image)) return image;
-  if (!id.IsResourceBased()) throw NSVorlith::XNotFound("Unknown bitmap ID type");
-  if (id.GetResourceID().GetFileType() == NSCorvane::GetPNGFileType())
-    image = NSCorvane::CImageLib::LoadBitmap(format, id);
-  if (fImageCache) fImageCache->AddImage(id, image);
-  return image;
+  if (!fImageCache) {
+    // Outside the run nothing is kept.
+    NSCorvane::CImageCache none;
+    return NSCorvane::FetchCachedBitmap(none, NSCorvane::GetPNGImageLib(), format, id);
+  }
+  return NSCorvane::FetchCachedBitmap(*fImageCache, NSCorvane::GetPNGImageLib(), format, id);
 }
 
 std::int32_t CSnipora::ReleaseBitmap(const NSCorvane::TBitmapID& id) {

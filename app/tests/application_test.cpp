@@ -19,6 +19,8 @@
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/graphics/DrawContext.h"
+#include "gui/graphics/Offscreen.h"
 #include "mainwindow/DocumentWindowStandIn.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
@@ -162,9 +164,16 @@ TEST_F(Application, TheSimpleOperationsAnswerAsOneTable) {
   EXPECT_GT(next, 0);
   EXPECT_LE(next, 60000);
 
-  EXPECT_EQ(fApplication->BeginDrawing(nullptr, 0), NSLumShell::kOK);
+  // The drawing bracket binds the paint's draw tools; an offscreen's stand
+  // in for a view's here.
+  const std::unique_ptr<NSCorvane::CVRAMBitmap> bitmap = NSCorvane::CreateBitmap32WithAlpha(4, 4);
+  NSCorvane::COffscreen offscreen(bitmap.get(), NSCorvane::TPoint(0, 0));
+  NSCorvane::COffscreenDrawTools tools(&offscreen, NSCorvane::CRegion(NSCorvane::TRect(0, 0, 4, 4)));
+  EXPECT_EQ(fApplication->BeginDrawing(&tools, 0), NSLumShell::kOK);
   EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 1u);
-  EXPECT_EQ(fApplication->EndDrawing(nullptr), NSLumShell::kOK);
+  EXPECT_EQ(fApplication->EndDrawing(&tools), NSLumShell::kOK);
+  EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 0u);
+  EXPECT_NE(fApplication->BeginDrawing(nullptr, 0), NSLumShell::kOK);
   EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 0u);
 }
 

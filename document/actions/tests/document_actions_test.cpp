@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentUndoableAK.h"
 #include "document/actions/DocumentActions.h"
 #include "document/soundfiles/tests/SoundTestSupport.h"
 #include "document/tests/DocumentTestSupport.h"
@@ -214,6 +215,31 @@ TEST_F(DocumentActions, BeginExportAsksWhereWithTheExportKinds) {
   EXPECT_THROW(NSDocumentAK::BeginExport(*document), NSVorlith::XIllegalCallSequence);
   NSLumShell::SetSaveAsResponder(nullptr);
   NSDocumentAK::SetDocumentWindowFinder(nullptr);
+}
+
+TEST_F(DocumentActions, NothingToExportSaysSo) {
+  // Two slices before the loop, which the full gate ends before the loop starts.
+  NSSliceFileWriters::TQLP2File file = NSSliceFileWriters::MakeQLP2Loop(1, 3, 40000);
+  file.slices = {{0, 1000, 20000, 0x04}, {1000, 1000, 20000, 0x04}};
+  file.loopStart = 30000;
+  file.loopEnd = 40000;
+  const NSSliceFileWriters::TBytes bytes = file.Bytes();
+  NSCorvane::COwnedMemoryMedia media(static_cast<std::int64_t>(bytes.size()), bytes.data());
+  CSniporaFile reader(media);
+  std::unique_ptr<CABCWaveSample> sample(reader.ReadSampleData(nullptr));
+  CSniporaDocument document(sample, u"Quiet.ql2", media);
+  NSDocumentUndoableAK::SetGate(document, 999);
+  ASSERT_EQ(document.GetExportSliceCount(), 0);
+  EXPECT_THROW(NSDocumentAK::BeginExport(document), NSVorlith::XSilentAbort);
+  ASSERT_EQ(NSLumShellFake::GetRecord().alerts.size(), 1u);
+  EXPECT_EQ(NSLumShellFake::GetRecord().alerts[0].title, u"Nothing to export");
+  // Copy Loop of such a loop: an empty MIDI flavour and the full WAVE data.
+  NSDocumentAK::CopyLoop(document);
+  std::string midi, wave;
+  ASSERT_TRUE(NSLumShell::ReadClipboardForTesting("audio/midi", midi));
+  EXPECT_TRUE(midi.empty());
+  ASSERT_TRUE(NSLumShell::ReadClipboardForTesting("audio/wav", wave));
+  EXPECT_GT(wave.size(), 10000u * 2);  // the loop's frames, 16-bit mono
 }
 
 }  // namespace
