@@ -20,6 +20,8 @@
 #include "gui/glue/MenuText.h"
 #include "gui/glue/ShellMenus.h"
 #include "gui/glue/WidgetGlue.h"
+#include "gui/graphics/DrawContext.h"
+#include "gui/graphics/ImageLib.h"
 #include "mainwindow/DocumentWindowStandIn.h"
 #include "platform/lumshell/LaunchFiles.h"
 
@@ -301,15 +303,10 @@ void CSnipora::ApplicationDeactivated() {
 
 void CSnipora::RecentlyUsedDocumentsChanged() { NSLumShellUtils::InvalidateCommandStatus(); }
 
-NSCorvane::TImageRef CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
-                                           const NSCorvane::TBitmapID& id) {
-  NSCorvane::TImageRef image;
-  if (fImageCache && fImageCache->FindImage(id, &image)) return image;
-  if (!id.IsResourceBased()) throw NSVorlith::XNotFound("Unknown bitmap ID type");
-  if (id.GetResourceID().GetFileType() == NSCorvane::GetPNGFileType())
-    image = NSCorvane::CImageLib::LoadBitmap(format, id);
-  if (fImageCache) fImageCache->AddImage(id, image);
-  return image;
+NSCorvane::CABCImage* CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
+                                            const NSCorvane::TBitmapID& id) {
+  if (!fImageCache) throw NSVorlith::XIllegalCallSequence("no image cache before the start");
+  return NSCorvane::FetchCachedBitmap(*fImageCache, NSCorvane::GetPNGImageLib(), format, id);
 }
 
 std::int32_t CSnipora::ReleaseBitmap(const NSCorvane::TBitmapID& id) {

@@ -17,7 +17,7 @@
 #include "app/ApplicationStandIns.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/graphics/GraphicsStandIn.h"
+#include "gui/graphics/ImageCache.h"
 #include "platform/lumshell/LumShell.h"
 
 namespace NSSnipora {

@@ -17,7 +17,7 @@
 #include "foundation/corvane/sound/LumWaveUtils.h"
 #include "gui/glue/ProgressWindow.h"
 #include "gui/glue/WidgetGlue.h"
-#include "gui/graphics/GraphicsStandIn.h"
+#include "gui/graphics/LumRasterSupport.h"
 #include "platform/system/FatalAlert.h"
 
 namespace NSSnipora {
