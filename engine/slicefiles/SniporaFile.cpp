@@ -242,7 +242,7 @@ CABCWaveSample* ReadQLP2SampleData(CMedia& media, CQLP2DecompressCallback& callb
   const int64_t samples = int64_t{info.fFrameCount} * info.fChannels;
   if (samples > data->GetSize() / 4 * 32)
     NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdDomainError>("bad format");
-  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(
+  std::unique_ptr<CABCWaveSample> sample(CreateWaveSampleToFill(
       info.fSampleRateHz, static_cast<int32_t>(info.fFrameCount), info.fChannels == 2, info.fBitDepth));
   sample->SetLoop(2, info.fLoopStart, info.fLoopEnd);
   CQLP2SampleDataChunk decode(*data, *sample, callback);

@@ -60,6 +60,44 @@ bool CABCWindow::IsActive() const {
   return active != 0;
 }
 
+CABCView* CABCWindow::GetFocusedView() const {
+  NSLumShell::IView* focused = nullptr;
+  CheckLumShellResult(fWindow->GetFocusedView(&focused));
+  return LookupView(focused);
+}
+
+void CABCWindow::SetFocusedView(CABCView* viewOrNull) {
+  CheckLumShellResult(fWindow->SetFocusedView(viewOrNull ? viewOrNull->GetIView() : nullptr));
+}
+
+NSLumShell::TInputState GetWindowInputState(const CABCWindow& window) {
+  NSLumShell::TInputState state{};
+  CheckLumShellResult(NSLumShellUtils::GetLumShell().GetInputState(window.GetIWindow(), &state));
+  return state;
+}
+
+void DispatchWindowCommand(CABCWindow& window, std::int32_t commandID, std::optional<std::uint64_t> value) {
+  if (!window.IsActive()) return;
+  NSLumShell::TCommandEvent event{};
+  event.kind = NSLumShell::kEventCommand;
+  event.commandID = commandID;
+  if (value) {
+    event.userValue = *value;
+  } else {
+    const NSLumShell::TInputState state = GetWindowInputState(window);
+    std::memcpy(&event.userValue, &state.modifiers, sizeof event.userValue);
+  }
+  NSLumShell::ILumShell& shell = NSLumShellUtils::GetLumShell();
+  CheckLumShellResult(shell.FillEventState(&event));
+  for (CABCView* view = window.GetFocusedView(); view != nullptr; view = view->GetParentView())
+    if (view->HandleCommand(event)) return;
+  if (window.HandleWindowCommand(event)) return;
+  NSLumShell::ILumShellRunBehavior* application = nullptr;
+  CheckLumShellResult(shell.GetRunBehavior(&application));
+  std::int32_t handled = 0;
+  CheckLumShellResult(application->OnCommand(event, &handled));
+}
+
 CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window) {
   if (window == nullptr) return nullptr;
   const auto found = Registry().find(window);
@@ -111,8 +149,8 @@ void CABCModalDialog::OnWindowChange(std::int64_t, std::int64_t) {}
 void CABCModalDialog::OnWindowFlag(bool) {}
 bool CABCModalDialog::KeyDown(const NSLumShell::TKeyEvent&) { return false; }
 void CABCModalDialog::OnWindowState(bool) {}
-void CABCModalDialog::UpdateMenus(void*) {}
-bool CABCModalDialog::Command(const void*) { return false; }
+void CABCModalDialog::UpdateMenus(NSLumShell::IMenuBar*) {}
+bool CABCModalDialog::Command(const NSLumShell::TCommandEvent&) { return false; }
 bool CABCModalDialog::QueryWindowOption() { return false; }
 void CABCModalDialog::CloseRequested(std::int32_t) { Close(); }
 
@@ -136,7 +174,7 @@ NSLumShell::TResult CABCModalDialog::DoKeyDown(const NSLumShell::TKeyEvent& even
 NSLumShell::TResult CABCModalDialog::DoWindowState(std::int32_t state) {
   return Guarded([&] { OnWindowState(state != 0); });
 }
-NSLumShell::TResult CABCModalDialog::DoUpdateMenus(void* menuStatus) {
+NSLumShell::TResult CABCModalDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
   try {
     UpdateMenus(menuStatus);
     return NSLumShell::kOK;
@@ -144,7 +182,8 @@ NSLumShell::TResult CABCModalDialog::DoUpdateMenus(void* menuStatus) {
     return NSLumShellUtils::TranslateExceptionToLumShellCode();
   }
 }
-NSLumShell::TResult CABCModalDialog::DoCommand(const void* event, std::int32_t* outHandled) {
+NSLumShell::TResult CABCModalDialog::DoCommand(const NSLumShell::TCommandEvent& event,
+                                               std::int32_t* outHandled) {
   if (outHandled) *outHandled = 0;
   return Guarded([&] {
     const bool handled = Command(event);

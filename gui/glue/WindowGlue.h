@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 namespace NSLumShellGlue {
 
@@ -27,6 +28,12 @@ class CABCWindow {
   NSLumShell::IWindow* GetIWindow() const noexcept { return fWindow; }
   CABCView& GetRootView() const;
   bool IsActive() const;
+  // The focused program view, or null.
+  CABCView* GetFocusedView() const;
+  void SetFocusedView(CABCView* viewOrNull);
+
+  // The window's own command handler, after the views declined.
+  virtual bool HandleWindowCommand(const NSLumShell::TCommandEvent& event) = 0;
 
  private:
   NSLumShell::IWindow* fWindow;
@@ -37,6 +44,14 @@ class CABCWindow {
 CABCWindow& LookupWindow(NSLumShell::IWindow* window);
 CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window);
 
+// The window's input state (zeroed, then filled by the shell).
+NSLumShell::TInputState GetWindowInputState(const CABCWindow& window);
+// Nothing for an inactive window; else the focused view and its parents, the
+// window and then the application are offered the command in turn. Without a
+// value the command carries the input state's modifier word and the word after it.
+void DispatchWindowCommand(CABCWindow& window, std::int32_t commandID,
+                           std::optional<std::uint64_t> value = std::nullopt);
+
 class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavior {
  public:
   // The dialog gets the content size as its fixed size and the title cut to
@@ -46,6 +61,7 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   ~CABCModalDialog() override;
 
   void Close() override;
+  bool HandleWindowCommand(const NSLumShell::TCommandEvent& event) override { return Command(event); }
   NSLumShell::TModalDialogProperties GetWindowProperties() const;
   void SetWindowProperties(const NSLumShell::TModalDialogProperties& properties);
   NSLumShell::IModalDialog* GetIModalDialog() const noexcept { return fDialog; }
@@ -64,8 +80,8 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   virtual void OnWindowFlag(bool flag);
   virtual bool KeyDown(const NSLumShell::TKeyEvent& event);
   virtual void OnWindowState(bool state);
-  virtual void UpdateMenus(void* menuStatus);
-  virtual bool Command(const void* commandEvent);
+  virtual void UpdateMenus(NSLumShell::IMenuBar* menuStatus);
+  virtual bool Command(const NSLumShell::TCommandEvent& event);
   virtual bool QueryWindowOption();
   virtual void CloseRequested(std::int32_t reason);
 
@@ -77,8 +93,8 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   NSLumShell::TResult DoWindowFlag(std::int32_t) final;
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
   NSLumShell::TResult DoWindowState(std::int32_t) final;
-  NSLumShell::TResult DoUpdateMenus(void*) final;
-  NSLumShell::TResult DoCommand(const void*, std::int32_t*) final;
+  NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
+  NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
   NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 

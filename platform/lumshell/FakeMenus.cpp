@@ -34,7 +34,7 @@ class CFakeMenuBar final : public IMenuBar {
     const TMenuItem item = found->second[position];
     if (!(item.flags & kMenuItemEnabled)) return false;
     std::int32_t handled = 0;
-    fHandler->MenuCommand(TCommandEvent{item.commandID, 0, item.userValue}, &handled);
+    fHandler->MenuCommand(MakeCommandEvent(item.commandID, item.userValue), &handled);
     return true;
   }
 

@@ -65,11 +65,69 @@ constexpr std::uint32_t kModifierCommand = 4;   // the Control key on this platf
 constexpr std::uint32_t kModifierOption = 8;    // Alt
 constexpr std::uint32_t kModifierControl = 16;  // Meta
 
+struct TIntRect {
+  std::int32_t left, top, right, bottom;
+};
+
+// ---------------------------------------------------------------------------
+// Events. Positions are in the coordinates of the window's content, the same
+// space in which view records place views.
+
+// Event kinds.
+constexpr std::int32_t kEventCommand = 6;
+constexpr std::int32_t kMousePress = 44;         // primary button
+constexpr std::int32_t kMouseOtherPress = 45;    // middle button
+constexpr std::int32_t kMouseContextPress = 46;  // secondary button, or primary with the control modifier
+constexpr std::int32_t kMouseMove = 47;          // no button held
+constexpr std::int32_t kMouseDrag = 48;          // a button held
+constexpr std::int32_t kMouseWheelEvent = 49;
+constexpr std::int32_t kKeyDownEvent = 50;
+
+// A mouse press, drag or release. A release carries the kind and click count
+// of its press.
+struct TMouseEvent {
+  std::int32_t kind;
+  std::int32_t x, y;
+  std::uint32_t modifiers;
+  std::int32_t clickCount;
+  std::int32_t button;  // 0 primary, 1 secondary, 2 middle
+  std::int32_t reserved6, reserved7;
+  std::int64_t timeMs;
+  std::int32_t reserved[12];
+};
+static_assert(sizeof(TMouseEvent) == 88);
+
+// Hover code handed with MouseMoved and GetCursor.
+constexpr std::int32_t kHoverCode = 8000;
+
+struct TWheelEvent {
+  std::int32_t kind;  // 49
+  std::int32_t x, y;
+  std::uint32_t modifiers;
+  float deltaX, deltaY;  // in wheel steps, positive away from the user / to the right
+  std::int64_t timeMs;
+};
+
+// Key codes of keys without a character of their own.
+constexpr std::uint32_t kKeyHome = 1;
+constexpr std::uint32_t kKeyEnd = 4;
+constexpr std::uint32_t kKeyBackspace = 8;
+constexpr std::uint32_t kKeyTab = 9;
+constexpr std::uint32_t kKeyPageUp = 11;
+constexpr std::uint32_t kKeyPageDown = 12;
+constexpr std::uint32_t kKeyReturn = 13;
+constexpr std::uint32_t kKeyEscape = 27;
+constexpr std::uint32_t kKeyLeft = 28;
+constexpr std::uint32_t kKeyRight = 29;
+constexpr std::uint32_t kKeyUp = 30;
+constexpr std::uint32_t kKeyDown = 31;
+constexpr std::uint32_t kKeyDelete = 127;
+
 // A key press as the shell hands it to views and dialogs.
 struct TKeyEvent {
   std::int32_t kind;        // 50 key down
   char16_t text[16];        // the character typed, zero-terminated
-  std::uint32_t keyCode;    // 27 Escape, 13 Return, else the character
+  std::uint32_t keyCode;    // the codes above, else the character
   std::uint32_t modifiers;  // modifier word
 };
 
@@ -80,6 +138,90 @@ struct TShortcut {
   std::uint32_t form;  // 0 character, 1 key code
 };
 static_assert(sizeof(TShortcut) == 44);
+
+// A key watched for its release.
+struct TKeyEntry {
+  std::uint32_t keyCode;
+  std::uint32_t modifiers;
+  std::uint32_t form;
+  std::uint32_t reserved;
+};
+static_assert(sizeof(TKeyEntry) == 16);
+
+// A menu command or a command sent by the program. FillEventState fills the
+// fields after the value.
+struct TCommandEvent {
+  std::int32_t kind;  // 6
+  std::int32_t commandID;
+  std::uint64_t userValue;
+  std::uint32_t modifiers;
+  std::int32_t reserved;
+  std::int64_t timeMs;
+};
+inline TCommandEvent MakeCommandEvent(std::int32_t commandID, std::uint64_t userValue) noexcept {
+  TCommandEvent event{};
+  event.kind = kEventCommand;
+  event.commandID = commandID;
+  event.userValue = userValue;
+  return event;
+}
+
+// The input state of a window (or of the application for no window), zeroed
+// by the caller.
+struct TInputState {
+  std::int32_t textInput;  // 1 while a text field has the keyboard focus: plain keys are its
+  std::int32_t x, y;       // pointer position
+  std::uint32_t modifiers;
+  std::uint32_t buttons;  // bit 1 primary, 2 secondary, 4 middle
+  std::int32_t reserved[5];
+};
+static_assert(sizeof(TInputState) == 40);
+
+// ---------------------------------------------------------------------------
+// Drawing. Every paint of a view runs inside the run behaviour's BeginDrawing
+// and EndDrawing callbacks, which get the draw tools of that paint; the
+// view's Draw and DrawOverlay get the same tools.
+
+// The update region of a paint: rectangles in window-content coordinates.
+struct TUpdateRegion {
+  std::int32_t count;
+  const TIntRect* rects;
+  std::int32_t left, top, right, bottom;  // bounds of all rectangles
+};
+
+// First word: the platform drawing context. On this platform it is a
+// QPainter* on the view's widget, translated so that window-content
+// coordinates address the view, clipped to the update region.
+struct TCanvasDrawingRecord {
+  void* context;
+  std::int32_t originX, originY;  // window-content position of the painted area's first pixel
+  std::int32_t width, height;
+};
+
+struct TPlatformDrawingRecord {
+  std::int32_t originX, originY;
+  std::int32_t width, height;
+  std::int64_t rowBytes;
+  std::uint16_t* pixels16;
+  std::uint32_t* pixels32;
+};
+
+class IDrawTools {
+ public:
+  virtual TResult GetUpdateRegion(TUpdateRegion* outRegion) = 0;
+  virtual TResult BeginCanvasDrawing(TCanvasDrawingRecord* outRecord) = 0;
+  virtual TResult EndCanvasDrawing() = 0;
+  // Direct pixels; screen tools answer 12006, offscreen tools a pixel lock.
+  virtual TResult BeginPlatformDrawing(TPlatformDrawingRecord* outRecord) = 0;
+  virtual TResult EndPlatformDrawing() = 0;
+
+ protected:
+  ~IDrawTools() = default;
+};
+
+// Draw modes of the view record.
+constexpr std::int32_t kDrawModeContainer = 4700;
+constexpr std::int32_t kDrawModeSelf = 4701;
 
 // Per-view record: flags, frame in the coordinates of the window's content,
 // two words for the shell, draw mode.
@@ -92,22 +234,6 @@ struct TViewRecord {
   std::int32_t word5;
   std::int32_t word6;
   std::int32_t drawMode;
-};
-
-// Property record of modal dialogs (2100 bytes).
-struct TModalDialogProperties {
-  std::int32_t minWidth, minHeight, maxWidth, maxHeight;
-  std::int32_t width, height;
-  std::int32_t flag6;
-  char16_t title[1024];
-  std::int32_t flag519;
-  std::int32_t windowKind;  // 2200 or 2201
-  std::int32_t frameLeft, frameTop, frameRight, frameBottom;
-};
-static_assert(sizeof(TModalDialogProperties) == 2100);
-
-struct TIntRect {
-  std::int32_t left, top, right, bottom;
 };
 
 class ITextGetter {
@@ -134,11 +260,40 @@ class ICursor {
 
 class IWindow;
 class IView;
+class IMenuBar;
+
+// ---------------------------------------------------------------------------
+// Views. A view is made by CreateView, which asks the creator for the view's
+// behaviour before it returns; the shell calls the behaviour until Detach or
+// Destroy, and deletes it once no callback of the program runs any more.
+
+class IRectCollector {
+ public:
+  virtual TResult SetRects(const TIntRect* rects, std::int32_t count) = 0;
+
+ protected:
+  ~IRectCollector() = default;
+};
 
 class IViewBehavior {
  public:
-  virtual TResult DoDraw(void* drawTools) = 0;
+  virtual TResult DoDraw(IDrawTools* tools) = 0;
+  virtual TResult DoDrawOverlay(IDrawTools* tools) = 0;
+  virtual TResult DoMoved(std::int32_t dx, std::int32_t dy) = 0;
+  virtual TResult DoActivationChanged(std::int32_t active) = 0;
+  virtual TResult DoFocusChanged(std::int32_t focused) = 0;
+  virtual TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoGetOpaqueRects(IRectCollector* collector) = 0;
+  virtual TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoMouseMoved(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled) = 0;
+  virtual TResult DoMouseInsideChanged(std::int32_t inside) = 0;
+  // A cursor answered here belongs to the shell afterwards.
+  virtual TResult DoGetCursor(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
+                              ICursor** outCursor) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoShellEvent(std::int64_t value) = 0;
+  virtual TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoGetShellObject(void** outObject) = 0;
   // The shell deletes a behaviour through this destructor after the view is gone.
   virtual ~IViewBehavior() = default;
 };
@@ -159,13 +314,94 @@ class IView {
   virtual TResult SetHelpText(const char16_t* text) = 0;
   virtual TResult GetWindow(IWindow** outWindow) = 0;
   virtual TResult IsWindowActive(std::int32_t* outActive) = 0;
+  // Null for a window's root view.
+  virtual TResult GetParent(IView** outParent) = 0;
   // Cuts the view from its behaviour: no callbacks after this.
   virtual TResult Detach() = 0;
-  // Removes the view; the handle stays safe to release but answers failures.
+  // Removes the view and frees this handle; its children lose their parent
+  // and answer failures from then on until they are destroyed too.
   virtual TResult Destroy() = 0;
 
  protected:
   ~IView() = default;
+};
+
+// Calls of a mouse capture: the shell sends the mouse, wheel and key events of
+// the application to it until the capture ends (button released, or
+// EndMouseCapture), then deletes it.
+class IMouseCapture {
+ public:
+  virtual TResult OnMouseDown(const TMouseEvent& event) = 0;
+  virtual TResult OnMouseUp(const TMouseEvent& event) = 0;
+  virtual TResult OnMouseDragged(const TMouseEvent& event) = 0;
+  // The pointer moved with no button held (x, y in window content).
+  virtual TResult OnCaptureLost(std::int32_t x, std::int32_t y) = 0;
+  virtual TResult OnMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult OnKeyDown(const TKeyEvent& event, std::int32_t* outStatus) = 0;  // 868 consumed, 870 not
+  virtual ICursor* GetCursor(const TMouseEvent& event, TResult* outResult) = 0;
+  virtual ~IMouseCapture() = default;
+};
+constexpr std::int32_t kKeyConsumed = 868;
+constexpr std::int32_t kKeyNotConsumed = 870;
+
+class IKeyUpCallback {
+ public:
+  virtual TResult OnKeyUp(const TKeyEvent& event, std::int64_t value) = 0;
+
+ protected:
+  ~IKeyUpCallback() = default;
+};
+
+// Answers of WaitForDragOrClick.
+constexpr std::int32_t kDragStarted = 90;
+constexpr std::int32_t kDragAfterHold = 91;
+constexpr std::int32_t kClicked = 92;
+constexpr std::int32_t kNeitherDragNorClick = 93;
+
+// ---------------------------------------------------------------------------
+// Windows and dialogs. Frames and positions of windows are in screen
+// coordinates; content sizes exclude the frame.
+
+// Property record of modal dialogs (2100 bytes).
+struct TModalDialogProperties {
+  std::int32_t minWidth, minHeight, maxWidth, maxHeight;  // 0: none
+  std::int32_t width, height;                             // content size; both 0 or both set
+  std::int32_t flag6;
+  char16_t title[1024];
+  std::int32_t flag519;
+  std::int32_t windowKind;  // 2200 or 2201
+  std::int32_t frameLeft, frameTop, frameRight, frameBottom;
+};
+static_assert(sizeof(TModalDialogProperties) == 2100);
+
+// Property record of modeless dialogs and document windows (2104 bytes).
+struct TWindowProperties {
+  std::int32_t minWidth, minHeight, maxWidth, maxHeight;
+  std::int32_t width, height;
+  std::int32_t flag6;
+  char16_t title[1024];
+  std::int32_t flag519;
+  std::int32_t flag520;
+  std::int32_t windowKind;
+  std::int32_t frameLeft, frameTop, frameRight, frameBottom;
+};
+static_assert(sizeof(TWindowProperties) == 2104);
+
+constexpr std::int32_t kWindowKindPlain = 2200;
+constexpr std::int32_t kWindowKindDialog = 2201;
+
+// The screens: the whole area and the area windows are placed in (without
+// panels and docks) of each, and which one is the main screen.
+struct TScreenRecord {
+  TIntRect bounds;
+  TIntRect workArea;
+  std::int32_t depth;
+};
+static_assert(sizeof(TScreenRecord) == 36);
+struct TScreenList {
+  std::int32_t count;
+  TScreenRecord screens[32];
+  std::int32_t mainIndex;
 };
 
 class IWindow {
@@ -174,6 +410,15 @@ class IWindow {
   virtual TResult IsActive(std::int32_t* outActive) = 0;
   virtual TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) = 0;
   virtual TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) = 0;
+  // Null when no view of the window has the keyboard focus.
+  virtual TResult GetFocusedView(IView** outView) = 0;
+  virtual TResult SetFocusedView(IView* viewOrNull) = 0;
+  // The order in which Tab moves the focus.
+  virtual TResult SetFocusChain(IView* const* views, std::int32_t count) = 0;
+  // The platform's window (a QWidget* here).
+  virtual TResult GetNativeWindow(void** outWindow) = 0;
+  // The frame in screen coordinates.
+  virtual TResult GetWindowRect(TIntRect* outFrame) = 0;
 
  protected:
   ~IWindow() = default;
@@ -200,8 +445,8 @@ class IModalDialogBehavior {
   virtual TResult DoWindowFlag(std::int32_t flag) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult DoWindowState(std::int32_t state) = 0;
-  virtual TResult DoUpdateMenus(void* menuStatus) = 0;
-  virtual TResult DoCommand(const void* commandEvent, std::int32_t* outHandled) = 0;
+  virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
+  virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
   virtual TResult DoCloseRequested(std::int32_t reason) = 0;
   virtual ~IModalDialogBehavior() = default;
@@ -215,53 +460,227 @@ class IModalDialogCreator {
   ~IModalDialogCreator() = default;
 };
 
+class IModelessDialog {
+ public:
+  virtual TResult GetWindow(IWindow** outWindow) = 0;
+  virtual TResult GetProperties(TWindowProperties* outProperties) = 0;
+  virtual TResult SetProperties(const TWindowProperties& properties) = 0;
+  virtual TResult Close() = 0;
+  virtual TResult BringToFront() = 0;
+
+ protected:
+  ~IModelessDialog() = default;
+};
+
+// The calls of the three window kinds come in the same order; a document
+// window's state change carries four values more.
+class IModelessDialogBehavior {
+ public:
+  virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
+                                std::int32_t newHeight) = 0;
+  virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult DoWindowFlag(std::int32_t flag) = 0;
+  virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoWindowState(std::int32_t state) = 0;
+  virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
+  virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
+  // Reason 1: the application is quitting.
+  virtual TResult DoCloseRequested(std::int32_t reason) = 0;
+  virtual ~IModelessDialogBehavior() = default;
+};
+
+class IModelessDialogCreator {
+ public:
+  virtual IModelessDialogBehavior* Create(IModelessDialog* dialog, TResult* outResult) = 0;
+
+ protected:
+  ~IModelessDialogCreator() = default;
+};
+
+class IDocumentWindow {
+ public:
+  virtual TResult GetWindow(IWindow** outWindow) = 0;
+  virtual TResult GetProperties(TWindowProperties* outProperties) = 0;
+  virtual TResult SetProperties(const TWindowProperties& properties) = 0;
+  virtual TResult Close() = 0;
+
+ protected:
+  ~IDocumentWindow() = default;
+};
+
+class IDocumentWindowBehavior {
+ public:
+  virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
+                                std::int32_t newHeight) = 0;
+  virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult DoWindowFlag(std::int32_t flag) = 0;
+  virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoWindowState(std::int32_t state, std::int64_t a, std::int64_t b, std::int64_t c,
+                                std::int64_t d) = 0;
+  virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
+  virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
+  virtual TResult DoCloseRequested(std::int32_t reason) = 0;
+  virtual ~IDocumentWindowBehavior() = default;
+};
+
+class IDocumentWindowCreator {
+ public:
+  virtual IDocumentWindowBehavior* Create(IDocumentWindow* window, TResult* outResult) = 0;
+
+ protected:
+  ~IDocumentWindowCreator() = default;
+};
+
+// Window lists, front to back, possibly in several calls.
+class IModalDialogGetter {
+ public:
+  virtual TResult AddDialog(IModalDialog* const* dialogs, std::int32_t count) = 0;
+
+ protected:
+  ~IModalDialogGetter() = default;
+};
+class IDocumentWindowGetter {
+ public:
+  virtual TResult AddWindow(IDocumentWindow* const* windows, std::int32_t count) = 0;
+
+ protected:
+  ~IDocumentWindowGetter() = default;
+};
+
+// Flags of OpenModelessDialog and CreateDocumentWindow.
+constexpr std::int32_t kModelessDialogFlags = 0x800000;
+constexpr std::int32_t kDocumentWindowFlags = 0xf00000;
+
 // Dialog run modes of RunModalDialog.
 constexpr std::int32_t kModalReturnAtOnce = 0;    // shown, the call returns while it stays open
 constexpr std::int32_t kModalRunUntilClosed = 1;  // the call returns after the dialog closed
 
+// ---------------------------------------------------------------------------
+// The application: Run calls its run behaviour for the whole run.
+
+// Run parameters (13840 bytes, zeroed): three zero-terminated texts.
+struct TRunParameters {
+  char16_t makerName[256];
+  char16_t applicationName[256];
+  char16_t applicationTitle[256];
+  std::uint8_t reserved[13840 - 3 * 512];
+};
+static_assert(sizeof(TRunParameters) == 13840);
+
+// Message codes of PostMessage.
+constexpr std::int32_t kMessageExportDocument = 1234;
+// Application event codes of OnEvent.
+constexpr std::int32_t kEventOpenFile = 5003;
+// States of OnActivate.
+constexpr std::int32_t kApplicationActivated = 1;
+constexpr std::int32_t kApplicationDeactivated = 0;
+
 class ILumShellRunBehavior {
  public:
+  // Before the first event; another answer than 12000 ends Run with it.
   virtual TResult OnStart() = 0;
+  // After the last event, once quitting went through.
+  virtual TResult OnShutdown() = 0;
+  // Someone outside the program asks it to quit (SIGINT, SIGTERM, the
+  // window system): the application decides, as its Quit command does.
+  virtual TResult OnQuitRequest() = 0;
+  virtual TResult OnEvent(std::int32_t eventCode, std::int64_t a, std::int64_t b) = 0;
+  virtual TResult OnReopen() = 0;
+  virtual TResult Reserved5() = 0;
+  virtual TResult SetUpMenus(IMenuBar* menuBar) = 0;
+  // A command that no view and no window handled.
+  virtual TResult OnCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult GetOption(std::int32_t option, std::int64_t* outValue) = 0;
   // Runs idle work and answers how many milliseconds the shell may wait before
   // the next tick.
   virtual TResult OnIdle(std::int64_t* outNextIntervalMs) = 0;
-  virtual TResult OnShutdown() = 0;
-
- protected:
-  ~ILumShellRunBehavior() = default;
+  // Brackets every paint; views draw only between them.
+  virtual TResult BeginDrawing(IDrawTools* tools, std::int64_t reserved) = 0;
+  virtual TResult EndDrawing(IDrawTools* tools) = 0;
+  virtual TResult OnActivate(std::int32_t state) = 0;
+  virtual TResult OnWidgetEvent(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult Reserved14() = 0;
+  virtual TResult Reserved15() = 0;
+  virtual TResult OnMessage(std::int32_t code, void* data) = 0;
+  // A failure the shell met while running (a callback's answer).
+  virtual void OnError(TResult code) = 0;
+  // A run that ended with 12000 deletes its behaviour through this.
+  virtual ~ILumShellRunBehavior() = default;
 };
 
 class ILumShell {
  public:
   virtual TResult Release() = 0;
 
-  // Event loop.
-  virtual TResult Run(ILumShellRunBehavior* behavior) = 0;
+  // ---- Event loop and quitting.
+  // Returns 12000 when the application ended (the behaviour is then
+  // deleted), or OnStart's failure (the behaviour stays the caller's).
+  virtual TResult Run(ILumShellRunBehavior* behavior, const TRunParameters& parameters) = 0;
+  virtual TResult GetRunBehavior(ILumShellRunBehavior** outBehavior) = 0;
+  // Delivered to OnMessage after the event being handled, in posting order.
+  virtual TResult PostMessage(std::int32_t code, void* data) = 0;
+  // Starts quitting: once the running event is over, every document window and
+  // modeless dialog is asked to close (CloseRequested with reason 1); unless
+  // one of them calls CancelQuit, the run then ends.
   virtual TResult Quit() = 0;
+  virtual TResult IsQuitting(std::int32_t* outQuitting) = 0;
+  virtual TResult CancelQuit() = 0;
   // Whatever a running callback of the program closed or destroyed is still
   // deleted only after that callback has returned, also when its work calls this.
   virtual TResult ProcessEvents() = 0;
   // Makes the loop ask the run behaviour for its idle interval again soon.
   virtual TResult WakeUp() = 0;
 
-  // Texts, alerts, sound, cursors, commands. Resource texts are UTF-8 files
-  // "<folder>/texts/<path>.txt" under the folder given here.
+  // ---- Texts, alerts, sound, cursors, commands. Resource texts are UTF-8
+  // files "<folder>/texts/<path>.txt" under the folder given here.
   virtual TResult SetResourceFolder(const char* utf8Path) = 0;
   virtual TResult GetResourceText(const char* path, ITextGetter* getter) = 0;
   virtual TResult ShowAlert(std::int32_t a, std::int32_t b, const TAlertRequest& request,
                             IAlertListener* listener) = 0;
   virtual TResult PlayAlertSound() = 0;
   virtual TResult GetCursor(std::int32_t cursorId, ICursor** outCursor) = 0;
+  // An override for the whole application (the busy cursor); none restores
+  // the cursors of the views.
   virtual TResult SetCursor(ICursor* cursorOrNull) = 0;
+  // Asks the view under the pointer for its cursor again.
   virtual TResult UpdateCursor() = 0;
   virtual TResult InvalidateCommandStatus() = 0;
   virtual TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) = 0;
   virtual TResult KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) = 0;
+  // The window's input state, or the application's for no window.
+  virtual TResult GetInputState(IWindow* windowOrNull, TInputState* outState) = 0;
+  // Fills modifiers and time of a command event from the current input state.
+  virtual TResult FillEventState(TCommandEvent* event) = 0;
 
-  // Views and dialogs.
+  // ---- Views.
   virtual TResult CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) = 0;
+  // The rectangle in window-content coordinates is painted again later.
+  virtual TResult InvalidateRect(IView* view, std::int32_t left, std::int32_t top, std::int32_t right,
+                                 std::int32_t bottom) = 0;
+  virtual TResult BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) = 0;
+  // Ends the running capture (OnMouseUp is not called) and deletes it.
+  virtual TResult EndMouseCapture(const TMouseEvent& event) = 0;
+  // After a press: waits until the pointer moved far enough (a drag) or the
+  // button was released (a click).
+  virtual TResult WaitForDragOrClick(IWindow* window, const TMouseEvent& press, std::int32_t* outAnswer) = 0;
+  virtual TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* outMatches) = 0;
+  virtual TResult RemoveKeyUpCallback(const TKeyEntry& entry, IKeyUpCallback* callback) = 0;
+
+  // ---- Windows and dialogs. Each calls its creator back before it returns;
+  // the shell owns the answered behaviour and deletes it after Close, once no
+  // callback of the program runs any more.
   virtual TResult RunModalDialog(IModalDialogCreator* creator, IWindow* parentOrNull, std::int32_t flag,
                                  std::int32_t dialogKind) = 0;
+  virtual TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t flags,
+                                     std::int32_t kind) = 0;
+  // 12004 when the creator refused.
+  virtual TResult CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t flags,
+                                       std::int32_t flag) = 0;
+  virtual TResult EnumerateModalDialogs(IModalDialogGetter* getter) = 0;
+  virtual TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) = 0;
+  virtual TResult GetScreens(TScreenList* outScreens) = 0;
 
  protected:
   ~ILumShell() = default;
@@ -305,13 +724,6 @@ static_assert(offsetof(TMenuItem, flags) == 516);
 static_assert(offsetof(TMenuItem, shortcut) == 520);
 static_assert(offsetof(TMenuItem, commandID) == 564);
 static_assert(offsetof(TMenuItem, userValue) == 568);
-
-// A menu or shortcut command as the program receives it.
-struct TCommandEvent {
-  std::int32_t commandID;
-  std::int32_t reserved;
-  std::uint64_t userValue;
-};
 
 // The menu bar, and also the menu status handed to the program before a menu
 // opens: the program reads a menu's items, changes their flags and titles and

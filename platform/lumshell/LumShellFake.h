@@ -29,6 +29,20 @@ struct TFakeRecord {
   bool busyCursorShown = false;
   int dialogsRun = 0;
   int dialogsOpen = 0;
+  int windowsOpened = 0;
+  int idleTicks = 0;
+  int postedMessages = 0;
+  int quits = 0;
+  int quitRequests = 0;
+  int cursorUpdates = 0;
+  int viewsCreated = 0;
+  int viewsDestroyed = 0;
+  int viewRecordWrites = 0;
+  int viewMoves = 0;
+  int invalidations = 0;
+  NSLumShell::TIntRect lastInvalidRect{};
+  int paints = 0;
+  std::int32_t viewCursor = 0;  // the id of the cursor a view last answered, 0 none
   std::vector<TShownAlert> alerts;
   std::vector<std::string> textPaths;
 };
@@ -44,8 +58,22 @@ struct TFailures {
   NSLumShell::TResult runModalDialog = 0;
   NSLumShell::TResult showAlert = 0;
   NSLumShell::TResult setCursor = 0;
+  NSLumShell::TResult createView = 0;
+  NSLumShell::TResult beginMouseCapture = 0;
 };
 TFailures& GetFailures();
+
+// What GetInputState and FillEventState report.
+struct TInput {
+  std::uint32_t modifiers = 0;
+  std::int32_t textInput = 0;
+};
+TInput& GetInput();
+
+// The screens the fake reports: one 1440 x 900 screen with a 24-pixel menu
+// bar unless a test sets others; reset by LumShell_Create.
+NSLumShell::TScreenList& GetScreens();
+NSLumShell::TScreenList DefaultScreens();
 
 // Runs inside every ProcessEvents call, as a person's clicks would.
 void SetEventHook(std::function<void()> hook);

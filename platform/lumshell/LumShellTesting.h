@@ -49,6 +49,78 @@ class CPressButtonResponder final : public IScriptedResponder {
   int fButton = 0;
 };
 
+// Behaviours for tests that need only a few of the calls: the rest answer
+// success and handle nothing.
+class CRunBehaviorBase : public ILumShellRunBehavior {
+ public:
+  TResult OnStart() override { return kOK; }
+  TResult OnShutdown() override { return kOK; }
+  TResult OnQuitRequest() override { return kOK; }
+  TResult OnEvent(std::int32_t, std::int64_t, std::int64_t) override { return kOK; }
+  TResult OnReopen() override { return kOK; }
+  TResult Reserved5() override { return kOK; }
+  TResult SetUpMenus(IMenuBar*) override { return kOK; }
+  TResult OnCommand(const TCommandEvent&, std::int32_t*) override { return kOK; }
+  TResult GetOption(std::int32_t, std::int64_t* outValue) override {
+    *outValue = 0;
+    return kOK;
+  }
+  TResult OnIdle(std::int64_t* outNextIntervalMs) override {
+    *outNextIntervalMs = 60000;
+    return kOK;
+  }
+  TResult BeginDrawing(IDrawTools*, std::int64_t) override { return kOK; }
+  TResult EndDrawing(IDrawTools*) override { return kOK; }
+  TResult OnActivate(std::int32_t) override { return kOK; }
+  TResult OnWidgetEvent(std::int64_t, std::int64_t) override { return kOK; }
+  TResult Reserved14() override { return kOK; }
+  TResult Reserved15() override { return kOK; }
+  TResult OnMessage(std::int32_t, void*) override { return kOK; }
+  void OnError(TResult) override {}
+};
+
+class CViewBehaviorBase : public IViewBehavior {
+ public:
+  TResult DoDraw(IDrawTools*) override { return kOK; }
+  TResult DoDrawOverlay(IDrawTools*) override { return kOK; }
+  TResult DoMoved(std::int32_t, std::int32_t) override { return kOK; }
+  TResult DoActivationChanged(std::int32_t) override { return kOK; }
+  TResult DoFocusChanged(std::int32_t) override { return kOK; }
+  TResult DoMouseDown(const TMouseEvent&, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return kOK;
+  }
+  TResult DoGetOpaqueRects(IRectCollector*) override { return kOK; }
+  TResult DoMouseWheel(const TWheelEvent&, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return kOK;
+  }
+  TResult DoMouseMoved(const TMouseEvent&, std::int32_t, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return kOK;
+  }
+  TResult DoMouseInsideChanged(std::int32_t) override { return kOK; }
+  TResult DoGetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
+                      ICursor** outCursor) override {
+    *outHandled = 0;
+    *outCursor = nullptr;
+    return kOK;
+  }
+  TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return kOK;
+  }
+  TResult DoShellEvent(std::int64_t) override { return kOK; }
+  TResult DoHandleCommand(const TCommandEvent&, std::int32_t* outHandled) override {
+    *outHandled = 0;
+    return kOK;
+  }
+  TResult DoGetShellObject(void** outObject) override {
+    *outObject = nullptr;
+    return kOK;
+  }
+};
+
 // Null restores the interactive behaviour.
 void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder);
 
@@ -58,5 +130,29 @@ bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step);
 
 // Writes the window's content as a PNG file; false where nothing is rendered.
 bool SaveWindowImage(IWindow* window, const char* pngPath);
+
+// Input as a person makes it, at a position in the window's content: the
+// event reaches the view under it (or the view that got the press, while a
+// button is held) and goes up to its parents while none handles it.
+enum class EMouseAction { kPress, kRelease, kMove };
+bool SendMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers = 0, std::int32_t button = 0);
+// The same, once the events being handled now are over (a press followed by
+// these, for WaitForDragOrClick).
+void PostMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers = 0, std::int32_t button = 0);
+bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float steps,
+               std::uint32_t modifiers = 0);
+// To the window's focused view, else to the window.
+bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key);
+// A menu command, dispatched as a chosen menu item is.
+bool SendCommand(ILumShell* shell, std::int32_t commandId);
+// Paints every view of the window now, inside the drawing bracket.
+bool RenderWindow(ILumShell* shell, IWindow* window);
+// The behaviour the shell calls for a view (null once detached).
+IViewBehavior* GetViewBehavior(IView* view);
+// A behaviour whose drawing bracket and command handling serve tests that do
+// not Run; ignored while Run runs.
+void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior);
 
 }  // namespace NSLumShell

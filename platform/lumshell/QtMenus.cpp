@@ -128,7 +128,7 @@ class CQtMenuBar final : public IMenuBar {
     if (found == fModel.GetMenus().end() || position >= found->second.size()) return;
     const TMenuItem item = found->second[position];
     if (!(item.flags & kMenuItemEnabled) || !fHandler) return;
-    TCommandEvent event{item.commandID, 0, item.userValue};
+    TCommandEvent event = MakeCommandEvent(item.commandID, item.userValue);
     std::int32_t handled = 0;
     NSLumShellQt::CCallbackScope callback;
     fHandler->MenuCommand(event, &handled);

@@ -5,22 +5,35 @@
 #include "platform/lumshell/ShellCommon.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +43,7 @@ namespace {
 
 class CQtShell;
 class CQtView;
+class CQtWindow;
 class CQtModalDialog;
 
 CQtShell* gShell = nullptr;
@@ -40,6 +54,45 @@ int gCallbackDepth = 0;
 void FlushDeletesSoon();
 using CCallback = NSLumShellQt::CCallbackScope;
 
+QElapsedTimer& Clock() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }();
+  return clock;
+}
+
+std::uint32_t ToModifierWord(Qt::KeyboardModifiers m) {
+  std::uint32_t word = 0;
+  if (m & Qt::ShiftModifier) word |= kModifierShift;
+  if (m & Qt::ControlModifier) word |= kModifierCommand;
+  if (m & Qt::AltModifier) word |= kModifierOption;
+  if (m & Qt::MetaModifier) word |= kModifierControl;
+  return word;
+}
+
+Qt::KeyboardModifiers ToQtModifiers(std::uint32_t word) {
+  Qt::KeyboardModifiers m;
+  if (word & kModifierShift) m |= Qt::ShiftModifier;
+  if (word & kModifierCommand) m |= Qt::ControlModifier;
+  if (word & kModifierOption) m |= Qt::AltModifier;
+  if (word & kModifierControl) m |= Qt::MetaModifier;
+  return m;
+}
+
+struct TKeyCodeOfQt {
+  int qtKey;
+  std::uint32_t code;
+};
+constexpr TKeyCodeOfQt kSpecialKeys[] = {
+    {Qt::Key_Escape, kKeyEscape}, {Qt::Key_Return, kKeyReturn},     {Qt::Key_Enter, kKeyReturn},
+    {Qt::Key_Left, kKeyLeft},     {Qt::Key_Right, kKeyRight},       {Qt::Key_Up, kKeyUp},
+    {Qt::Key_Down, kKeyDown},     {Qt::Key_Home, kKeyHome},         {Qt::Key_End, kKeyEnd},
+    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_Backspace, kKeyBackspace},
+    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Delete, kKeyDelete},
+};
+
 QString ToQString(const char16_t* text, std::size_t limit) {
   const std::u16string copy = NSLumShellCommon::CopyText(text, limit);
   return QString::fromUtf16(copy.data(), static_cast<qsizetype>(copy.size()));
@@ -47,53 +100,126 @@ QString ToQString(const char16_t* text, std::size_t limit) {
 
 TKeyEvent ToKeyEvent(const QKeyEvent* event) {
   TKeyEvent key{};
-  key.kind = 50;
-  const Qt::KeyboardModifiers m = event->modifiers();
-  if (m & Qt::ShiftModifier) key.modifiers |= kModifierShift;
-  if (m & Qt::ControlModifier) key.modifiers |= kModifierCommand;
-  if (m & Qt::AltModifier) key.modifiers |= kModifierOption;
-  if (m & Qt::MetaModifier) key.modifiers |= kModifierControl;
-  switch (event->key()) {
-    case Qt::Key_Escape: key.keyCode = 27; break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: key.keyCode = 13; break;
-    case Qt::Key_Period:
-      key.keyCode = '.';
-      key.text[0] = u'.';
-      break;
-    default: {
-      const QString text = event->text();
-      for (qsizetype i = 0; i < text.size() && i < 15; ++i) key.text[i] = text.at(i).unicode();
-      key.keyCode = key.text[0] ? key.text[0] : static_cast<std::uint32_t>(event->key());
-      // With Control held Qt hands a control character; the key itself is wanted.
-      if (key.text[0] != 0 && key.text[0] < 32 && event->key() < 0x80) {
-        key.text[0] = static_cast<char16_t>(QChar(event->key()).toLower().unicode());
-        key.text[1] = 0;
-        key.keyCode = key.text[0];
-      }
+  key.kind = kKeyDownEvent;
+  key.modifiers = ToModifierWord(event->modifiers());
+  for (const TKeyCodeOfQt& special : kSpecialKeys)
+    if (event->key() == special.qtKey) {
+      key.keyCode = special.code;
+      return key;
     }
+  if (event->key() == Qt::Key_Period) {
+    key.keyCode = '.';
+    key.text[0] = u'.';
+    return key;
+  }
+  const QString text = event->text();
+  for (qsizetype i = 0; i < text.size() && i < 15; ++i) key.text[i] = text.at(i).unicode();
+  key.keyCode = key.text[0] ? key.text[0] : static_cast<std::uint32_t>(event->key());
+  // With Control held Qt hands a control character; the key itself is wanted.
+  if (key.text[0] != 0 && key.text[0] < 32 && event->key() < 0x80) {
+    key.text[0] = static_cast<char16_t>(QChar(event->key()).toLower().unicode());
+    key.text[1] = 0;
+    key.keyCode = key.text[0];
   }
   return key;
 }
 
-// The widget of a view: draws through its behaviour and hands keys to it.
+// The Qt key event a person would have typed for a key record.
+QKeyEvent ToQKeyEvent(const TKeyEvent& key, QEvent::Type type) {
+  int qtKey = 0;
+  for (const TKeyCodeOfQt& special : kSpecialKeys)
+    if (key.keyCode == special.code && key.text[0] == 0) {
+      qtKey = special.qtKey;
+      break;
+    }
+  const QString text = ToQString(key.text, 15);
+  if (qtKey == 0) {
+    const char16_t unit = key.text[0] ? key.text[0] : static_cast<char16_t>(key.keyCode);
+    qtKey = static_cast<int>(QChar(unit).toUpper().unicode());
+  }
+  return QKeyEvent(type, qtKey, ToQtModifiers(key.modifiers), text);
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+class CQtDrawTools final : public IDrawTools {
+ public:
+  CQtDrawTools(QPainter* painter, const QRegion& contentRegion, const QRect& contentRect)
+      : fPainter(painter), fRect(contentRect) {
+    for (const QRect& r : contentRegion)
+      fRects.push_back(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    fBounds = contentRegion.boundingRect();
+  }
+  TResult GetUpdateRegion(TUpdateRegion* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    out->count = static_cast<std::int32_t>(fRects.size());
+    out->rects = fRects.data();
+    out->left = fBounds.left();
+    out->top = fBounds.top();
+    out->right = fBounds.left() + fBounds.width();
+    out->bottom = fBounds.top() + fBounds.height();
+    return kOK;
+  }
+  TResult BeginCanvasDrawing(TCanvasDrawingRecord* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    out->context = fPainter;
+    out->originX = fRect.left();
+    out->originY = fRect.top();
+    out->width = fRect.width();
+    out->height = fRect.height();
+    return kOK;
+  }
+  TResult EndCanvasDrawing() override { return kOK; }
+  TResult BeginPlatformDrawing(TPlatformDrawingRecord*) override { return kUnsupported; }
+  TResult EndPlatformDrawing() override { return kUnsupported; }
+
+ private:
+  QPainter* fPainter;
+  QRect fRect;
+  QRect fBounds;
+  std::vector<TIntRect> fRects;
+};
+
+// The widget of a view: paints through its behaviour and hands mouse, wheel
+// and key events to it; what the view leaves unhandled goes to its parent.
 class CViewWidget : public QWidget {
  public:
-  CViewWidget(QWidget* parent, CQtView* view) : QWidget(parent), fView(view) {}
+  CViewWidget(QWidget* parent, CQtView* view) : QWidget(parent), fView(view) { setMouseTracking(true); }
   CQtView* fView;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 };
+
+// Views that exist: a callback may destroy its view or the view's parents,
+// so a walk up the parents checks each step here.
+std::set<const CQtView*>& LiveViews() {
+  static std::set<const CQtView*> views;
+  return views;
+}
+bool IsLive(const CQtView* view) { return view != nullptr && LiveViews().contains(view); }
 
 class CQtView final : public IView {
  public:
-  CQtView(QWidget* widget, CQtView* parent, IWindow* window, bool adopted)
+  CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted)
       : fWidget(widget), fParent(parent), fWindow(window), fAdopted(adopted) {
     fRecord.flags = 1;
-    fRecord.drawMode = 4701;
+    fRecord.drawMode = kDrawModeSelf;
+    if (parent) parent->fChildren.push_back(this);
+    LiveViews().insert(this);
   }
+  ~CQtView() { LiveViews().erase(this); }
 
   TResult GetViewRecord(TViewRecord* outRecord) override {
     if (outRecord == nullptr) return kInvalidArgument;
@@ -102,69 +228,183 @@ class CQtView final : public IView {
   }
   TResult SetViewRecord(const TViewRecord& record) override {
     if (record.right < record.left || record.bottom < record.top) return kInvalidArgument;
+    if (fAdopted) {
+      fRecord.flags = record.flags;
+      fRecord.word5 = record.word5;
+      fRecord.word6 = record.word6;
+      fRecord.drawMode = record.drawMode;
+      return kOK;
+    }
+    const std::int64_t dx = std::int64_t{record.left} - fRecord.left;
+    const std::int64_t dy = std::int64_t{record.top} - fRecord.top;
     fRecord = record;
+    // Children keep their place inside the view.
+    if (dx != 0 || dy != 0)
+      for (CQtView* child : fChildren) child->Shift(dx, dy);
     Apply();
     return kOK;
   }
-  TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    fRecord.left += dx;
-    fRecord.right += dx;
-    fRecord.top += dy;
-    fRecord.bottom += dy;
-    Apply();
-    return kOK;
-  }
+  TResult MoveBy(std::int32_t dx, std::int32_t dy) override;
   TResult SetHelpText(const char16_t* text) override {
+    if (text == nullptr) return kInvalidArgument;
     if (fWidget) fWidget->setToolTip(ToQString(text, 1023));
     return kOK;
   }
-  TResult GetWindow(IWindow** outWindow) override {
-    if (outWindow == nullptr) return kInvalidArgument;
-    *outWindow = fWindow;
-    return fWindow ? kOK : kIllegalCallSequence;
-  }
+  TResult GetWindow(IWindow** outWindow) override;
   TResult IsWindowActive(std::int32_t* outActive) override {
     if (outActive == nullptr) return kInvalidArgument;
     *outActive = fWidget && fWidget->isActiveWindow() ? 1 : 0;
     return kOK;
   }
+  TResult GetParent(IView** outParent) override {
+    if (outParent == nullptr) return kInvalidArgument;
+    *outParent = fParent;
+    return fParent || fAdopted ? kOK : kIllegalCallSequence;
+  }
   TResult Detach() override;
   TResult Destroy() override;
 
-  QPoint ContentOrigin() const { return fAdopted ? QPoint(0, 0) : QPoint(fRecord.left, fRecord.top); }
+  QPoint ContentOrigin() const {
+    if (fAdopted) return QPoint(0, 0);
+    return QPoint(std::clamp(fRecord.left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                  std::clamp(fRecord.top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  }
+  void Shift(std::int64_t dx, std::int64_t dy) {
+    NSLumShellCommon::ShiftRecord(fRecord, dx, dy);
+    for (CQtView* child : fChildren) child->Shift(dx, dy);
+  }
   void Apply() {
     if (!fWidget || fAdopted) return;
     const QPoint parentOrigin = fParent ? fParent->ContentOrigin() : QPoint(0, 0);
-    fWidget->setGeometry(fRecord.left - parentOrigin.x(), fRecord.top - parentOrigin.y(),
-                         fRecord.right - fRecord.left, fRecord.bottom - fRecord.top);
+    // Records may hold any 32-bit edges; widgets take far smaller ones.
+    const auto limit = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+      return static_cast<int>(std::clamp(v, low, high));
+    };
+    fWidget->setGeometry(
+        limit(std::int64_t{fRecord.left} - parentOrigin.x(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.top} - parentOrigin.y(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.right} - fRecord.left, 0, QWIDGETSIZE_MAX),
+        limit(std::int64_t{fRecord.bottom} - fRecord.top, 0, QWIDGETSIZE_MAX));
     fWidget->setEnabled((fRecord.flags & 1) != 0);
     fWidget->setFocusPolicy((fRecord.flags & 2) ? Qt::StrongFocus : Qt::NoFocus);
+  }
+  // The window went away before this view: it stays a handle that answers
+  // failures until the program destroys it.
+  void Orphan() {
+    fWindow = nullptr;
+    for (CQtView* child : fChildren) child->Orphan();
+  }
+  QPoint ToContent(const QPointF& local) const {
+    return QPoint(static_cast<int>(local.x()), static_cast<int>(local.y())) + ContentOrigin();
   }
 
   // Survives Qt deleting the widget (a closed window takes its children along).
   QPointer<QWidget> fWidget;
   CQtView* fParent;
-  IWindow* fWindow;
+  CQtWindow* fWindow;
   bool fAdopted;
   TViewRecord fRecord{};
   IViewBehavior* fBehavior = nullptr;
+  std::vector<CQtView*> fChildren;
 };
 
-void CViewWidget::paintEvent(QPaintEvent*) {
-  if (fView && fView->fBehavior) {
-    CCallback callback;
-    QPainter painter(this);
-    fView->fBehavior->DoDraw(&painter);
-  }
-}
+// ---------------------------------------------------------------------------
+// Windows: every kind has a top-level widget with the root view on it.
 
-void CViewWidget::keyPressEvent(QKeyEvent* event) {
-  std::int32_t handled = 0;
-  if (fView && fView->fBehavior) {
-    CCallback callback;
-    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+enum class EWindowKind { kModal, kModeless, kDocument };
+
+class CQtWindow : public IWindow {
+ public:
+  virtual ~CQtWindow() = default;
+  virtual QWidget* Widget() const = 0;
+  virtual EWindowKind Kind() const = 0;
+  virtual bool IsClosed() const = 0;
+  // Nothing for a closed window.
+  virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
+  virtual void BehaviorActivated(bool active) = 0;
+  virtual void BehaviorSizeChanged(const QSize& oldSize, const QSize& newSize) = 0;
+  virtual void BehaviorMoved(const QPoint& position) = 0;
+  // The window's behaviour, by kind.
+  virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+
+  TResult GetRootView(IView** outView) override {
+    if (outView == nullptr) return kInvalidArgument;
+    *outView = fRoot.get();
+    return kOK;
   }
-  if (!handled) QWidget::keyPressEvent(event);
+  TResult IsActive(std::int32_t* outActive) override {
+    if (outActive == nullptr) return kInvalidArgument;
+    *outActive = Widget() && Widget()->isActiveWindow() ? 1 : 0;
+    return kOK;
+  }
+  TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override {
+    if (outFrame == nullptr) return kInvalidArgument;
+    *outFrame = content;  // the window system draws frames around the content
+    return kOK;
+  }
+  TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override {
+    if (outContent == nullptr) return kInvalidArgument;
+    *outContent = frame;
+    return kOK;
+  }
+  TResult GetFocusedView(IView** outView) override {
+    if (outView == nullptr) return kInvalidArgument;
+    *outView = fFocused;
+    return kOK;
+  }
+  TResult SetFocusedView(IView* viewOrNull) override {
+    auto* view = static_cast<CQtView*>(viewOrNull);
+    if (view != nullptr && view->fWindow != this) return kInvalidArgument;
+    fFocused = view;
+    if (view && view->fWidget)
+      view->fWidget->setFocus(Qt::OtherFocusReason);
+    else if (Widget())
+      Widget()->setFocus(Qt::OtherFocusReason);
+    return kOK;
+  }
+  TResult SetFocusChain(IView* const* views, std::int32_t count) override {
+    if (count < 0 || (count > 0 && views == nullptr)) return kInvalidArgument;
+    QWidget* previous = nullptr;
+    for (std::int32_t i = 0; i < count; ++i) {
+      auto* view = static_cast<CQtView*>(views[i]);
+      if (view == nullptr || view->fWindow != this) return kInvalidArgument;
+      if (!view->fWidget) continue;
+      if (previous) QWidget::setTabOrder(previous, view->fWidget);
+      previous = view->fWidget;
+    }
+    return kOK;
+  }
+  TResult GetNativeWindow(void** outWindow) override {
+    if (outWindow == nullptr) return kInvalidArgument;
+    *outWindow = Widget();
+    return Widget() ? kOK : kIllegalCallSequence;
+  }
+  TResult GetWindowRect(TIntRect* outFrame) override {
+    if (outFrame == nullptr) return kInvalidArgument;
+    QWidget* widget = Widget();
+    if (widget == nullptr) return kIllegalCallSequence;
+    const QRect frame = widget->geometry();
+    *outFrame =
+        TIntRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    return kOK;
+  }
+  void ForgetView(CQtView* view) {
+    if (fFocused == view) fFocused = nullptr;
+  }
+  void OrphanViews() {
+    if (fRoot)
+      for (CQtView* child : fRoot->fChildren) child->Orphan();
+  }
+
+  std::unique_ptr<CQtView> fRoot;
+  CQtView* fFocused = nullptr;
+};
+
+TResult CQtView::GetWindow(IWindow** outWindow) {
+  if (outWindow == nullptr) return kInvalidArgument;
+  *outWindow = fWindow;
+  return fWindow ? kOK : kIllegalCallSequence;
 }
 
 // A message box whose Escape key and close box answer only a button titled
@@ -193,6 +433,39 @@ class CAlertBox : public QMessageBox {
   }
 };
 
+bool RouteKeyToCapture(QKeyEvent* event);
+void NoteActivation(CQtWindow* window, bool active);
+
+// Applies a property record to a top-level widget: title, sizes, frame.
+template <class TProperties>
+TResult ApplyProperties(QWidget* widget, const TProperties& p) {
+  if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
+  widget->setWindowTitle(ToQString(p.title, 1023));
+  widget->setMinimumSize(p.minWidth, p.minHeight);
+  widget->setMaximumSize(p.maxWidth > 0 ? p.maxWidth : QWIDGETSIZE_MAX,
+                         p.maxHeight > 0 ? p.maxHeight : QWIDGETSIZE_MAX);
+  if (p.width > 0 && p.height > 0) widget->resize(p.width, p.height);
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
+    widget->move(p.frameLeft, p.frameTop);
+    if (p.width == 0) widget->resize(p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
+  }
+  return kOK;
+}
+
+// The record as the window stands: sizes as set, frame as it is now.
+template <class TProperties>
+void ReadFrame(const QWidget* widget, TProperties& p) {
+  const QRect frame = widget->geometry();
+  p.frameLeft = frame.left();
+  p.frameTop = frame.top();
+  p.frameRight = frame.left() + frame.width();
+  p.frameBottom = frame.top() + frame.height();
+  if (p.width > 0 && p.height > 0) {
+    p.width = frame.width();
+    p.height = frame.height();
+  }
+}
+
 class CDialogWidget : public QDialog {
  public:
   explicit CDialogWidget(CQtModalDialog* owner) : fOwner(owner) {}
@@ -201,19 +474,21 @@ class CDialogWidget : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override {}
 };
 
-class CQtModalDialog final : public IModalDialog, public IWindow {
+class CQtModalDialog final : public IModalDialog, public CQtWindow {
  public:
   CQtModalDialog() : fWidget(new CDialogWidget(this)) {
     fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
     fWidget->setWindowModality(Qt::ApplicationModal);
     fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
   }
-  ~CQtModalDialog() {
+  ~CQtModalDialog() override {
     delete fBehavior;
     fBehavior = nullptr;
+    OrphanViews();
     if (fWidget) {
       fWidget->fOwner = nullptr;
       delete fWidget.data();
@@ -229,48 +504,40 @@ class CQtModalDialog final : public IModalDialog, public IWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (out == nullptr) return kInvalidArgument;
     *out = fProperties;
+    if (fShown && fWidget) ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
-    if (p.width < 0 || p.height < 0 || (p.windowKind != 2200 && p.windowKind != 2201))
-      return kInvalidArgument;
-    fProperties = p;
-    fWidget->setWindowTitle(ToQString(p.title, 1023));
-    if (p.width > 0 && p.height > 0) {
-      if (p.minWidth > 0 && p.minWidth == p.maxWidth && p.minHeight == p.maxHeight)
-        fWidget->setFixedSize(p.width, p.height);
-      else
-        fWidget->resize(p.width, p.height);
-    }
-    if (p.frameRight > p.frameLeft) fWidget->move(p.frameLeft, p.frameTop);
-    return kOK;
+    const TResult result = ApplyProperties(fWidget.data(), p);
+    if (result == kOK) fProperties = p;
+    return result;
   }
   TResult Close() override;
 
-  // IWindow
-  TResult GetRootView(IView** outView) override {
-    if (outView == nullptr) return kInvalidArgument;
-    *outView = fRoot.get();
-    return kOK;
+  QWidget* Widget() const override { return fWidget.data(); }
+  EWindowKind Kind() const override { return EWindowKind::kModal; }
+  bool IsClosed() const override { return fClosed; }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
   }
-  TResult IsActive(std::int32_t* outActive) override {
-    if (outActive == nullptr) return kInvalidArgument;
-    *outActive = fWidget && fWidget->isActiveWindow() ? 1 : 0;
-    return kOK;
+  void BehaviorActivated(bool active) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowState(active ? 1 : 0);
   }
-  TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override {
-    if (outFrame == nullptr) return kInvalidArgument;
-    *outFrame = content;  // frames are drawn by the window system around the content
-    return kOK;
+  void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
+    if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
   }
-  TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override {
-    if (outContent == nullptr) return kInvalidArgument;
-    *outContent = frame;
-    return kOK;
+  void BehaviorMoved(const QPoint& p) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+  bool fShown = false;
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
+  }
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
   }
 
   QPointer<CDialogWidget> fWidget;
-  std::unique_ptr<CQtView> fRoot;
   IModalDialogBehavior* fBehavior = nullptr;
   TModalDialogProperties fProperties{};
   QEventLoop* fLoop = nullptr;
@@ -278,12 +545,18 @@ class CQtModalDialog final : public IModalDialog, public IWindow {
 };
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
   std::int32_t handled = 0;
-  if (fOwner && fOwner->fBehavior) {
+  if (fOwner) {
     CCallback callback;
-    fOwner->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
   }
   if (!handled) QDialog::keyPressEvent(event);
+}
+
+void CDialogWidget::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
 
 void CDialogWidget::closeEvent(QCloseEvent* event) {
@@ -293,6 +566,149 @@ void CDialogWidget::closeEvent(QCloseEvent* event) {
     CCallback callback;
     fOwner->fBehavior->DoCloseRequested(0);
   }
+}
+
+// Modeless dialogs and document windows: a top-level widget whose close box,
+// keys, size, place and activation go to the window's behaviour.
+class CQtPlainWindow;
+
+class CTopWidget : public QWidget {
+ public:
+  explicit CTopWidget(CQtPlainWindow* owner) : fOwner(owner) {}
+  CQtPlainWindow* fOwner;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+};
+
+class CQtPlainWindow : public CQtWindow {
+ public:
+  CQtPlainWindow() : fWidget(new CTopWidget(this)) {
+    fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+    fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+  }
+  ~CQtPlainWindow() override {
+    OrphanViews();
+    if (fWidget) {
+      fWidget->fOwner = nullptr;
+      delete fWidget.data();
+    }
+  }
+  QWidget* Widget() const override { return fWidget.data(); }
+  bool IsClosed() const override { return fClosed; }
+  TResult GetPlainProperties(TWindowProperties* out) {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fProperties;
+    if (fWidget && fWidget->isVisible()) ReadFrame(fWidget.data(), *out);
+    return kOK;
+  }
+  TResult SetPlainProperties(const TWindowProperties& p) {
+    const TResult result = ApplyProperties(fWidget.data(), p);
+    if (result == kOK) fProperties = p;
+    return result;
+  }
+  TResult ClosePlain();
+
+  QPointer<CTopWidget> fWidget;
+  TWindowProperties fProperties{};
+  bool fClosed = false;
+};
+
+// The behaviour calls of both kinds, in one place.
+template <class TShellObject, class TBehavior, EWindowKind kKind>
+class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
+ public:
+  ~CQtWindowOfKind() override {
+    delete fBehavior;
+    fBehavior = nullptr;
+  }
+  TResult GetWindow(IWindow** out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = this;
+    return kOK;
+  }
+  TResult GetProperties(TWindowProperties* out) override { return GetPlainProperties(out); }
+  TResult SetProperties(const TWindowProperties& p) override { return SetPlainProperties(p); }
+  TResult Close() override { return ClosePlain(); }
+  TResult BringToFront() {
+    if (fClosed || !fWidget) return kIllegalCallSequence;
+    fWidget->raise();
+    fWidget->activateWindow();
+    return kOK;
+  }
+
+  EWindowKind Kind() const override { return kKind; }
+  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
+  }
+  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
+  }
+  TResult BehaviorCloseRequested(std::int32_t reason) override {
+    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+  }
+  void BehaviorActivated(bool active) override {
+    if (fBehavior == nullptr || fClosed) return;
+    if constexpr (kKind == EWindowKind::kDocument)
+      fBehavior->DoWindowState(active ? 1 : 0, 0, 0, 0, 0);
+    else
+      fBehavior->DoWindowState(active ? 1 : 0);
+  }
+  void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
+    if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+  }
+  void BehaviorMoved(const QPoint& p) override {
+    if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+
+  TBehavior* fBehavior = nullptr;
+};
+
+using CQtModeless = CQtWindowOfKind<IModelessDialog, IModelessDialogBehavior, EWindowKind::kModeless>;
+using CQtDocument = CQtWindowOfKind<IDocumentWindow, IDocumentWindowBehavior, EWindowKind::kDocument>;
+
+void CTopWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fOwner) {
+    CCallback callback;
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) QWidget::keyPressEvent(event);
+}
+
+void CTopWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether the close box closes the window.
+  event->ignore();
+  if (fOwner && !fOwner->IsClosed()) {
+    CCallback callback;
+    fOwner->BehaviorCloseRequested(0);
+  }
+}
+
+void CTopWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (fOwner && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    CCallback callback;
+    fOwner->BehaviorSizeChanged(event->oldSize(), event->size());
+  }
+}
+
+void CTopWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (fOwner) {
+    CCallback callback;
+    fOwner->BehaviorMoved(event->pos());
+  }
+}
+
+void CTopWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
 
 class CQtCursor final : public ICursor {
@@ -305,16 +721,98 @@ class CQtCursor final : public ICursor {
   Qt::CursorShape fShape;
 };
 
+// ---------------------------------------------------------------------------
+// Quit requests from outside: the signal handler only writes a byte; the loop
+// reads it and asks the application.
+
+int gSignalPipe[2] = {-1, -1};
+
+extern "C" void OnQuitSignal(int) {
+  if (gSignalPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+  }
+}
+
+class CSignalWatch {
+ public:
+  CSignalWatch() {
+    if (::pipe(gSignalPipe) != 0) return;
+    for (int fd : gSignalPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : gSignalPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &fOldInt);
+    ::sigaction(SIGTERM, &action, &fOldTerm);
+  }
+  ~CSignalWatch() {
+    if (gSignalPipe[0] < 0) return;
+    ::sigaction(SIGINT, &fOldInt, nullptr);
+    ::sigaction(SIGTERM, &fOldTerm, nullptr);
+    for (int& fd : gSignalPipe) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  CSignalWatch(const CSignalWatch&) = delete;
+  CSignalWatch& operator=(const CSignalWatch&) = delete;
+  int ReadEnd() const noexcept { return gSignalPipe[0]; }
+  // Answers whether a signal came since the last call.
+  static bool Drain() {
+    bool any = false;
+    char buffer[16];
+    while (gSignalPipe[0] >= 0 && ::read(gSignalPipe[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+  }
+
+ private:
+  struct sigaction fOldInt {
+  }, fOldTerm{};
+};
+
+struct TCaptureState {
+  IMouseCapture* capture = nullptr;
+  CQtWindow* window = nullptr;
+  CQtView* view = nullptr;
+  TMouseEvent press{};
+};
+
+struct TWaitState {
+  bool active = false;
+  QPoint start;
+  std::int32_t answer = kNeitherDragNorClick;
+  QEventLoop* loop = nullptr;
+};
+
+class CQtShell;
+
+// Sees every event of the application first: a running mouse capture or a
+// wait for a drag takes the mouse and keys before any widget does.
+class CEventRouter final : public QObject {
+ public:
+  explicit CEventRouter(CQtShell* shell) : fShell(shell) {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CQtShell* fShell;
+};
+
 class CQtShell final : public ILumShell {
  public:
-  CQtShell() {
+  CQtShell() : fRouter(this) {
     fIdleTimer.setSingleShot(true);
     QObject::connect(&fIdleTimer, &QTimer::timeout, [this] { IdleTick(); });
+    qApp->installEventFilter(&fRouter);
   }
   ~CQtShell() {
+    qApp->removeEventFilter(&fRouter);
+    if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
     // Dialogs still open belong to the shell and go with it.
-    for (CQtModalDialog* dialog : fDialogs) fPendingDeletes.push_back(dialog);
-    fDialogs.clear();
+    for (CQtWindow* window : fWindows) fPendingDeletes.push_back(window);
+    fWindows.clear();
     FlushDeletes(true);
     if (fOverride) QGuiApplication::restoreOverrideCursor();
   }
@@ -325,23 +823,83 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
-  TResult Run(ILumShellRunBehavior* behavior) override {
+  // ---- Event loop and quitting.
+  TResult Run(ILumShellRunBehavior* behavior, const TRunParameters& parameters) override {
     if (behavior == nullptr) return kInvalidArgument;
-    if (fRunBehavior != nullptr) return kIllegalCallSequence;
+    if (fRunning) return kIllegalCallSequence;
+    fRunning = true;
     fRunBehavior = behavior;
-    TResult result = behavior->OnStart();
-    if (result == kOK) {
-      fIdleTimer.start(0);
-      QApplication::exec();
-      fIdleTimer.stop();
-      result = behavior->OnShutdown();
+    fQuitting = false;
+    const QString name = ToQString(parameters.applicationName, 255);
+    if (!name.isEmpty()) QApplication::setApplicationDisplayName(name);
+    CSignalWatch signalWatch;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (signalWatch.ReadEnd() >= 0) {
+      notifier = std::make_unique<QSocketNotifier>(signalWatch.ReadEnd(), QSocketNotifier::Read);
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+        if (CSignalWatch::Drain()) AskToQuit();
+      });
     }
+    TResult result = kOK;
+    {
+      CCallback callback;
+      result = behavior->OnStart();
+    }
+    if (result != kOK) {
+      FlushDeletes();
+      fRunBehavior = nullptr;
+      fRunning = false;
+      return result;
+    }
+    const auto activation =
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+          Report([&] {
+            return fRunBehavior->OnActivate(state == Qt::ApplicationActive ? kApplicationActivated
+                                                                           : kApplicationDeactivated);
+          });
+        });
+    if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
+    for (std::size_t i = 0; i < fMessages.size(); ++i) ScheduleMessages();
+    if (fQuitting) ScheduleQuitPass();
+    fIdleTimer.start(0);
+    QEventLoop loop;
+    fMainLoop = &loop;
+    if (!fEnded) loop.exec();
+    fMainLoop = nullptr;
+    fEnded = false;
+    fIdleTimer.stop();
+    QObject::disconnect(activation);
+    Report([&] { return behavior->OnShutdown(); });
     FlushDeletes();
     fRunBehavior = nullptr;
-    return result;
+    fQuitting = false;
+    fMessages.clear();
+    fRunning = false;
+    delete behavior;
+    return kOK;
+  }
+  TResult GetRunBehavior(ILumShellRunBehavior** out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fRunBehavior;
+    return fRunBehavior ? kOK : kIllegalCallSequence;
+  }
+  TResult PostMessage(std::int32_t code, void* data) override {
+    fMessages.push_back({code, data});
+    if (fRunBehavior) ScheduleMessages();
+    return kOK;
   }
   TResult Quit() override {
-    QApplication::exit(0);
+    fQuitting = true;
+    if (fRunning) ScheduleQuitPass();
+    return kOK;
+  }
+  TResult IsQuitting(std::int32_t* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = fQuitting ? 1 : 0;
+    return kOK;
+  }
+  TResult CancelQuit() override {
+    fQuitting = false;
     return kOK;
   }
   TResult ProcessEvents() override {
@@ -350,7 +908,7 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
   TResult WakeUp() override {
-    if (fRunBehavior == nullptr) return kOK;
+    if (fRunBehavior == nullptr || !fRunning) return kOK;
     // A wake-up from inside the tick must survive the re-arming that follows it.
     if (fInTick)
       fWoken = true;
@@ -359,6 +917,7 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
+  // ---- Texts, alerts, sound, cursors, commands.
   TResult SetResourceFolder(const char* utf8Path) override {
     if (utf8Path == nullptr) return kInvalidArgument;
     fResourceFolder = utf8Path;
@@ -394,7 +953,7 @@ class CQtShell final : public ILumShell {
     }
     return kOK;
   }
-  TResult UpdateCursor() override { return kOK; }
+  TResult UpdateCursor() override;
   TResult InvalidateCommandStatus() override {
     // Menus are rebuilt from the application's status on the next pass of the loop.
     ++fCommandStatusGeneration;
@@ -408,39 +967,130 @@ class CQtShell final : public ILumShell {
     *outMatches = NSLumShellCommon::KeyMatches(event, shortcut) ? 1 : 0;
     return kOK;
   }
+  TResult GetInputState(IWindow* windowOrNull, TInputState* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = TInputState{};
+    QPoint position = QCursor::pos();
+    if (windowOrNull) {
+      QWidget* widget = static_cast<CQtWindow*>(windowOrNull)->Widget();
+      if (widget == nullptr) return kIllegalCallSequence;
+      position = widget->mapFromGlobal(position);
+      QWidget* focus = widget->focusWidget();
+      out->textInput = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                               qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+                           ? 1
+                           : 0;
+    }
+    out->x = position.x();
+    out->y = position.y();
+    out->modifiers = ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+    out->buttons = fButtons;
+    return kOK;
+  }
+  TResult FillEventState(TCommandEvent* event) override {
+    if (event == nullptr) return kInvalidArgument;
+    event->modifiers = ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+    event->timeMs = Clock().elapsed();
+    return kOK;
+  }
 
+  // ---- Views.
   TResult CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) override {
     if (creator == nullptr || parent == nullptr || outView == nullptr) return kInvalidArgument;
     auto* parentView = static_cast<CQtView*>(parent);
-    if (!parentView->fWidget) return kIllegalCallSequence;
-    auto view = std::make_unique<CQtView>(nullptr, parentView, parentView->fWindow, false);
-    auto* widget = new CViewWidget(parentView->fWidget, view.get());
+    if (!parentView->fWidget || parentView->fWindow == nullptr) return kIllegalCallSequence;
+    auto* widget = new CViewWidget(parentView->fWidget, nullptr);
     if (name) widget->setObjectName(QString::fromUtf8(name));
-    view->fWidget = widget;
+    auto view = std::make_unique<CQtView>(widget, parentView, parentView->fWindow, false);
+    view->fRecord.left = view->fRecord.right = parentView->ContentOrigin().x();
+    view->fRecord.top = view->fRecord.bottom = parentView->ContentOrigin().y();
+    view->Apply();
     IViewBehavior* behavior = nullptr;
-    const TResult result = creator->CreateBehavior(view.get(), &behavior);
+    TResult result = kOK;
+    {
+      CCallback callback;
+      result = creator->CreateBehavior(view.get(), &behavior);
+    }
+    // A view without a behaviour is a plain container (the widgets' own views).
     if (result != kOK) {
+      std::erase(parentView->fChildren, view.get());
       delete widget;
+      delete behavior;
       return result;
     }
     view->fBehavior = behavior;
+    widget->fView = view.get();
     widget->show();
     *outView = view.release();
     return kOK;
   }
+  TResult InvalidateRect(IView* view, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom) override {
+    if (view == nullptr) return kInvalidArgument;
+    auto* qtView = static_cast<CQtView*>(view);
+    if (!qtView->fWidget) return kOK;
+    if (right <= left || bottom <= top) return kOK;
+    const QPoint origin = qtView->ContentOrigin();
+    // Qt's rectangles overflow far before the int range ends; the widget's
+    // own rectangle bounds what is painted anyway.
+    const auto limit = [](std::int32_t v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const QRect wanted = QRect(QPoint(limit(left), limit(top)), QPoint(limit(right) - 1, limit(bottom) - 1));
+    const QRect own = QRect(origin, qtView->fWidget->size());
+    qtView->fWidget->update(wanted.intersected(own).translated(-origin));
+    return kOK;
+  }
+  TResult BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) override {
+    if (capture == nullptr || window == nullptr || view == nullptr) return kInvalidArgument;
+    if (fCapture.capture != nullptr) return kIllegalCallSequence;
+    auto* qtView = static_cast<CQtView*>(view);
+    if (qtView->fWindow != window) return kInvalidArgument;
+    fCapture.capture = capture;
+    fCapture.window = static_cast<CQtWindow*>(window);
+    fCapture.view = qtView;
+    fCapture.press = fLastPress;
+    return kOK;
+  }
+  TResult EndMouseCapture(const TMouseEvent&) override {
+    if (fCapture.capture == nullptr) return kIllegalCallSequence;
+    EndCapture();
+    return kOK;
+  }
+  TResult WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) override {
+    if (window == nullptr || outAnswer == nullptr) return kInvalidArgument;
+    *outAnswer = kNeitherDragNorClick;
+    if (fButtons == 0 || fWait.active) return kOK;
+    QEventLoop loop;
+    fWait = TWaitState{true, fLastPressGlobal, kNeitherDragNorClick, &loop};
+    loop.exec();
+    *outAnswer = fWait.answer;
+    fWait = TWaitState{};
+    return kOK;
+  }
+  TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = event.keyCode == entry.keyCode ? 1 : 0;
+    return kOK;
+  }
+  TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
 
+  // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
     if (creator == nullptr) return kInvalidArgument;
     auto* dialog = new CQtModalDialog();
     TResult result = kLogicError;
-    IModalDialogBehavior* behavior = creator->Create(dialog, &result);
+    IModalDialogBehavior* behavior = nullptr;
+    {
+      CCallback callback;
+      behavior = creator->Create(dialog, &result);
+    }
     if (result != kOK || behavior == nullptr) {
       delete dialog;
       return result == kOK ? kLogicError : result;
     }
     dialog->fBehavior = behavior;
-    fDialogs.push_back(dialog);
+    fWindows.insert(fWindows.begin(), dialog);
     dialog->fWidget->show();
+    dialog->fShown = true;
     if (fResponder) {
       const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
       if (step.action != TScriptStep::kNothing) {
@@ -464,9 +1114,88 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
 
-  void ScheduleDelete(CQtModalDialog* dialog) {
-    std::erase(fDialogs, dialog);
-    fPendingDeletes.push_back(dialog);
+  TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override {
+    return OpenPlain<CQtModeless>(creator);
+  }
+  TResult CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t, std::int32_t) override {
+    const TResult result = OpenPlain<CQtDocument>(creator);
+    return result == kOK || result == kInvalidArgument ? result : kLogicError;
+  }
+  TResult EnumerateModalDialogs(IModalDialogGetter* getter) override {
+    if (getter == nullptr) return kInvalidArgument;
+    std::vector<IModalDialog*> dialogs;
+    for (CQtWindow* window : fWindows)
+      if (window->Kind() == EWindowKind::kModal && !window->IsClosed())
+        dialogs.push_back(static_cast<CQtModalDialog*>(window));
+    return dialogs.empty() ? kOK
+                           : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
+  }
+  TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) override {
+    if (getter == nullptr) return kInvalidArgument;
+    std::vector<IDocumentWindow*> windows;
+    for (CQtWindow* window : fWindows)
+      if (window->Kind() == EWindowKind::kDocument && !window->IsClosed())
+        windows.push_back(static_cast<CQtDocument*>(window));
+    return windows.empty() ? kOK
+                           : getter->AddWindow(windows.data(), static_cast<std::int32_t>(windows.size()));
+  }
+  TResult GetScreens(TScreenList* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    *out = TScreenList{};
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+      if (out->count == 32) break;
+      const QRect all = screen->geometry(), work = screen->availableGeometry();
+      TScreenRecord& record = out->screens[out->count];
+      record.bounds = TIntRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+      record.workArea =
+          TIntRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()};
+      record.depth = screen->depth();
+      if (screen == QGuiApplication::primaryScreen()) out->mainIndex = out->count;
+      ++out->count;
+    }
+    return out->count > 0 ? kOK : kIllegalCallSequence;
+  }
+
+  template <class TWindow, class TCreator>
+  TResult OpenPlain(TCreator* creator) {
+    if (creator == nullptr) return kInvalidArgument;
+    auto* window = new TWindow();
+    TResult result = kLogicError;
+    decltype(window->fBehavior) behavior = nullptr;
+    {
+      CCallback callback;
+      behavior = creator->Create(window, &result);
+    }
+    if (result != kOK || behavior == nullptr) {
+      delete window;
+      return result == kOK ? kLogicError : result;
+    }
+    window->fBehavior = behavior;
+    fWindows.insert(fWindows.begin(), window);
+    window->fWidget->show();
+    window->fWidget->raise();
+    window->fWidget->activateWindow();
+    return kOK;
+  }
+  bool IsOpen(const CQtWindow* window) const {
+    return std::find(fWindows.begin(), fWindows.end(), window) != fWindows.end() && !window->IsClosed();
+  }
+  void Activated(CQtWindow* window, bool active) {
+    if (!IsOpen(window)) return;
+    if (active) {
+      std::erase(fWindows, window);
+      fWindows.insert(fWindows.begin(), window);
+    }
+    CCallback callback;
+    window->BehaviorActivated(active);
+  }
+
+  // ---- Inside the shell.
+  void ScheduleDelete(CQtWindow* window) {
+    std::erase(fWindows, window);
+    if (fCapture.window == window) EndCapture();
+    fPendingDeletes.push_back(window);
     // Deleted once control is back in the loop, never inside the caller.
     FlushDeletesSoon();
   }
@@ -474,34 +1203,136 @@ class CQtShell final : public ILumShell {
     fPendingBehaviors.push_back(behavior);
     FlushDeletesSoon();
   }
-  bool HasPendingDeletes() const noexcept { return !fPendingDeletes.empty() || !fPendingBehaviors.empty(); }
+  bool HasPendingDeletes() const noexcept {
+    return !fPendingDeletes.empty() || !fPendingBehaviors.empty() || !fPendingCaptures.empty();
+  }
   void FlushDeletes(bool evenInCallbacks = false) {
     if (gCallbackDepth > 0 && !evenInCallbacks) return;
-    std::vector<CQtModalDialog*> pending;
+    std::vector<IMouseCapture*> captures;
+    captures.swap(fPendingCaptures);
+    for (IMouseCapture* capture : captures) delete capture;
+    std::vector<CQtWindow*> pending;
     pending.swap(fPendingDeletes);
-    for (CQtModalDialog* dialog : pending) delete dialog;
+    for (CQtWindow* window : pending) delete window;
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
   }
+  void ForgetView(CQtView* view) {
+    if (fCapture.view == view) EndCapture();
+    if (fHover == view) fHover = nullptr;
+    if (view->fWindow) view->fWindow->ForgetView(view);
+  }
+  // The capture object is the program's; it is deleted outside its callbacks.
+  void EndCapture() {
+    if (fCapture.capture == nullptr) return;
+    fPendingCaptures.push_back(fCapture.capture);
+    fCapture = {};
+    FlushDeletesSoon();
+  }
+  // Runs a call of the run behaviour and reports a failure back to it.
+  template <class TCall>
+  void Report(TCall call) {
+    if (fRunBehavior == nullptr) return;
+    CCallback callback;
+    const TResult result = call();
+    if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  }
+  void AskToQuit() {
+    Report([&] { return fRunBehavior->OnQuitRequest(); });
+  }
+  void ScheduleMessages() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (gShell) gShell->DeliverMessage();
+        },
+        Qt::QueuedConnection);
+  }
+  void DeliverMessage() {
+    if (fRunBehavior == nullptr || fMessages.empty()) return;
+    const std::int32_t code = fMessages.front().first;
+    void* const data = fMessages.front().second;
+    fMessages.pop_front();
+    Report([&] { return fRunBehavior->OnMessage(code, data); });
+  }
+  void ScheduleQuitPass() {
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          if (gShell) gShell->QuitPass();
+        },
+        Qt::QueuedConnection);
+  }
+  void QuitPass() {
+    if (!fQuitting || !fRunning) return;
+    // Windows that may hold unsaved work are asked to close; any of them can
+    // cancel the quit.
+    const std::vector<CQtWindow*> windows = fWindows;
+    for (CQtWindow* window : windows) {
+      if (window->Kind() == EWindowKind::kModal || !IsOpen(window)) continue;
+      {
+        CCallback callback;
+        window->BehaviorCloseRequested(1);
+      }
+      if (!fQuitting) return;
+    }
+    fEnded = true;
+    if (fMainLoop) fMainLoop->quit();
+  }
+  // Menu commands and commands of the tests: the focused view and its
+  // parents, then the active window, then the application.
+  TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
+  TResult DeliverMouse(CQtView* view, QMouseEvent* event, bool press);
+  // During a capture keys go to it first; answers whether it consumed the key.
+  bool RouteKeyToCapture(QKeyEvent* event) {
+    if (fCapture.capture == nullptr) return false;
+    std::int32_t status = kKeyNotConsumed;
+    CCallback callback;
+    fCapture.capture->OnKeyDown(ToKeyEvent(event), &status);
+    return status == kKeyConsumed;
+  }
 
-  bool PerformStepOn(CQtModalDialog* dialog, const TScriptStep& step) {
-    if (!dialog->fWidget) return false;
-    return PerformStepOnWidget(dialog->fWidget, step);
+  bool PerformStepOn(CQtWindow* window, const TScriptStep& step) {
+    if (window->Widget() == nullptr || window->IsClosed()) return false;
+    return PerformStepOnWidget(window->Widget(), step);
   }
   static bool PerformStepOnWidget(QWidget* widget, const TScriptStep& step);
 
   std::string fResourceFolder;
   ILumShellRunBehavior* fRunBehavior = nullptr;
+  bool fRunning = false;
+  bool fQuitting = false;
+  bool fEnded = false;
+  QEventLoop* fMainLoop = nullptr;
+  std::deque<std::pair<std::int32_t, void*>> fMessages;
+  IMenuBar* fMenuBar = nullptr;
   QTimer fIdleTimer;
   bool fOverride = false;
   bool fInTick = false;
   bool fWoken = false;
   int fCommandStatusGeneration = 0;
   IScriptedResponder* fResponder = nullptr;
-  std::vector<CQtModalDialog*> fDialogs;
-  std::vector<CQtModalDialog*> fPendingDeletes;
+  // Open windows of every kind, the front one first.
+  std::vector<CQtWindow*> fWindows;
+  std::vector<CQtWindow*> fPendingDeletes;
   std::vector<IViewBehavior*> fPendingBehaviors;
+  std::vector<IMouseCapture*> fPendingCaptures;
+  CEventRouter fRouter;
+  TCaptureState fCapture;
+  TWaitState fWait;
+  std::uint32_t fButtons = 0;
+  TMouseEvent fLastPress{};
+  QPoint fLastPressGlobal;
+  qint64 fLastPressTime = -1000000;
+  QPointF fLastPressGlobalF;
+  quint64 fLastPressStamp = 0;
+  int fClicks = 0;
+  // Where the test hooks' press went: moves and the release follow it there.
+  QPointer<QWidget> fHookGrab;
+  Qt::MouseButtons fHookButtons;
+  quint64 fHookStamp = 1;
+  CQtView* fHover = nullptr;
 
  private:
   void IdleTick() {
@@ -564,21 +1395,333 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
   return false;
 }
 
-void FlushDeletesSoon() {
-  if (gShell && gShell->HasPendingDeletes())
-    QTimer::singleShot(0, [] {
-      if (gShell) gShell->FlushDeletes();
-    });
+// ---------------------------------------------------------------------------
+// Mouse, wheel and key events of views
+
+std::int32_t PressKind(const QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) return kMouseContextPress;
+  if (event->button() == Qt::MiddleButton) return kMouseOtherPress;
+  if (event->modifiers() & Qt::MetaModifier) return kMouseContextPress;
+  return kMousePress;
+}
+
+std::int32_t ButtonIndex(Qt::MouseButton button) {
+  return button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : 0;
+}
+
+std::uint32_t ButtonBits(Qt::MouseButtons buttons) {
+  std::uint32_t bits = 0;
+  if (buttons & Qt::LeftButton) bits |= 1;
+  if (buttons & Qt::RightButton) bits |= 2;
+  if (buttons & Qt::MiddleButton) bits |= 4;
+  return bits;
+}
+
+// Content coordinates of a global position in the window of a view.
+QPoint ContentPosition(CQtWindow* window, const QPointF& global) {
+  QWidget* widget = window ? window->Widget() : nullptr;
+  const QPoint point(static_cast<int>(global.x()), static_cast<int>(global.y()));
+  return widget ? widget->mapFromGlobal(point) : point;
+}
+
+TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks) {
+  TMouseEvent mouse{};
+  mouse.kind = kind;
+  mouse.x = content.x();
+  mouse.y = content.y();
+  mouse.modifiers = ToModifierWord(event->modifiers());
+  mouse.clickCount = clicks;
+  mouse.button = ButtonIndex(event->button());
+  mouse.timeMs = Clock().elapsed();
+  return mouse;
+}
+
+void CViewWidget::paintEvent(QPaintEvent* event) {
+  if (fView == nullptr || fView->fBehavior == nullptr) return;
+  CCallback callback;
+  QPainter painter(this);
+  const QPoint origin = fView->ContentOrigin();
+  painter.translate(-origin);
+  const QRegion region = event->region().translated(origin);
+  painter.setClipRegion(region);
+  CQtDrawTools tools(&painter, region, QRect(origin, size()));
+  ILumShellRunBehavior* run = gShell ? gShell->fRunBehavior : nullptr;
+  // Draw tools are bound to a canvas only inside the application's bracket.
+  if (run && run->BeginDrawing(&tools, 0) != kOK) return;
+  fView->fBehavior->DoDraw(&tools);
+  if (fView && fView->fBehavior) fView->fBehavior->DoDrawOverlay(&tools);
+  if (run && gShell && gShell->fRunBehavior == run) run->EndDrawing(&tools);
+}
+
+void CViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, true) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, false) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* event) {
+  // Offered up the views here: Qt hands an unhandled wheel on to windows.
+  event->accept();
+  if (fView == nullptr || gShell == nullptr) return;
+  TWheelEvent wheel{};
+  wheel.kind = kMouseWheelEvent;
+  const QPoint content = fView->ToContent(event->position());
+  wheel.x = content.x();
+  wheel.y = content.y();
+  wheel.modifiers = ToModifierWord(event->modifiers());
+  wheel.deltaX = static_cast<float>(event->angleDelta().x()) / 120.0f;
+  wheel.deltaY = static_cast<float>(event->angleDelta().y()) / 120.0f;
+  wheel.timeMs = Clock().elapsed();
+  std::int32_t handled = 0;
+  CCallback callback;
+  if (gShell->fCapture.capture) {
+    gShell->fCapture.capture->OnMouseWheel(wheel, &handled);
+    return;
+  }
+  for (CQtView* view = fView; IsLive(view) && !handled;) {
+    CQtView* parent = view->fParent;
+    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
+    view = parent;
+  }
+}
+
+void CViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (gShell && gShell->RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) event->ignore();
+}
+
+void CViewWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fWindow) fView->fWindow->fFocused = fView;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(1);
+  }
+}
+
+void CViewWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(0);
+  }
+}
+
+void CViewWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(1);
+  }
+}
+
+void CViewWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(0);
+  }
+}
+
+void CViewWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoActivationChanged(isActiveWindow() ? 1 : 0);
+  }
+}
+
+// Presses and moves: a wait for a drag and a running capture come first; a
+// view that does not handle the event leaves it to its parent (kLogicError).
+TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
+  fButtons = ButtonBits(event->buttons());
+  const QPointF global = event->globalPosition();
+  if (press) {
+    // A press that a child left unhandled reaches its parents as the same press.
+    const bool again = event->timestamp() == fLastPressStamp && global == fLastPressGlobalF;
+    if (!again) {
+      const qint64 now = Clock().elapsed();
+      const bool near =
+          (global.toPoint() - fLastPressGlobal).manhattanLength() <= QApplication::startDragDistance();
+      const bool repeated = near && now - fLastPressTime <= QApplication::doubleClickInterval() &&
+                            PressKind(event) == fLastPress.kind;
+      fClicks = repeated ? fClicks + 1 : 1;
+      fLastPressTime = now;
+      fLastPressGlobal = global.toPoint();
+      fLastPressGlobalF = global;
+      fLastPressStamp = event->timestamp();
+    }
+    fLastPress = MakeMouseEvent(PressKind(event), ContentPosition(view->fWindow, global), event, fClicks);
+  }
+  if (fWait.active) {
+    if (!press && (global.toPoint() - fWait.start).manhattanLength() >= QApplication::startDragDistance()) {
+      fWait.answer = kDragStarted;
+      fWait.active = false;
+      if (fWait.loop) fWait.loop->quit();
+    }
+    return kOK;
+  }
+  CCallback callback;
+  if (fCapture.capture) {
+    const TMouseEvent mouse =
+        MakeMouseEvent(press ? fLastPress.kind : (fButtons ? kMouseDrag : kMouseMove),
+                       ContentPosition(fCapture.window, global), event, press ? fClicks : 0);
+    if (press)
+      fCapture.capture->OnMouseDown(mouse);
+    else if (fButtons)
+      fCapture.capture->OnMouseDragged(mouse);
+    else
+      fCapture.capture->OnCaptureLost(mouse.x, mouse.y);
+    return kOK;
+  }
+  if (view->fBehavior == nullptr) return kLogicError;
+  std::int32_t handled = 0;
+  if (press) {
+    view->fBehavior->DoMouseDown(fLastPress, &handled);
+    return handled ? kOK : kLogicError;
+  }
+  const TMouseEvent mouse =
+      MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
+  view->fBehavior->DoMouseMoved(mouse, kHoverCode, &handled);
+  if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget) {
+    std::int32_t cursorHandled = 0;
+    ICursor* cursor = nullptr;
+    view->fBehavior->DoGetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
+    if (cursorHandled && cursor)
+      view->fWidget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+    else if (view->fWidget)
+      view->fWidget->unsetCursor();
+    if (cursor) cursor->Release();
+  }
+  return handled ? kOK : kLogicError;
+}
+
+TResult CQtShell::UpdateCursor() {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  auto* widget = dynamic_cast<CViewWidget*>(under);
+  if (widget == nullptr || widget->fView == nullptr || widget->fView->fBehavior == nullptr) return kOK;
+  TMouseEvent mouse{};
+  mouse.kind = kMouseMove;
+  const QPoint content = widget->fView->ToContent(widget->mapFromGlobal(QCursor::pos()));
+  mouse.x = content.x();
+  mouse.y = content.y();
+  std::int32_t handled = 0;
+  ICursor* cursor = nullptr;
+  CCallback callback;
+  widget->fView->fBehavior->DoGetCursor(mouse, kHoverCode, &handled, &cursor);
+  if (handled && cursor)
+    widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+  else
+    widget->unsetCursor();
+  if (cursor) cursor->Release();
+  return kOK;
+}
+
+TResult CQtShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
+  TCommandEvent command{};
+  command.kind = kEventCommand;
+  command.commandID = commandId;
+  command.userValue = static_cast<std::uint64_t>(value);
+  FillEventState(&command);
+  CCallback callback;
+  QWidget* active = QApplication::activeWindow();
+  CQtWindow* window = nullptr;
+  for (CQtWindow* open : fWindows)
+    if (open->Widget() == active) window = open;
+  // Without a window system nothing is active; the front window stands in.
+  if (window == nullptr && active == nullptr && !fWindows.empty()) window = fWindows.front();
+  if (window) {
+    for (CQtView* view = window->fFocused; IsLive(view);) {
+      CQtView* parent = view->fParent;
+      std::int32_t handled = 0;
+      if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
+      if (handled) return kOK;
+      view = parent;
+    }
+    std::int32_t handled = 0;
+    window->BehaviorCommand(command, &handled);
+    if (handled) return kOK;
+  }
+  if (fRunBehavior == nullptr) return kIllegalCallSequence;
+  std::int32_t handled = 0;
+  const TResult result = fRunBehavior->OnCommand(command, &handled);
+  if (result != kOK) fRunBehavior->OnError(result);
+  return result;
+}
+
+bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (watched->isWidgetType()) fShell->fButtons = ButtonBits(static_cast<QMouseEvent*>(event)->buttons());
+      return false;
+    case QEvent::MouseButtonRelease: {
+      if (!watched->isWidgetType()) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      fShell->fButtons = ButtonBits(mouse->buttons());
+      if (fShell->fWait.active) {
+        fShell->fWait.answer = kClicked;
+        fShell->fWait.active = false;
+        if (fShell->fWait.loop) fShell->fWait.loop->quit();
+        return true;
+      }
+      if (fShell->fCapture.capture && fShell->fButtons == 0) {
+        TMouseEvent up = MakeMouseEvent(fShell->fLastPress.kind,
+                                        ContentPosition(fShell->fCapture.window, mouse->globalPosition()),
+                                        mouse, fShell->fLastPress.clickCount);
+        IMouseCapture* capture = fShell->fCapture.capture;
+        {
+          CCallback callback;
+          capture->OnMouseUp(up);
+        }
+        if (fShell->fCapture.capture == capture) fShell->EndCapture();
+        return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+TResult CQtView::MoveBy(std::int32_t dx, std::int32_t dy) {
+  if (fAdopted) return kIllegalCallSequence;
+  Shift(dx, dy);
+  Apply();
+  for (CQtView* child : fChildren) child->Apply();
+  if (fBehavior && (dx != 0 || dy != 0)) {
+    CCallback callback;
+    fBehavior->DoMoved(dx, dy);
+  }
+  return kOK;
 }
 
 TResult CQtView::Detach() {
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) widget->fView = nullptr;
+  if (fBehavior && gShell) gShell->ScheduleDelete(fBehavior);
   fBehavior = nullptr;
   return kOK;
 }
 
 TResult CQtView::Destroy() {
   if (fAdopted) return kIllegalCallSequence;
+  if (gShell) gShell->ForgetView(this);
+  for (CQtView* child : fChildren) {
+    child->fParent = nullptr;
+    child->Orphan();
+  }
+  if (fParent) std::erase(fParent->fChildren, this);
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) {
     widget->fView = nullptr;
     widget->hide();
@@ -594,6 +1737,18 @@ TResult CQtView::Destroy() {
   }
   delete this;
   return kOK;
+}
+
+TResult CQtPlainWindow::ClosePlain() {
+  if (fClosed) return kIllegalCallSequence;
+  fClosed = true;
+  if (fWidget) fWidget->hide();
+  if (gShell) gShell->ScheduleDelete(this);
+  return kOK;
+}
+
+void NoteActivation(CQtWindow* window, bool active) {
+  if (gShell) gShell->Activated(window, active);
 }
 
 TResult CQtModalDialog::Close() {
@@ -671,7 +1826,18 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   return listener->SetResult(answer);
 }
 
+bool RouteKeyToCapture(QKeyEvent* event) { return gShell && gShell->RouteKeyToCapture(event); }
+
+void FlushDeletesSoon() {
+  if (gShell && gShell->HasPendingDeletes())
+    QTimer::singleShot(0, [] {
+      if (gShell) gShell->FlushDeletes();
+    });
+}
+
 QApplication* gApplication = nullptr;
+
+CQtWindow* ToQtWindow(IWindow* window) { return static_cast<CQtWindow*>(window); }
 
 }  // namespace
 
@@ -705,18 +1871,112 @@ void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder) {
 
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step) {
   if (shell == nullptr || window == nullptr) return false;
-  auto* dialog = static_cast<CQtModalDialog*>(window);
-  const bool done = static_cast<CQtShell*>(shell)->PerformStepOn(dialog, step);
+  const bool done = static_cast<CQtShell*>(shell)->PerformStepOn(ToQtWindow(window), step);
   QApplication::processEvents(QEventLoop::AllEvents);
   return done;
 }
 
 bool SaveWindowImage(IWindow* window, const char* pngPath) {
   if (window == nullptr || pngPath == nullptr) return false;
-  auto* dialog = static_cast<CQtModalDialog*>(window);
-  if (!dialog->fWidget) return false;
-  const QImage image = dialog->fWidget->grab().toImage();
+  QWidget* widget = ToQtWindow(window)->Widget();
+  if (widget == nullptr) return false;
+  const QImage image = widget->grab().toImage();
   return !image.isNull() && image.save(QString::fromUtf8(pngPath), "PNG");
+}
+
+bool SendMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  if (shell == nullptr || window == nullptr) return false;
+  auto* qtShell = static_cast<CQtShell*>(shell);
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  const QPoint content(x, y);
+  QWidget* target = nullptr;
+  if (action != EMouseAction::kPress && qtShell->fHookButtons != Qt::NoButton) target = qtShell->fHookGrab;
+  if (target == nullptr) {
+    target = top->childAt(content);
+    if (target == nullptr) target = top;
+  }
+  const Qt::MouseButton qtButton = button == 1   ? Qt::RightButton
+                                   : button == 2 ? Qt::MiddleButton
+                                                 : Qt::LeftButton;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  switch (action) {
+    case EMouseAction::kPress:
+      type = QEvent::MouseButtonPress;
+      qtShell->fHookButtons |= qtButton;
+      qtShell->fHookGrab = target;
+      changed = qtButton;
+      break;
+    case EMouseAction::kRelease:
+      type = QEvent::MouseButtonRelease;
+      qtShell->fHookButtons &= ~Qt::MouseButtons(qtButton);
+      changed = qtButton;
+      break;
+    case EMouseAction::kMove: break;
+  }
+  const QPoint global = top->mapToGlobal(content);
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), changed,
+                    qtShell->fHookButtons, ToQtModifiers(modifiers),
+                    QPointingDevice::primaryPointingDevice());
+  event.setTimestamp(++qtShell->fHookStamp);
+  QApplication::sendEvent(target, &event);
+  if (qtShell->fHookButtons == Qt::NoButton) qtShell->fHookGrab = nullptr;
+  return true;
+}
+
+void PostMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
+               std::uint32_t modifiers, std::int32_t button) {
+  QTimer::singleShot(0, [=] { SendMouse(shell, window, action, x, y, modifiers, button); });
+}
+
+bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float steps,
+               std::uint32_t modifiers) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  QWidget* target = top->childAt(QPoint(x, y));
+  if (target == nullptr) target = top;
+  const QPoint global = top->mapToGlobal(QPoint(x, y));
+  QWheelEvent event(QPointF(target->mapFromGlobal(global)), QPointF(global), QPoint(),
+                    QPoint(0, static_cast<int>(steps * 120.0f)), Qt::NoButton, ToQtModifiers(modifiers),
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  CQtView* focused = ToQtWindow(window)->fFocused;
+  QWidget* target = focused && focused->fWidget ? focused->fWidget.data() : top;
+  QKeyEvent event = ToQKeyEvent(key, QEvent::KeyPress);
+  QApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool SendCommand(ILumShell* shell, std::int32_t commandId) {
+  if (shell == nullptr) return false;
+  return static_cast<CQtShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
+}
+
+bool RenderWindow(ILumShell* shell, IWindow* window) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  // Grabbing paints every widget of the window now.
+  return !top->grab().isNull();
+}
+
+IViewBehavior* GetViewBehavior(IView* view) {
+  return IsLive(static_cast<CQtView*>(view)) ? static_cast<CQtView*>(view)->fBehavior : nullptr;
+}
+
+void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
+  auto* qtShell = static_cast<CQtShell*>(shell);
+  if (qtShell && !qtShell->fRunning) qtShell->fRunBehavior = behavior;
 }
 
 }  // namespace NSLumShell
@@ -736,6 +1996,16 @@ QPoint GetViewContentOrigin(IView* view) {
 
 QRect ContentToParentRect(IView* parent, const QRect& contentRect) {
   return contentRect.translated(-GetViewContentOrigin(parent));
+}
+
+QWidget* GetWindowWidget(IWindow* window) { return window ? ToQtWindow(window)->Widget() : nullptr; }
+
+TResult DispatchMenuCommand(std::int32_t commandId, std::int64_t value) {
+  return gShell ? gShell->DispatchCommand(commandId, value) : kIllegalCallSequence;
+}
+
+void SetMenuBar(IMenuBar* menuBar) {
+  if (gShell) gShell->fMenuBar = menuBar;
 }
 
 }  // namespace NSLumShellQt

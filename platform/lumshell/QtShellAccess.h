@@ -17,6 +17,15 @@ QPoint GetViewContentOrigin(NSLumShell::IView* view);
 // parent view's widget.
 QRect ContentToParentRect(NSLumShell::IView* parent, const QRect& contentRect);
 
+// The top-level widget of a window.
+QWidget* GetWindowWidget(NSLumShell::IWindow* window);
+
+// A menu command chosen by the user: offered to the focused view and its
+// parents, then to the active window, then to the application.
+NSLumShell::TResult DispatchMenuCommand(std::int32_t commandId, std::int64_t value);
+// The menu bar that Run hands to the application's SetUpMenus; none skips it.
+void SetMenuBar(NSLumShell::IMenuBar* menuBar);
+
 // Held while a widget calls the program back: closed dialogs and destroyed
 // views wait until no such call is running.
 class CCallbackScope {

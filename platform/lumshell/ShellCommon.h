@@ -4,6 +4,8 @@
 
 #include "platform/lumshell/LumShell.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace NSLumShellCommon {
@@ -24,5 +26,47 @@ std::u16string CopyText(const char16_t* text, std::size_t limit);
 int GetAlertButtonCount(std::int32_t requestForm);
 // LumShell_Create answers only under this name.
 bool IsShellInterfaceName(const char* interfaceName);
+
+// View records hold any 32-bit edges: moves saturate instead of overflowing.
+inline std::int32_t SaturatingAdd(std::int32_t value, std::int64_t delta) {
+  const std::int64_t sum = std::int64_t{value} + delta;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(sum);
+}
+inline void ShiftRecord(NSLumShell::TViewRecord& record, std::int64_t dx, std::int64_t dy) {
+  record.left = SaturatingAdd(record.left, dx);
+  record.right = SaturatingAdd(record.right, dx);
+  record.top = SaturatingAdd(record.top, dy);
+  record.bottom = SaturatingAdd(record.bottom, dy);
+}
+
+// A window property record the shell accepts: sizes not negative, the
+// content size both 0 or both set and within minimum and maximum (0: none),
+// the flags 0 or 1, a terminated title and a known window kind.
+template <class TProperties>
+bool IsValidProperties(const TProperties& p) {
+  const std::int32_t sizes[6] = {p.minWidth, p.minHeight, p.maxWidth, p.maxHeight, p.width, p.height};
+  for (std::int32_t size : sizes)
+    if (size < 0) return false;
+  if ((p.width == 0) != (p.height == 0)) return false;
+  if (p.maxWidth > 0 && p.minWidth > p.maxWidth) return false;
+  if (p.maxHeight > 0 && p.minHeight > p.maxHeight) return false;
+  if (p.width > 0) {
+    if (p.width < p.minWidth || p.height < p.minHeight) return false;
+    if ((p.maxWidth > 0 && p.width > p.maxWidth) || (p.maxHeight > 0 && p.height > p.maxHeight)) return false;
+  }
+  if (static_cast<std::uint32_t>(p.flag6) > 1 || static_cast<std::uint32_t>(p.flag519) > 1) return false;
+  if constexpr (requires { p.flag520; })
+    if (static_cast<std::uint32_t>(p.flag520) > 1) return false;
+  bool terminated = false;
+  for (char16_t unit : p.title)
+    if (unit == 0) {
+      terminated = true;
+      break;
+    }
+  return terminated &&
+         (p.windowKind == NSLumShell::kWindowKindPlain || p.windowKind == NSLumShell::kWindowKindDialog);
+}
 
 }  // namespace NSLumShellCommon

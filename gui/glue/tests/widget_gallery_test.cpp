@@ -204,7 +204,7 @@ TEST_F(WidgetGallery, DragsFollowThePointerAndEndWhereTheHandlerLeavesThem) {
 TEST_F(WidgetGallery, TextFieldsEditWithTheEditCommands) {
   const auto command = [&](std::int32_t id) {
     std::int32_t handled = 0;
-    EXPECT_EQ(fRecorder.EditCommand(fField.get(), TCommandEvent{id, 0, 0}, &handled), kOK);
+    EXPECT_EQ(fRecorder.EditCommand(fField.get(), MakeCommandEvent(id, 0), &handled), kOK);
     return handled;
   };
   EXPECT_EQ(command(kCommandSelectAll), 1);

@@ -204,18 +204,18 @@ TEST_F(WidgetGlue, EditCommandsAreEnabledByTheFieldsState) {
   NSLumControlsFake::SetClipboardText(u"");
   SetTextFieldText(*field, u"hello", false);
   std::int32_t handled = 0;
-  ASSERT_EQ(fRecorder.EditCommand(field.get(), TCommandEvent{kCommandSelectAll, 0, 0}, &handled), kOK);
+  ASSERT_EQ(fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandSelectAll, 0), &handled), kOK);
   EXPECT_EQ(handled, 1);
   TTextFieldState state = GetTextFieldViewState(*field);
   EXPECT_EQ(state.selectionStart, 0);
   EXPECT_EQ(state.selectionEnd, 5);
-  fRecorder.EditCommand(field.get(), TCommandEvent{kCommandCut, 0, 0}, &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandCut, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"");
   EXPECT_EQ(NSLumControlsFake::GetClipboardText(), u"hello");
-  fRecorder.EditCommand(field.get(), TCommandEvent{kCommandPaste, 0, 0}, &handled);
-  fRecorder.EditCommand(field.get(), TCommandEvent{kCommandPaste, 0, 0}, &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"hellohello");
-  fRecorder.EditCommand(field.get(), TCommandEvent{50004, 0, 0}, &handled);
+  fRecorder.EditCommand(field.get(), MakeCommandEvent(50004, 0), &handled);
   EXPECT_EQ(handled, 0);
   bar->Release();
 }

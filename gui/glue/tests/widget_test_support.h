@@ -40,8 +40,8 @@ class CDialogHost final : public IModalDialogBehavior, public IModalDialogCreato
     return kOK;
   }
   TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* h) override {
+  TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return kOK; }
+  TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* h) override {
     *h = 0;
     return kOK;
   }

@@ -45,8 +45,8 @@ class CDialog final : public IModalDialogBehavior, public IModalDialogCreator, p
     return kOK;
   }
   TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(void*) override { return kOK; }
-  TResult DoCommand(const void*, std::int32_t* h) override {
+  TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return kOK; }
+  TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* h) override {
     *h = 0;
     return kOK;
   }

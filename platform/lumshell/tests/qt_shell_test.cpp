@@ -68,10 +68,9 @@ TEST(QtShell, RejectsMalformedAlertRequests) {
   SetScriptedResponder(Shell(), nullptr);
 }
 
-class CIdleCounter final : public ILumShellRunBehavior {
+class CIdleCounter final : public CRunBehaviorBase {
  public:
-  TResult OnStart() override { return kOK; }
-  TResult OnShutdown() override { return kOK; }
+  ~CIdleCounter() override { *fDeleted = true; }
   TResult OnIdle(std::int64_t* outNext) override {
     ++fTicks;
     fTimes.push_back(std::chrono::steady_clock::now());
@@ -83,23 +82,38 @@ class CIdleCounter final : public ILumShellRunBehavior {
       return kOK;
     }
     *outNext = 30;
-    if (fTicks == 4) fShell->Quit();
+    *fTicksOut = fTicks;
+    if (fTicks == 4) {
+      *fLastWait = fTimes[3] - fTimes[2];
+      fShell->Quit();
+    }
     return kOK;
   }
   ILumShell* fShell = nullptr;
+  bool* fDeleted = nullptr;
+  int* fTicksOut = nullptr;
+  std::chrono::steady_clock::duration* fLastWait = nullptr;
   int fTicks = 0;
   std::vector<std::chrono::steady_clock::time_point> fTimes;
 };
 
 TEST(QtShell, IdleTickIsReArmedWithTheAnsweredInterval) {
-  CIdleCounter counter;
-  counter.fShell = Shell();
+  auto* counter = new CIdleCounter;
+  bool deleted = false;
+  counter->fDeleted = &deleted;
+  counter->fShell = Shell();
+  int ticks = 0;
+  std::chrono::steady_clock::duration lastWait{};
+  counter->fTicksOut = &ticks;
+  counter->fLastWait = &lastWait;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(Shell()->Run(&counter), kOK);
-  EXPECT_EQ(counter.fTicks, 4);
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(counter, parameters), kOK);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(ticks, 4);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // Ticks 3 and 4 waited for the 30 ms the behaviour asked for.
-  EXPECT_GE(counter.fTimes[3] - counter.fTimes[2], std::chrono::milliseconds(25));
+  EXPECT_GE(lastWait, std::chrono::milliseconds(25));
 }
 
 TEST(QtShell, ModalDialogReturnsAtOnceOrWhenClosed) {
@@ -185,11 +199,11 @@ TEST(QtShell, ResourceTextsAndCursors) {
 
 namespace {
 
-class CViewBehavior final : public IViewBehavior {
+class CViewBehavior final : public CViewBehaviorBase {
  public:
   explicit CViewBehavior(int* deaths) : fDeaths(deaths) {}
   ~CViewBehavior() override { ++*fDeaths; }
-  TResult DoDraw(void*) override {
+  TResult DoDraw(IDrawTools*) override {
     ++fDraws;
     return kOK;
   }
@@ -320,6 +334,101 @@ TEST(QtShell, AlertTextsShowAsTheyStand) {
     EXPECT_EQ(seen, c.title.empty() ? 1 : 2);
     SetScriptedResponder(Shell(), nullptr);
   }
+}
+
+}  // namespace
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// Paints itself through the canvas record's painter and takes real clicks.
+class CPaintingView final : public CViewBehaviorBase {
+ public:
+  TResult DoDraw(IDrawTools* tools) override {
+    TCanvasDrawingRecord record{};
+    if (tools->BeginCanvasDrawing(&record) != kOK) return kLogicError;
+    auto* painter = static_cast<QPainter*>(record.context);
+    // Window-content coordinates address the view.
+    painter->fillRect(QRect(record.originX, record.originY, record.width, record.height),
+                      QColor(30, 90, 200));
+    painter->fillRect(QRect(record.originX + 10, record.originY + 10, 20, 20), QColor(250, 200, 0));
+    tools->EndCanvasDrawing();
+    ++fDraws;
+    return kOK;
+  }
+  TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
+    fPresses.push_back(event);
+    *outHandled = 1;
+    return kOK;
+  }
+  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    fKeys.push_back(event.keyCode);
+    *outHandled = 1;
+    return kOK;
+  }
+  int fDraws = 0;
+  std::vector<TMouseEvent> fPresses;
+  std::vector<std::uint32_t> fKeys;
+};
+
+class CPaintingCreator final : public IViewCreator {
+ public:
+  TResult CreateBehavior(IView*, IViewBehavior** out) override {
+    fView = new CPaintingView;
+    *out = fView;
+    return kOK;
+  }
+  CPaintingView* fView = nullptr;
+};
+
+TEST(QtShell, RealClicksAndKeysReachAViewThatPaintsInContentCoordinates) {
+  CCreator dialogCreator(Shell());
+  ASSERT_EQ(Shell()->RunModalDialog(&dialogCreator, nullptr, kModalReturnAtOnce, 0), kOK);
+  IWindow* window = nullptr;
+  dialogCreator.fDialog->GetWindow(&window);
+  IView* root = nullptr;
+  window->GetRootView(&root);
+  CPaintingCreator creator;
+  IView* view = nullptr;
+  ASSERT_EQ(Shell()->CreateView(&creator, root, "painting", &view), kOK);
+  TViewRecord record{};
+  view->GetViewRecord(&record);
+  record.left = 40;
+  record.top = 30;
+  record.right = 200;
+  record.bottom = 100;
+  record.flags |= 2;
+  ASSERT_EQ(view->SetViewRecord(record), kOK);
+  QWidget* widget = NSLumShellQt::GetViewWidget(view);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 7));
+  QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, QPoint(50, 20));
+  ASSERT_EQ(creator.fView->fPresses.size(), 2u);
+  EXPECT_EQ(creator.fView->fPresses[0].kind, kMousePress);
+  EXPECT_EQ(creator.fView->fPresses[0].x, 45);  // content coordinates
+  EXPECT_EQ(creator.fView->fPresses[0].y, 37);
+  EXPECT_EQ(creator.fView->fPresses[0].modifiers, kModifierShift);
+  EXPECT_EQ(creator.fView->fPresses[0].clickCount, 1);
+  EXPECT_EQ(creator.fView->fPresses[1].kind, kMouseContextPress);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_Left);
+  QTest::keyClick(widget, Qt::Key_Q);
+  EXPECT_EQ(creator.fView->fKeys, (std::vector<std::uint32_t>{kKeyLeft, 'q'}));
+
+  const std::string png = SNIPORA_SCREENSHOT_DIR "/shell_view.png";
+  ASSERT_TRUE(SaveWindowImage(window, png.c_str()));
+  EXPECT_GT(creator.fView->fDraws, 0);
+  QImage shot(QString::fromStdString(png));
+  ASSERT_FALSE(shot.isNull());
+  const qreal scale = shot.devicePixelRatio();
+  EXPECT_EQ(shot.pixelColor(QPoint(static_cast<int>(45 * scale), static_cast<int>(35 * scale))),
+            QColor(30, 90, 200));
+  EXPECT_EQ(shot.pixelColor(QPoint(static_cast<int>(55 * scale), static_cast<int>(45 * scale))),
+            QColor(250, 200, 0));
+  view->Destroy();
+  dialogCreator.fDialog->Close();
+  Shell()->ProcessEvents();
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ class CDialogBehavior final : public NSLumShell::IModalDialogBehavior {
     return NSLumShell::kOK;
   }
   NSLumShell::TResult DoWindowState(std::int32_t) override { return NSLumShell::kOK; }
-  NSLumShell::TResult DoUpdateMenus(void*) override { return NSLumShell::kOK; }
-  NSLumShell::TResult DoCommand(const void*, std::int32_t* outHandled) override {
+  NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return NSLumShell::kOK; }
+  NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return NSLumShell::kOK;
   }

@@ -1,0 +1,436 @@
+// What the program relies on of the shell, run against both shells: the Qt
+// shell under the offscreen platform and the headless one.
+#include "shell_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace NSLumShell;
+
+namespace {
+
+ILumShell* Shell() {
+  static ILumShell* shell = [] {
+    TResult result = 0;
+    ILumShell* s = LumShell_Create("ILumShell", &result);
+    EXPECT_EQ(result, kOK);
+    return s;
+  }();
+  return shell;
+}
+
+// Writes down every call in order; steps run from the calls named.
+class CRecordingRun final : public CRunBehaviorBase {
+ public:
+  explicit CRecordingRun(std::vector<std::string>* log) : fLog(log) {}
+  ~CRecordingRun() override { fLog->push_back("deleted"); }
+  TResult OnStart() override {
+    fLog->push_back("start");
+    if (fStartFails) return kFormatViolation;
+    Shell()->PostMessage(1, nullptr);
+    Shell()->PostMessage(2, nullptr);
+    fLog->push_back("start done");
+    return kOK;
+  }
+  TResult OnShutdown() override {
+    fLog->push_back("shutdown");
+    return kOK;
+  }
+  TResult OnQuitRequest() override {
+    fLog->push_back("quit request");
+    Shell()->Quit();
+    return kOK;
+  }
+  TResult OnMessage(std::int32_t code, void*) override {
+    fLog->push_back("message " + std::to_string(code));
+    if (code == 1) {
+      // Posted inside a message: delivered after this one and the one before it.
+      Shell()->PostMessage(3, nullptr);
+      fLog->push_back("message 1 done");
+    }
+    if (code == 3) {
+      if (fSignal) {
+        std::raise(SIGTERM);
+        return kOK;
+      }
+      Shell()->Quit();
+      std::int32_t quitting = 0;
+      Shell()->IsQuitting(&quitting);
+      fLog->push_back("quitting " + std::to_string(quitting));
+      if (fCancelOnce) {
+        fCancelOnce = false;
+        Shell()->CancelQuit();
+        Shell()->IsQuitting(&quitting);
+        fLog->push_back("quitting " + std::to_string(quitting));
+        Shell()->PostMessage(3, nullptr);
+      }
+    }
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+  bool fStartFails = false;
+  bool fCancelOnce = false;
+  bool fSignal = false;
+};
+
+TEST(ShellContract, MessagesArriveAfterTheCurrentEventAndQuittingEndsTheRun) {
+  std::vector<std::string> log;
+  auto* run = new CRecordingRun(&log);
+  run->fCancelOnce = true;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  const std::vector<std::string> expected = {"start",     "start done", "message 1",  "message 1 done",
+                                             "message 2", "message 3",  "quitting 1", "quitting 0",
+                                             "message 3", "quitting 1", "shutdown",   "deleted"};
+  EXPECT_EQ(log, expected);
+  ILumShellRunBehavior* behavior = nullptr;
+  EXPECT_EQ(Shell()->GetRunBehavior(&behavior), kIllegalCallSequence);
+}
+
+TEST(ShellContract, AFailedStartEndsTheRunAndLeavesTheBehaviourToTheCaller) {
+  std::vector<std::string> log;
+  CRecordingRun run(&log);
+  run.fStartFails = true;
+  const TRunParameters parameters{};
+  EXPECT_EQ(Shell()->Run(&run, parameters), kFormatViolation);
+  EXPECT_EQ(log, std::vector<std::string>{"start"});
+}
+
+TEST(ShellContract, SigtermAsksTheApplicationToQuit) {
+  std::vector<std::string> log;
+  auto* run = new CRecordingRun(&log);
+  run->fSignal = true;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "quit request");
+  EXPECT_EQ(log[log.size() - 2], "shutdown");
+}
+
+// A view that records what reached it and can be told to handle or to
+// destroy itself from inside its own callback.
+class CTestView final : public CViewBehaviorBase {
+ public:
+  CTestView(std::vector<std::string>* log, std::string name) : fLog(log), fName(std::move(name)) {}
+  ~CTestView() override { fLog->push_back(fName + " gone"); }
+  TResult DoDraw(IDrawTools* tools) override {
+    TUpdateRegion region{};
+    if (tools->GetUpdateRegion(&region) == kOK) fLog->push_back(fName + " draw");
+    return kOK;
+  }
+  TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
+    fLog->push_back(fName + " down " + std::to_string(event.kind) + " " + std::to_string(event.x) + "," +
+                    std::to_string(event.y) + " x" + std::to_string(event.clickCount));
+    *outHandled = fHandles ? 1 : 0;
+    if (fDestroyOnDown) {
+      // The shell must not touch this behaviour's view after this.
+      fView->Destroy();
+      fView = nullptr;
+      fLog->push_back(fName + " destroyed itself");
+    }
+    if (fCapture) {
+      IWindow* window = nullptr;
+      fView->GetWindow(&window);
+      Shell()->BeginMouseCapture(fCapture, window, fView);
+      fCapture = nullptr;
+    }
+    if (fWait) {
+      IWindow* window = nullptr;
+      fView->GetWindow(&window);
+      std::int32_t answer = 0;
+      Shell()->WaitForDragOrClick(window, event, &answer);
+      fLog->push_back(fName + " wait " + std::to_string(answer));
+    }
+    return kOK;
+  }
+  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+    fLog->push_back(fName + " key " + std::to_string(event.keyCode));
+    *outHandled = fHandles ? 1 : 0;
+    return kOK;
+  }
+  TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
+    fLog->push_back(fName + " wheel " + std::to_string(static_cast<int>(event.deltaY)));
+    *outHandled = fHandles ? 1 : 0;
+    return kOK;
+  }
+  TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    fLog->push_back(fName + " command " + std::to_string(event.commandID));
+    *outHandled = fHandles ? 1 : 0;
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+  std::string fName;
+  IView* fView = nullptr;
+  bool fHandles = false;
+  bool fDestroyOnDown = false;
+  bool fWait = false;
+  IMouseCapture* fCapture = nullptr;
+};
+
+class CTestViewCreator final : public IViewCreator {
+ public:
+  explicit CTestViewCreator(std::vector<std::string>* log) : fLog(log) {}
+  TResult CreateBehavior(IView* view, IViewBehavior** outBehavior) override {
+    fLog->push_back("create " + fNextName);
+    fLast = new CTestView(fLog, fNextName);
+    fLast->fView = view;
+    *outBehavior = fLast;
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+  std::string fNextName;
+  CTestView* fLast = nullptr;
+};
+
+class CTestCapture final : public IMouseCapture {
+ public:
+  explicit CTestCapture(std::vector<std::string>* log) : fLog(log) {}
+  ~CTestCapture() override { fLog->push_back("capture gone"); }
+  TResult OnMouseDown(const TMouseEvent&) override { return Note("capture down"); }
+  TResult OnMouseUp(const TMouseEvent& event) override {
+    return Note("capture up " + std::to_string(event.kind) + " " + std::to_string(event.x));
+  }
+  TResult OnMouseDragged(const TMouseEvent& event) override {
+    return Note("capture drag " + std::to_string(event.x) + "," + std::to_string(event.y));
+  }
+  TResult OnCaptureLost(std::int32_t, std::int32_t) override { return Note("capture moved"); }
+  TResult OnMouseWheel(const TWheelEvent&, std::int32_t* outHandled) override {
+    *outHandled = 1;
+    return Note("capture wheel");
+  }
+  TResult OnKeyDown(const TKeyEvent& event, std::int32_t* outStatus) override {
+    *outStatus = event.keyCode == kKeyEscape ? kKeyConsumed : kKeyNotConsumed;
+    return Note("capture key " + std::to_string(event.keyCode));
+  }
+  ICursor* GetCursor(const TMouseEvent&, TResult* outResult) override {
+    *outResult = kOK;
+    return nullptr;
+  }
+  TResult Note(const std::string& text) {
+    fLog->push_back(text);
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+};
+
+class CRecordingDrawRun final : public CRunBehaviorBase {
+ public:
+  explicit CRecordingDrawRun(std::vector<std::string>* log) : fLog(log) {}
+  TResult BeginDrawing(IDrawTools*, std::int64_t) override {
+    fLog->push_back("begin");
+    return kOK;
+  }
+  TResult EndDrawing(IDrawTools*) override {
+    fLog->push_back("end");
+    return kOK;
+  }
+  TResult OnCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+    fLog->push_back("application command " + std::to_string(event.commandID));
+    *outHandled = 1;
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+};
+
+struct ShellViews : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(Shell()->RunModalDialog(&fDialogCreator, nullptr, kModalReturnAtOnce, 0), kOK);
+    fDialogCreator.fDialog->GetWindow(&fWindow);
+    fWindow->GetRootView(&fRoot);
+    fOuter = Make("outer", fRoot, {10, 10, 210, 110});
+    fInner = Make("inner", fOuter, {20, 30, 120, 80});
+    // A press elsewhere: the first press of a test is never a double click.
+    SendMouse(Shell(), fWindow, EMouseAction::kPress, 300, 5);
+    SendMouse(Shell(), fWindow, EMouseAction::kRelease, 300, 5);
+  }
+  void TearDown() override {
+    if (fInner) fInner->Destroy();
+    if (fOuter) fOuter->Destroy();
+    fDialogCreator.fDialog->Close();
+    Shell()->ProcessEvents();
+    Shell()->ProcessEvents();
+    SetRunBehaviorForTests(Shell(), nullptr);
+  }
+  IView* Make(const std::string& name, IView* parent, TIntRect frame) {
+    fCreator.fNextName = name;
+    IView* view = nullptr;
+    EXPECT_EQ(Shell()->CreateView(&fCreator, parent, name.c_str(), &view), kOK);
+    fLog.push_back("made " + name);
+    TViewRecord record{};
+    view->GetViewRecord(&record);
+    record.left = frame.left;
+    record.top = frame.top;
+    record.right = frame.right;
+    record.bottom = frame.bottom;
+    record.flags |= 2;
+    EXPECT_EQ(view->SetViewRecord(record), kOK);
+    fViews[name] = fCreator.fLast;
+    return view;
+  }
+  // Paints come whenever the window system wants them; only the bracket
+  // test looks at them.
+  std::vector<std::string> TakeLog(bool withDraws = false) {
+    std::vector<std::string> log;
+    for (std::string& entry : fLog)
+      if (withDraws || !entry.ends_with(" draw")) log.push_back(std::move(entry));
+    fLog.clear();
+    return log;
+  }
+  std::vector<std::string> fLog;
+  CCreator fDialogCreator{Shell()};
+  CTestViewCreator fCreator{&fLog};
+  IWindow* fWindow = nullptr;
+  IView* fRoot = nullptr;
+  IView* fOuter = nullptr;
+  IView* fInner = nullptr;
+  std::map<std::string, CTestView*> fViews;
+};
+
+TEST_F(ShellViews, CreationCallsTheCreatorBackBeforeItReturns) {
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"create outer", "made outer", "create inner", "made inner"}));
+  IView* parent = nullptr;
+  ASSERT_EQ(fInner->GetParent(&parent), kOK);
+  EXPECT_EQ(parent, fOuter);
+  IWindow* window = nullptr;
+  ASSERT_EQ(fInner->GetWindow(&window), kOK);
+  EXPECT_EQ(window, fWindow);
+  TViewRecord record{};
+  fInner->GetViewRecord(&record);
+  EXPECT_EQ(record.left, 20);
+  EXPECT_EQ(record.drawMode, kDrawModeSelf);
+  record.right = record.left - 1;
+  EXPECT_EQ(fInner->SetViewRecord(record), kInvalidArgument);
+  // Moving a view takes its children along.
+  ASSERT_EQ(fOuter->MoveBy(5, -5), kOK);
+  fInner->GetViewRecord(&record);
+  EXPECT_EQ(record.left, 25);
+  EXPECT_EQ(record.top, 25);
+  EXPECT_EQ(Shell()->InvalidateRect(fInner, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), kOK);
+  EXPECT_EQ(fRoot->Destroy(), kIllegalCallSequence);
+}
+
+TEST_F(ShellViews, PressesGoToTheDeepestViewAndUpWhileUnhandled) {
+  TakeLog();
+  fViews["outer"]->fHandles = true;
+  ASSERT_TRUE(SendMouse(Shell(), fWindow, EMouseAction::kPress, 50, 60));
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 50, 60);
+  ASSERT_TRUE(SendMouse(Shell(), fWindow, EMouseAction::kPress, 50, 60));
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 50, 60);
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 15, 15, 0, 1);
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 15, 15, 0, 1);
+  const std::vector<std::string> expected = {"inner down 44 50,60 x1", "outer down 44 50,60 x1",
+                                             "inner down 44 50,60 x2", "outer down 44 50,60 x2",
+                                             "outer down 46 15,15 x1"};
+  EXPECT_EQ(TakeLog(), expected);
+
+  fWindow->SetFocusedView(fInner);
+  TKeyEvent key{};
+  key.kind = kKeyDownEvent;
+  key.keyCode = 'k';
+  key.text[0] = u'k';
+  SendKey(Shell(), fWindow, key);
+  SendWheel(Shell(), fWindow, 50, 60, 1.0f);
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"inner key 107", "outer key 107", "inner wheel 1", "outer wheel 1"}));
+}
+
+TEST_F(ShellViews, ACaptureTakesTheDragAndEndsWithTheRelease) {
+  TakeLog();
+  fViews["inner"]->fHandles = true;
+  fViews["inner"]->fCapture = new CTestCapture(&fLog);
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 50, 60);
+  SendMouse(Shell(), fWindow, EMouseAction::kMove, 300, 70);
+  TKeyEvent escape{};
+  escape.kind = kKeyDownEvent;
+  escape.keyCode = kKeyEscape;
+  fWindow->SetFocusedView(fInner);
+  SendKey(Shell(), fWindow, escape);
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 301, 70);
+  Shell()->ProcessEvents();
+  // Over once the button is up: the next press reaches the views again.
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 80, 65);
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 80, 65);
+  const std::vector<std::string> expected = {"inner down 44 50,60 x1", "capture drag 300,70",
+                                             "capture key 27",         "capture up 44 301",
+                                             "capture gone",           "inner down 44 80,65 x1"};
+  EXPECT_EQ(TakeLog(), expected);
+}
+
+TEST_F(ShellViews, WaitForDragOrClickTellsTheTwoApart) {
+  TakeLog();
+  fViews["inner"]->fHandles = true;
+  fViews["inner"]->fWait = true;
+  // Moves within the drag distance are neither.
+  PostMouse(Shell(), fWindow, EMouseAction::kMove, 51, 60);
+  PostMouse(Shell(), fWindow, EMouseAction::kRelease, 51, 60);
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 50, 60);
+  PostMouse(Shell(), fWindow, EMouseAction::kMove, 110, 65);
+  PostMouse(Shell(), fWindow, EMouseAction::kRelease, 110, 65);
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 80, 65);
+  Shell()->ProcessEvents();
+  // No button held: nothing to wait for.
+  std::int32_t answer = 0;
+  const TMouseEvent press{};
+  ASSERT_EQ(Shell()->WaitForDragOrClick(fWindow, press, &answer), kOK);
+  EXPECT_EQ(answer, kNeitherDragNorClick);
+  const std::vector<std::string> expected = {"inner down 44 50,60 x1", "inner wait 92",
+                                             "inner down 44 80,65 x1", "inner wait 90"};
+  auto log = TakeLog();
+  ASSERT_GE(log.size(), 4u);
+  log.resize(4);
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(ShellViews, AViewDestroyedInItsOwnCallbackIsNotUsedAfterwards) {
+  TakeLog();
+  fViews["inner"]->fDestroyOnDown = true;
+  fViews["inner"]->fHandles = false;  // unhandled: the press goes on to the parent
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 50, 60);
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 50, 60);
+  fInner = nullptr;
+  Shell()->ProcessEvents();
+  Shell()->ProcessEvents();
+  const std::vector<std::string> expected = {"inner down 44 50,60 x1", "inner destroyed itself",
+                                             "outer down 44 50,60 x1", "inner gone"};
+  EXPECT_EQ(TakeLog(), expected);
+}
+
+TEST_F(ShellViews, EveryPaintRunsInsideTheDrawingBracket) {
+  CRecordingDrawRun run(&fLog);
+  SetRunBehaviorForTests(Shell(), &run);
+  TakeLog();
+  ASSERT_TRUE(RenderWindow(Shell(), fWindow));
+  const auto log = TakeLog(true);
+  ASSERT_FALSE(log.empty());
+  int depth = 0, draws = 0;
+  for (const std::string& entry : log) {
+    if (entry == "begin") ++depth;
+    if (entry == "end") --depth;
+    if (entry.ends_with(" draw")) {
+      ++draws;
+      EXPECT_EQ(depth, 1) << entry;
+    }
+  }
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(draws, 2);
+}
+
+TEST_F(ShellViews, CommandsGoFromTheFocusedViewUpToTheApplication) {
+  CRecordingDrawRun run(&fLog);
+  SetRunBehaviorForTests(Shell(), &run);
+  fWindow->SetFocusedView(fInner);
+  TakeLog();
+  ASSERT_TRUE(SendCommand(Shell(), 777));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"inner command 777", "outer command 777", "application command 777"}));
+  fViews["outer"]->fHandles = true;
+  SendCommand(Shell(), 778);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"inner command 778", "outer command 778"}));
+}
+
+}  // namespace
