@@ -301,9 +301,13 @@ void CSnipora::ApplicationDeactivated() {
 
 void CSnipora::RecentlyUsedDocumentsChanged() { NSLumShellUtils::InvalidateCommandStatus(); }
 
-NSCorvane::CABCImage* CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
-                                            const NSCorvane::TBitmapID& id) {
-  if (!fImageCache) throw NSVorlith::XIllegalCallSequence("no image cache before the start");
+NSCorvane::TImageRef CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
+                                           const NSCorvane::TBitmapID& id) {
+  if (!fImageCache) {
+    // Outside the run nothing is kept.
+    NSCorvane::CImageCache none;
+    return NSCorvane::FetchCachedBitmap(none, NSCorvane::GetPNGImageLib(), format, id);
+  }
   return NSCorvane::FetchCachedBitmap(*fImageCache, NSCorvane::GetPNGImageLib(), format, id);
 }
 

@@ -59,8 +59,8 @@ class CSnipora final : public NSLumShell::ILumShellRunBehavior,
 
   // ---- The other roles.
   void RecentlyUsedDocumentsChanged() override;
-  NSCorvane::CABCImage* FetchBitmap(const NSCorvane::TPixelFormat& format,
-                                    const NSCorvane::TBitmapID& id) override;
+  NSCorvane::TImageRef FetchBitmap(const NSCorvane::TPixelFormat& format,
+                                   const NSCorvane::TBitmapID& id) override;
   std::int32_t ReleaseBitmap(const NSCorvane::TBitmapID& id) override;
   void RespondToException(const std::exception& exception) override;
   void RespondToUnknownException() override;

@@ -84,7 +84,9 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
   int32_t pendingPosition = 0;
   int32_t addedAtZero = 0;
 
-  auto finishPending = [this, &addedAtZero](int32_t position, int16_t strengthPeak, int16_t& floorOfOnset) {
+  // The onset floor goes in as a copy: what the strength makes of a floor of
+  // 0 is never needed again, and no address of the loop's state escapes.
+  auto finishPending = [this, &addedAtZero](int32_t position, int16_t strengthPeak, int16_t floorOfOnset) {
     AddSlice(CSlice(position, ComputeStrength(strengthPeak, floorOfOnset)));
     if (position == 0) ++addedAtZero;
   };
@@ -140,7 +142,7 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
       }
       if (env >= e) {
         env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
-        floorLevel = std::min(floorLevel, env);
+        if (env < floorLevel) floorLevel = env;
       } else if (floorLevel >= (e >> 2)) {
         env = e;
       } else {

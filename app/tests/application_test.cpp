@@ -20,6 +20,7 @@
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/graphics/DrawContext.h"
+#include "gui/graphics/Offscreen.h"
 #include "mainwindow/DocumentWindowStandIn.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
@@ -30,24 +31,6 @@ using namespace NSSnipora;
 namespace Silent = NSLumAudioPort2::NSSilentDriver;
 
 namespace {
-
-// Draw tools of a paint that has nothing to draw on.
-class CNoDrawTools final : public NSLumShell::IDrawTools {
- public:
-  NSLumShell::TResult GetUpdateRegion(NSLumShell::TUpdateRegion* region) override {
-    *region = {};
-    return NSLumShell::kOK;
-  }
-  NSLumShell::TResult BeginCanvasDrawing(NSLumShell::TCanvasDrawingRecord* record) override {
-    *record = {};
-    return NSLumShell::kUnsupported;
-  }
-  NSLumShell::TResult EndCanvasDrawing() override { return NSLumShell::kOK; }
-  NSLumShell::TResult BeginPlatformDrawing(NSLumShell::TPlatformDrawingRecord*) override {
-    return NSLumShell::kUnsupported;
-  }
-  NSLumShell::TResult EndPlatformDrawing() override { return NSLumShell::kOK; }
-};
 
 class Application : public ::testing::Test {
  protected:
@@ -179,11 +162,17 @@ TEST_F(Application, TheSimpleOperationsAnswerAsOneTable) {
   EXPECT_GT(next, 0);
   EXPECT_LE(next, 60000);
 
-  // A paint whose tools give no canvas answers their failure and binds nothing.
-  CNoDrawTools tools;
-  EXPECT_EQ(fApplication->BeginDrawing(&tools, 0), NSLumShell::kUnsupported);
-  EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 0u);
+  // The drawing bracket binds the paint's draw tools; an offscreen's stand
+  // in for a view's here.
+  const std::unique_ptr<NSCorvane::CVRAMBitmap> bitmap = NSCorvane::CreateBitmap32WithAlpha(4, 4);
+  NSCorvane::COffscreen offscreen(bitmap.get(), NSCorvane::TPoint(0, 0));
+  NSCorvane::COffscreenDrawTools tools(&offscreen, NSCorvane::CRegion(NSCorvane::TRect(0, 0, 4, 4)));
+  EXPECT_EQ(fApplication->BeginDrawing(&tools, 0), NSLumShell::kOK);
+  EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 1u);
   EXPECT_EQ(fApplication->EndDrawing(&tools), NSLumShell::kOK);
+  EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 0u);
+  EXPECT_NE(fApplication->BeginDrawing(nullptr, 0), NSLumShell::kOK);
+  EXPECT_EQ(NSCorvane::GetDrawContextDepth(), 0u);
 }
 
 TEST_F(Application, ActivationMovesTheDeviceOnlyOnceStarted) {

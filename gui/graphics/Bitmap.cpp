@@ -78,8 +78,8 @@ CVRAMBitmap::~CVRAMBitmap() {
   fOwnsPixelMap = 0;
 }
 
-TIntSize CVRAMBitmap::GetSize() const {
-  return TIntSize{static_cast<std::int32_t>(fInfo.width), static_cast<std::int32_t>(fInfo.height)};
+TPixelSize CVRAMBitmap::GetSize() const {
+  return TPixelSize{static_cast<std::int32_t>(fInfo.width), static_cast<std::int32_t>(fInfo.height)};
 }
 
 void CVRAMBitmap::Draw(CDrawContext& context, std::int32_t sourceX, std::int32_t sourceY, std::int32_t width,

@@ -22,10 +22,10 @@ struct TImageInfo {
   bool flag = false;
 };
 
-struct TIntSize {
+struct TPixelSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  bool operator==(const TIntSize&) const = default;
+  bool operator==(const TPixelSize&) const = default;
 };
 
 class CABCImage {
@@ -35,7 +35,7 @@ class CABCImage {
   CABCImage(const CABCImage&) = delete;
   CABCImage& operator=(const CABCImage&) = delete;
 
-  virtual TIntSize GetSize() const = 0;
+  virtual TPixelSize GetSize() const = 0;
   virtual void Draw(CDrawContext& context, std::int32_t sourceX, std::int32_t sourceY, std::int32_t width,
                     std::int32_t height, float destinationX, float destinationY) = 0;
   virtual void DrawInRect(CDrawContext& context, const NSLumRaster::TIntRect& rect) = 0;
@@ -53,7 +53,7 @@ class CVRAMBitmap : public CABCImage {
   NSLumRaster::IPixelMap* GetPixelMap() const noexcept { return fPixelMap; }
   const TImageInfo& GetInfo() const noexcept { return fInfo; }
 
-  TIntSize GetSize() const override;
+  TPixelSize GetSize() const override;
   void Draw(CDrawContext& context, std::int32_t sourceX, std::int32_t sourceY, std::int32_t width,
             std::int32_t height, float destinationX, float destinationY) override;
   void DrawInRect(CDrawContext& context, const NSLumRaster::TIntRect& rect) override;

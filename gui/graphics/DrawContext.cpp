@@ -77,6 +77,10 @@ CCanvasBinding::~CCanvasBinding() {
 }
 
 void PushDrawContext(NSLumShell::IDrawTools* tools) {
+  if (tools == nullptr)
+    NSVorlith::RaiseException(
+        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
+            .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("no draw tools")));
   if (!gBindings.empty()) {
     // Nested passes on one platform context share its binding.
     if (AskToolsForContext(tools) == gBindings.back()->fContext) {
@@ -111,14 +115,14 @@ std::size_t GetDrawContextDepth() { return gBindings.size(); }
 
 // ---- Text measuring
 
-TIntSize TCanvasTextMeasurer::GetFontMetrics(const CViewFont& font) const {
-  TIntSize result;
+TPixelSize TCanvasTextMeasurer::GetFontMetrics(const CViewFont& font) const {
+  TPixelSize result;
   CheckLumRasterResult(fMeasurer->GetFontMetrics(font.GetFontSpec(), &result.width, &result.height));
   return result;
 }
 
-TIntSize TCanvasTextMeasurer::MeasureText(const TUTF16String& text, const CViewFont& font) const {
-  TIntSize result;
+TPixelSize TCanvasTextMeasurer::MeasureText(const TUTF16String& text, const CViewFont& font) const {
+  TPixelSize result;
   CheckLumRasterResult(fMeasurer->MeasureText(text.data(), static_cast<std::int32_t>(text.size()),
                                               font.GetFontSpec(), &result.width, &result.height));
   return result;
@@ -132,11 +136,11 @@ CViewFontAndTextMeasurer::~CViewFontAndTextMeasurer() {
   if (fMeasurer != nullptr) fMeasurer->Release();
 }
 
-TIntSize CViewFontAndTextMeasurer::GetFontMetrics(const CViewFont& font) const {
+TPixelSize CViewFontAndTextMeasurer::GetFontMetrics(const CViewFont& font) const {
   return TCanvasTextMeasurer(fMeasurer).GetFontMetrics(font);
 }
 
-TIntSize CViewFontAndTextMeasurer::MeasureText(const TUTF16String& text, const CViewFont& font) const {
+TPixelSize CViewFontAndTextMeasurer::MeasureText(const TUTF16String& text, const CViewFont& font) const {
   return TCanvasTextMeasurer(fMeasurer).MeasureText(text, font);
 }
 
@@ -153,7 +157,7 @@ CDrawContext::CDrawContext(COffscreen* offscreen, const CRegion& clip)
 
 namespace {
 CRegion WholeImageRegion(COffscreen* offscreen) {
-  const TIntSize size = offscreen->GetBitmap()->GetSize();
+  const TPixelSize size = offscreen->GetBitmap()->GetSize();
   TRect rect(0, 0, float(size.width), float(size.height));
   rect.Offset(offscreen->GetOrigin());
   return CRegion(rect);
@@ -222,7 +226,7 @@ void CDrawContext::DrawTextInRect(const TRect& rect, const TUTF16String& text, s
                                   const TRGBAColor& color) {
   if (rect.IsEmpty() || text.empty()) return;
   const TCanvasTextMeasurer measurer = GetTextMeasurer();
-  const TIntSize metrics = measurer.GetFontMetrics(font);
+  const TPixelSize metrics = measurer.GetFontMetrics(font);
   const float ascent = float(metrics.width), lineHeight = float(metrics.height);
   const float textWidth = float(measurer.MeasureText(text, font).width);
   const bool truncate = truncationMode != 0 && rect.GetWidth() < textWidth;
@@ -244,7 +248,7 @@ void CDrawContext::DrawTextInRect(const TRect& rect, const TUTF16String& text, s
 }
 
 void CDrawContext::DrawImage(CABCImage& image, float x, float y) {
-  const TIntSize size = image.GetSize();
+  const TPixelSize size = image.GetSize();
   DrawImagePart(image, x, y, 0, 0, float(size.width), float(size.height));
 }
 
@@ -260,12 +264,13 @@ void CDrawContext::DrawImagePart(CABCImage& image, float x, float y, float sourc
 }
 
 void CDrawContext::DrawBitmap(const TBitmapID& bitmapID, float x, float y) {
-  if (CABCImage* image = FetchBitmap(bitmapID)) DrawImage(*image, x, y);
+  if (const TImageRef image = FetchBitmap(bitmapID)) DrawImage(*image, x, y);
 }
 
 void CDrawContext::DrawBitmapPart(const TBitmapID& bitmapID, float x, float y, float sourceX, float sourceY,
                                   float width, float height) {
-  if (CABCImage* image = FetchBitmap(bitmapID)) DrawImagePart(*image, x, y, sourceX, sourceY, width, height);
+  if (const TImageRef image = FetchBitmap(bitmapID))
+    DrawImagePart(*image, x, y, sourceX, sourceY, width, height);
 }
 
 TCanvasTextMeasurer CDrawContext::GetTextMeasurer() const {
@@ -336,7 +341,7 @@ NSLumShell::TResult COffscreenDrawTools::BeginCanvasDrawing(NSLumShell::TCanvasD
     *outRecord = NSLumShell::TCanvasDrawingRecord{};
     CheckLumRasterResult(fPlatformAccess->GetPlatformContext(&outRecord->context));
     const TPoint origin = fOffscreen->GetOrigin();
-    const TIntSize size = fOffscreen->GetBitmap()->GetSize();
+    const TPixelSize size = fOffscreen->GetBitmap()->GetSize();
     outRecord->originX = static_cast<std::int32_t>(origin.x);
     outRecord->originY = static_cast<std::int32_t>(origin.y);
     outRecord->width = size.width;

@@ -15,9 +15,9 @@
 #include "foundation/corvane/TextPackage.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/Region.h"
-#include "gui/graphics/ShellDrawTools.h"
 #include "gui/resources/ResourceID.h"
 #include "platform/lumraster/LumRaster.h"
+#include "platform/lumshell/LumShell.h"
 
 namespace NSCorvane {
 
@@ -66,9 +66,9 @@ class TCanvasTextMeasurer {
  public:
   explicit TCanvasTextMeasurer(NSLumRaster::IFontMetrics* measurer) : fMeasurer(measurer) {}
   // (ascent, line height)
-  TIntSize GetFontMetrics(const CViewFont& font) const;
+  TPixelSize GetFontMetrics(const CViewFont& font) const;
   // (width, height)
-  TIntSize MeasureText(const TUTF16String& text, const CViewFont& font) const;
+  TPixelSize MeasureText(const TUTF16String& text, const CViewFont& font) const;
 
  private:
   NSLumRaster::IFontMetrics* fMeasurer;
@@ -82,8 +82,8 @@ class CViewFontAndTextMeasurer {
   CViewFontAndTextMeasurer(const CViewFontAndTextMeasurer&) = delete;
   CViewFontAndTextMeasurer& operator=(const CViewFontAndTextMeasurer&) = delete;
 
-  TIntSize GetFontMetrics(const CViewFont& font) const;
-  TIntSize MeasureText(const TUTF16String& text, const CViewFont& font) const;
+  TPixelSize GetFontMetrics(const CViewFont& font) const;
+  TPixelSize MeasureText(const TUTF16String& text, const CViewFont& font) const;
 
  private:
   NSLumRaster::IFontMetrics* fMeasurer = nullptr;
@@ -121,6 +121,8 @@ class CDrawContext {
   TPoint GetCanvasOrigin() const;
   NSLumRaster::ICanvas* GetCanvas() const noexcept { return fCanvas; }
   NSLumShell::IDrawTools* GetDrawTools() const noexcept { return fTools; }
+  // None for screen drawing.
+  COffscreen* GetOffscreen() const noexcept { return fOffscreen; }
 
  private:
   COffscreen* fOffscreen = nullptr;

@@ -17,18 +17,25 @@ void InstallBitmapFetcher(IBitmapFetcher* fetcher) {
   }
   auto installed = std::make_unique<TInstalledBitmapFetcher>();
   installed->fetcher = fetcher;
-  installed->format.depth = GetMainDisplayDepth();
+  try {
+    installed->format.depth = GetMainDisplayDepth();
+  } catch (const std::exception&) {
+    // Pictures still load, at the most common depth.
+    installed->format.depth = 32;
+  }
   gInstalled = std::move(installed);
 }
 
-CABCImage* FetchBitmap(const TBitmapID& bitmapID) {
+IBitmapFetcher* GetBitmapFetcher() noexcept { return gInstalled ? gInstalled->fetcher : nullptr; }
+
+TImageRef FetchBitmap(const TBitmapID& bitmapID) {
   if (bitmapID.IsEmpty() || !gInstalled) return nullptr;
   return gInstalled->fetcher->FetchBitmap(gInstalled->format, bitmapID);
 }
 
-TIntSize GetBitmapSize(const TBitmapID& bitmapID) {
-  const CABCImage* image = FetchBitmap(bitmapID);
-  return image != nullptr ? image->GetSize() : TIntSize{};
+TPixelSize GetBitmapSize(const TBitmapID& bitmapID) {
+  const TImageRef image = FetchBitmap(bitmapID);
+  return image != nullptr ? image->GetSize() : TPixelSize{};
 }
 
 // ---- CImageCache
@@ -37,7 +44,7 @@ CImageCache::CImageCache() : fBuckets(kBucketCount) {}
 
 CImageCache::~CImageCache() { Clear(); }
 
-CABCImage* CImageCache::FindImage(const TBitmapID& bitmapID, bool* outFound) const {
+TImageRef CImageCache::FindImage(const TBitmapID& bitmapID, bool* outFound) const {
   if (outFound) *outFound = false;
   if (fBuckets.empty()) return nullptr;
   const auto& bucket = fBuckets[BucketOf(bitmapID)];
@@ -46,12 +53,12 @@ CABCImage* CImageCache::FindImage(const TBitmapID& bitmapID, bool* outFound) con
   for (const TEntry& entry : *bucket)
     if (entry.index == index) {
       if (outFound) *outFound = true;
-      return entry.image.get();
+      return entry.image;
     }
   return nullptr;
 }
 
-void CImageCache::AddImage(std::unique_ptr<CABCImage> image, const TBitmapID& bitmapID) {
+void CImageCache::AddImage(TImageRef image, const TBitmapID& bitmapID) {
   if (fBuckets.empty()) fBuckets.resize(kBucketCount);
   auto& bucket = fBuckets[BucketOf(bitmapID)];
   if (!bucket) bucket = std::make_unique<std::vector<TEntry>>();
@@ -62,7 +69,7 @@ void CImageCache::AddImage(std::unique_ptr<CABCImage> image, const TBitmapID& bi
       entry.image = std::move(image);
       return;
     }
-  bucket->insert(bucket->begin(), TEntry{index, std::shared_ptr<CABCImage>(std::move(image))});
+  bucket->insert(bucket->begin(), TEntry{index, std::move(image)});
   ++fCount;
 }
 
@@ -82,20 +89,19 @@ void CImageCache::Clear() {
   fCount = 0;
 }
 
-CABCImage* FetchCachedBitmap(CImageCache& cache, CImageLib& codec, const TPixelFormat& format,
-                             const TBitmapID& bitmapID) {
+TImageRef FetchCachedBitmap(CImageCache& cache, CImageLib& codec, const TPixelFormat& format,
+                            const TBitmapID& bitmapID) {
   // An empty id names no picture: nothing to fetch, nothing to cache.
   if (bitmapID.IsEmpty()) return nullptr;
   bool found = false;
-  if (CABCImage* image = cache.FindImage(bitmapID, &found); found) return image;
+  if (TImageRef image = cache.FindImage(bitmapID, &found); found) return image;
   if (!bitmapID.IsResourceBased())
     NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
                                   .SetException(NSVorlith::XNotFound("Unknown bitmap ID type")));
-  std::unique_ptr<CVRAMBitmap> bitmap;
+  TImageRef image;
   const TResourceID& resourceID = bitmapID.GetResourceID();
-  if (resourceID.GetFileType() == GetPNGFileType()) bitmap = CImageLib::LoadBitmap(codec, format, resourceID);
-  CABCImage* image = bitmap.get();
-  cache.AddImage(std::move(bitmap), bitmapID);
+  if (resourceID.GetFileType() == GetPNGFileType()) image = CImageLib::LoadBitmap(codec, format, resourceID);
+  cache.AddImage(image, bitmapID);
   return image;
 }
 

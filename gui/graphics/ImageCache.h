@@ -23,12 +23,14 @@ struct TPixelFormat {
   std::int32_t reserved[2] = {0, 0};
 };
 
+using TImageRef = std::shared_ptr<CABCImage>;
+
 class IBitmapFetcher {
  public:
+  // The image, shared with the fetcher's cache; none for an empty id.
+  virtual TImageRef FetchBitmap(const TPixelFormat& format, const TBitmapID& bitmapID) = 0;
   // How many cached images were dropped.
   virtual std::int32_t ReleaseBitmap(const TBitmapID& bitmapID) = 0;
-  // The image stays owned by the fetcher's cache; none for an empty id.
-  virtual CABCImage* FetchBitmap(const TPixelFormat& format, const TBitmapID& bitmapID) = 0;
 
  protected:
   ~IBitmapFetcher() = default;
@@ -40,12 +42,13 @@ struct TInstalledBitmapFetcher {
 };
 
 // Makes the fetcher the process-wide one with the main display's depth; null
-// uninstalls.
+// uninstalls. Without a raster library the depth is taken as 32.
 void InstallBitmapFetcher(IBitmapFetcher* fetcher);
+IBitmapFetcher* GetBitmapFetcher() noexcept;
 // An empty id, or no fetcher installed, gives no image and fetches nothing.
-CABCImage* FetchBitmap(const TBitmapID& bitmapID);
+TImageRef FetchBitmap(const TBitmapID& bitmapID);
 // (0, 0) without an image.
-TIntSize GetBitmapSize(const TBitmapID& bitmapID);
+TPixelSize GetBitmapSize(const TBitmapID& bitmapID);
 
 class CImageCache {
  public:
@@ -57,9 +60,9 @@ class CImageCache {
   CImageCache& operator=(const CImageCache&) = delete;
 
   // The first entry of the id's index, or none.
-  CABCImage* FindImage(const TBitmapID& bitmapID, bool* outFound = nullptr) const;
+  TImageRef FindImage(const TBitmapID& bitmapID, bool* outFound = nullptr) const;
   // Takes the image (none is kept as none) in place of the one cached.
-  void AddImage(std::unique_ptr<CABCImage> image, const TBitmapID& bitmapID);
+  void AddImage(TImageRef image, const TBitmapID& bitmapID);
   std::int32_t RemoveImage(const TBitmapID& bitmapID);
   void Clear();
   std::size_t GetCount() const noexcept { return fCount; }
@@ -83,7 +86,7 @@ class CImageCache {
 // for an empty id; XNotFound "Unknown bitmap ID type" for an id that is not
 // resource-based; a PNG resource decoded by the codec for the format, any
 // other resource none; the result (also none) is cached.
-CABCImage* FetchCachedBitmap(CImageCache& cache, CImageLib& codec, const TPixelFormat& format,
-                             const TBitmapID& bitmapID);
+TImageRef FetchCachedBitmap(CImageCache& cache, CImageLib& codec, const TPixelFormat& format,
+                            const TBitmapID& bitmapID);
 
 }  // namespace NSCorvane

@@ -58,7 +58,6 @@ class CViewFont {
   std::uint32_t fKind = kSystemFont;
   NSLumRaster::TFontSpec fHandle = nullptr;
   std::array<std::uint8_t, 532> fDescription{};
-  std::uint8_t fFlag = 0;
 };
 
 // The screen's pixel format: 16 when the main display has 16 bits per pixel,

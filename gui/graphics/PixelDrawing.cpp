@@ -161,7 +161,7 @@ constexpr int kModes[9] = {0, 1, 0, 1, 2, 1, 0, 1, 0};
 float GetNineSliceSideThickness(const TNineSliceImageSet& set, const TSide& side) {
   for (std::uint32_t index : {side.firstCorner, side.edge, side.secondCorner}) {
     if (set.images[index].IsEmpty()) continue;
-    const TIntSize size = GetBitmapSize(set.images[index]);
+    const TPixelSize size = GetBitmapSize(set.images[index]);
     return float(side.vertical ? size.width : size.height);
   }
   return 0;
@@ -172,7 +172,7 @@ void LayOutNineSliceSide(std::array<TNineSlicePiece, 9>& pieces, const TNineSlic
   TRect strip = side.vertical ? TRect(start.x, start.y, start.x + thickness, start.y + length)
                               : TRect(start.x, start.y, start.x + length, start.y + thickness);
   if (!set.images[side.firstCorner].IsEmpty()) {
-    const TIntSize size = GetBitmapSize(set.images[side.firstCorner]);
+    const TPixelSize size = GetBitmapSize(set.images[side.firstCorner]);
     pieces[side.firstCorner] = {side.firstCorner, TRect(strip.left, strip.top, strip.left + float(size.width),
                                                         strip.top + float(size.height))};
     if (side.vertical)
@@ -181,7 +181,7 @@ void LayOutNineSliceSide(std::array<TNineSlicePiece, 9>& pieces, const TNineSlic
       strip.left += float(size.width);
   }
   if (!set.images[side.secondCorner].IsEmpty()) {
-    const TIntSize size = GetBitmapSize(set.images[side.secondCorner]);
+    const TPixelSize size = GetBitmapSize(set.images[side.secondCorner]);
     if (side.vertical) {
       pieces[side.secondCorner] = {side.secondCorner, TRect(strip.left, strip.bottom - float(size.height),
                                                             strip.left + float(size.width), strip.bottom)};
@@ -207,7 +207,7 @@ TNineSliceImageSet MakeNineSliceImageSet(std::initializer_list<std::pair<std::ui
 }
 
 void DrawTiledImage(CDrawContext& context, const TBitmapID& image, const TRect& piece) {
-  const TIntSize size = GetBitmapSize(image);
+  const TPixelSize size = GetBitmapSize(image);
   const float w = float(size.width), h = float(size.height);
   // An image without area would never move the tiles on.
   if (!(w > 0) || !(h > 0)) return;

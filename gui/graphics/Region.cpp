@@ -96,7 +96,8 @@ void CRegionShape::Release(CRegionShape* holder) noexcept {
 CRegion::CRegion(const TRect& rect) { SetFromRect(rect); }
 
 CRegion::CRegion(TNativeShape borrowedShape) {
-  if (borrowedShape == nullptr) return;
+  // An empty shape is the empty region.
+  if (borrowedShape == nullptr || borrowedShape->IsEmpty()) return;
   fHolder = new CRegionShape(borrowedShape);
   fState = kShape;
 }
@@ -219,7 +220,8 @@ void CRegion::IntersectRect(const TRect& rect) {
 }
 
 void CRegion::MakeShape() {
-  if (fState != kEmpty && fState != kFull && fState != kRect) return;
+  // The empty region stays empty: a shape of nothing would only hide that.
+  if (fState != kFull && fState != kRect) return;
   const TRect value = fState == kFull ? kUnlimitedRect : fState == kRect ? fRect : kEmptyRect;
   fHolder = CRegionShape::CreateFromRect(value);
   fState = kShape;
@@ -244,6 +246,7 @@ void CRegion::SetShape(CRegionShape* holder) {
   DropHolder();
   fHolder = holder;
   fState = kShape;
+  NormaliseShape();
 }
 
 }  // namespace NSCorvane

@@ -82,6 +82,7 @@ class CRegion {
 
   void UnionRect(const TRect& rect);
   void IntersectRect(const TRect& rect);
+  // States 1 and 2 become a shape of their area; the empty region stays empty.
   void MakeShape();
   void MakeUnique();
   void SetShape(CRegionShape* holder);

@@ -43,22 +43,22 @@ class CTestBitmapFetcher : public NSCorvane::IBitmapFetcher {
 
   NSCorvane::TBitmapID Add(std::unique_ptr<NSCorvane::CVRAMBitmap> bitmap) {
     const NSCorvane::TBitmapID id = NSCorvane::MakeNumberedBitmapID(fNext++);
-    fBitmaps[id.GetIndex()] = std::move(bitmap);
+    fBitmaps[id.GetIndex()] = std::shared_ptr<NSCorvane::CVRAMBitmap>(std::move(bitmap));
     return id;
   }
   std::int32_t ReleaseBitmap(const NSCorvane::TBitmapID& id) override {
     return std::int32_t(fBitmaps.erase(id.GetIndex()));
   }
-  NSCorvane::CABCImage* FetchBitmap(const NSCorvane::TPixelFormat&, const NSCorvane::TBitmapID& id) override {
+  NSCorvane::TImageRef FetchBitmap(const NSCorvane::TPixelFormat&, const NSCorvane::TBitmapID& id) override {
     ++fFetches;
     const auto found = fBitmaps.find(id.GetIndex());
-    return found == fBitmaps.end() ? nullptr : found->second.get();
+    return found == fBitmaps.end() ? nullptr : found->second;
   }
   int fFetches = 0;
 
  private:
   std::int32_t fNext = 7000;
-  std::map<std::int32_t, std::unique_ptr<NSCorvane::CVRAMBitmap>> fBitmaps;
+  std::map<std::int32_t, std::shared_ptr<NSCorvane::CVRAMBitmap>> fBitmaps;
 };
 
 }  // namespace NSGraphicsTest

@@ -154,6 +154,7 @@ TEST(OffscreenDrawing, TheOriginPlacesTheCanvasInViewCoordinates) {
   EXPECT_EQ(offscreen.GetSize(), TSize(10, 10));
   CDrawContext context(&offscreen);
   EXPECT_EQ(context.GetCanvasOrigin(), TPoint(100, 200));
+  EXPECT_EQ(context.GetOffscreen(), &offscreen);
   EXPECT_EQ(context.GetClipBounds(), TRect(100, 200, 110, 210));
   context.FillRect(TRect(0, 0, 102, 203), kGreen);
   EXPECT_EQ(ReadPixel(*bitmap, 1, 2), Word(kGreen));
@@ -177,6 +178,7 @@ TEST(DrawingBracket, ScreenContextsOnlyInsideAndOneBindingPerPlatformContext) {
   {
     CDrawContext context(&tools);
     EXPECT_EQ(context.GetCanvas(), canvas);
+    EXPECT_EQ(context.GetOffscreen(), nullptr);
     EXPECT_EQ(context.GetClipBounds(), TRect(0, 0, 10, 10));
     context.FillRect(TRect(2, 2, 4, 4), kBlue);
   }
@@ -246,7 +248,7 @@ TEST(ThemeDrawing, FocusRingsAndListBoxFramesNeedRoom) {
 }
 
 TEST(Bitmaps, FactoriesLocksAndOwnership) {
-  EXPECT_EQ(CreateBitmap32WithAlpha(0, 0)->GetSize(), (TIntSize{0, 0}));
+  EXPECT_EQ(CreateBitmap32WithAlpha(0, 0)->GetSize(), (TPixelSize{0, 0}));
   EXPECT_EQ(CreateBitmap16(3, 2)->GetInfo().depth, 16);
   EXPECT_EQ(CreateBitmap32(3, 2)->GetInfo().flag, false);
   // A palette reaches the raster library with alpha 255 in every entry.
@@ -284,7 +286,7 @@ TEST(Fonts, OnlyTheSystemKinds) {
     EXPECT_STREQ(e.what(), "invalid system font kind");
   }
   const CViewFontAndTextMeasurer measurer;
-  const TIntSize metrics = measurer.GetFontMetrics(CViewFont(kViewFontKind));
+  const TPixelSize metrics = measurer.GetFontMetrics(CViewFont(kViewFontKind));
   EXPECT_GT(metrics.height, metrics.width);
   EXPECT_GT(measurer.MeasureText(u"Snipora", CViewFont(kViewFontKind)).width, 20);
 }

@@ -111,13 +111,12 @@ TEST(ImageCache, OneImagePerIndexInSharedBuckets) {
   const TBitmapID a = MakeNumberedBitmapID(1);
   const TBitmapID empty;
   EXPECT_EQ(cache.FindImage(a), nullptr);
-  auto first = NSGraphicsTest::MakeSolidBitmap(1, 1, TRGBAColor{});
-  CABCImage* firstImage = first.get();
-  cache.AddImage(std::move(first), a);
-  EXPECT_EQ(cache.FindImage(a), firstImage);
+  const TImageRef first = NSGraphicsTest::MakeSolidBitmap(1, 1, TRGBAColor{});
+  cache.AddImage(first, a);
+  EXPECT_EQ(cache.FindImage(a), first);
   cache.AddImage(NSGraphicsTest::MakeSolidBitmap(2, 2, TRGBAColor{}), a);
   EXPECT_EQ(cache.GetCount(), 1u);
-  EXPECT_EQ(cache.FindImage(a)->GetSize(), (TIntSize{2, 2}));
+  EXPECT_EQ(cache.FindImage(a)->GetSize(), (TPixelSize{2, 2}));
   // Indices of numbered ids have bit 31 set, the empty id's is -1: no
   // bucket is indexed below zero.
   EXPECT_LT(a.GetIndex(), 0);
@@ -152,15 +151,16 @@ class BundleImages : public ::testing::Test {
 
 TEST_F(BundleImages, TheSameBitmapForOneIdUntilReleased) {
   const TBitmapID knob = MakePNGBitmapID("Knob");
-  CABCImage* image = FetchCachedBitmap(fCache, GetPNGImageLib(), fFormat, knob);
+  const TImageRef image = FetchCachedBitmap(fCache, GetPNGImageLib(), fFormat, knob);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->GetSize(), (TIntSize{3, 2}));
+  EXPECT_EQ(image->GetSize(), (TPixelSize{3, 2}));
   EXPECT_EQ(FetchCachedBitmap(fCache, GetPNGImageLib(), fFormat, MakePNGBitmapID("Knob")), image);
   EXPECT_EQ(fCache.GetCount(), 1u);
   EXPECT_EQ(fCache.RemoveImage(knob), 1);
-  CABCImage* again = FetchCachedBitmap(fCache, GetPNGImageLib(), fFormat, knob);
+  const TImageRef again = FetchCachedBitmap(fCache, GetPNGImageLib(), fFormat, knob);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->GetSize(), (TIntSize{3, 2}));
+  EXPECT_NE(again, image);
+  EXPECT_EQ(again->GetSize(), (TPixelSize{3, 2}));
 }
 
 TEST_F(BundleImages, EmptyUnknownOtherAndBrokenIds) {
@@ -186,10 +186,10 @@ TEST_F(BundleImages, EmptyUnknownOtherAndBrokenIds) {
 TEST(BitmapFetcher, EmptyIdsFetchNothing) {
   NSGraphicsTest::CTestBitmapFetcher fetcher;
   EXPECT_EQ(FetchBitmap(TBitmapID()), nullptr);
-  EXPECT_EQ(GetBitmapSize(TBitmapID()), (TIntSize{0, 0}));
+  EXPECT_EQ(GetBitmapSize(TBitmapID()), (TPixelSize{0, 0}));
   EXPECT_EQ(fetcher.fFetches, 0);
   const TBitmapID id = fetcher.Add(NSGraphicsTest::MakeSolidBitmap(4, 5, TRGBAColor{}));
-  EXPECT_EQ(GetBitmapSize(id), (TIntSize{4, 5}));
+  EXPECT_EQ(GetBitmapSize(id), (TPixelSize{4, 5}));
   EXPECT_EQ(fetcher.fFetches, 1);
 }
 

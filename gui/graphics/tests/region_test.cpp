@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace NSCorvane;
@@ -143,7 +144,8 @@ TEST(Region, ShapesAreSharedUntilChanged) {
   EXPECT_NE(second.GetNativeShape(), first.GetNativeShape());
   EXPECT_EQ(first.GetBounds(), TRect(0, 0, 30, 30));
   EXPECT_EQ(second.GetBounds(), TRect(0, 0, 50, 50));
-  first = first;
+  const CRegion& itself = first;
+  first = itself;
   EXPECT_EQ(first.GetBounds(), TRect(0, 0, 30, 30));
   second = first;
   EXPECT_EQ(second.GetNativeShape(), first.GetNativeShape());
@@ -159,6 +161,22 @@ TEST(Region, ABorrowedShapeIsNeverChangedOrReleased) {
   }
   ASSERT_EQ(shellShape.GetRects().size(), 1u);
   EXPECT_EQ(shellShape.GetBounds(), (NSLumShape::TShapeRect{0, 0, 10, 10}));
+}
+
+TEST(Region, EmptyShapesAreTheEmptyRegion) {
+  NSLumShape::CShape nothing;
+  EXPECT_EQ(CRegion(&nothing).GetState(), CRegion::kEmpty);
+  CRegion region;
+  region.MakeShape();
+  EXPECT_EQ(region.GetState(), CRegion::kEmpty);
+  std::unique_ptr<CRegionShape> empty(CRegionShape::CreateFromRect(TRect(4, 4, 4, 9)));
+  region = CRegion(kSquare10);
+  region.SetShape(empty.get());
+  EXPECT_EQ(region.GetState(), CRegion::kEmpty);
+  CRegion rect(kSquare2to5);
+  rect.MakeShape();
+  EXPECT_EQ(rect.GetState(), CRegion::kShape);
+  EXPECT_EQ(rect.GetBounds(), kSquare2to5);
 }
 
 TEST(Region, NativeShapesOfThePlainStates) {
