@@ -129,6 +129,10 @@ void ExportAll(CABCPureSoundFileFormat& format, const NSLumShell::TFileTypeSpec&
       if (!replaceAll) replaceAll = ConfirmReplace(location);
       format.ExportSlice(exporter, i, location, operation);
     }
+  } catch (const NSVorlith::XAbort&) {
+    // Stop or a cancelled replace question ends the whole export quietly,
+    // the MIDI file beside it included.
+    throw;
   } catch (...) {
     ShowExportFailure(kSliceFileFailureAlerts, fileName, true);
   }
