@@ -893,11 +893,6 @@ class CQtShell final : public ILumShell {
                                                                            : kApplicationDeactivated);
           });
         });
-    // The application's menus, in a bar of the shell's own unless one was given;
-    // document windows show it along their top.
-    IMenuBar* ownMenuBar = nullptr;
-    if (fMenuBar == nullptr && LumShell_CreateMenuBar(this, nullptr, nullptr, &ownMenuBar) == kOK)
-      fMenuBar = ownMenuBar;
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
     for (std::size_t i = 0; i < fMessages.size(); ++i) ScheduleMessages();
     if (fQuitting) ScheduleQuitPass();
@@ -911,10 +906,6 @@ class CQtShell final : public ILumShell {
     QObject::disconnect(activation);
     Report([&] { return behavior->OnShutdown(); });
     FlushDeletes();
-    if (ownMenuBar) {
-      if (fMenuBar == ownMenuBar) fMenuBar = nullptr;
-      ownMenuBar->Release();
-    }
     fRunBehavior = nullptr;
     fQuitting = false;
     fMessages.clear();
