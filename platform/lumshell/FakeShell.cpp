@@ -58,6 +58,15 @@ class CFakeCursor final : public ICursor {
   std::int32_t fId;
 };
 
+// The content size as it is now; content and frame coincide here.
+template <class TProperties>
+void ReportContentSize(TProperties& p) {
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
+    p.width = p.frameRight - p.frameLeft;
+    p.height = p.frameBottom - p.frameTop;
+  }
+}
+
 enum class EWindowKind { kModal, kModeless, kDocument };
 
 class CFakeWindow : public IWindow {
@@ -247,6 +256,7 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (!out) return kInvalidArgument;
     *out = fProperties;
+    ReportContentSize(*out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
@@ -281,14 +291,18 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
   TResult GetProperties(TWindowProperties* out) override {
     if (!out) return kInvalidArgument;
     *out = fProperties;
+    ReportContentSize(*out);
     return kOK;
   }
   TResult SetProperties(const TWindowProperties& p) override {
     if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
-    // Content and frame are the same rectangle here; a new content size
-    // keeps the top-left corner.
+    // Content and frame are the same rectangle here. A frame that differs
+    // from the window's wins; else a new content size keeps the top-left corner.
+    const bool frameChanged = p.frameLeft != fProperties.frameLeft || p.frameTop != fProperties.frameTop ||
+                              p.frameRight != fProperties.frameRight ||
+                              p.frameBottom != fProperties.frameBottom;
     fProperties = p;
-    if (p.width > 0) {
+    if (!frameChanged && p.width > 0) {
       fProperties.frameRight = fProperties.frameLeft + p.width;
       fProperties.frameBottom = fProperties.frameTop + p.height;
     }

@@ -444,11 +444,13 @@ TResult ApplyProperties(QWidget* widget, const TProperties& p) {
   widget->setMinimumSize(p.minWidth, p.minHeight);
   widget->setMaximumSize(p.maxWidth > 0 ? p.maxWidth : QWIDGETSIZE_MAX,
                          p.maxHeight > 0 ? p.maxHeight : QWIDGETSIZE_MAX);
-  if (p.width > 0 && p.height > 0) widget->resize(p.width, p.height);
-  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
-    widget->move(p.frameLeft, p.frameTop);
-    if (p.width == 0) widget->resize(p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
-  }
+  // A frame that differs from the window's wins over the content size, which
+  // may be the one read before the frame was changed.
+  const QRect frame(p.frameLeft, p.frameTop, p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop && frame != widget->geometry())
+    widget->setGeometry(frame);
+  else if (p.width > 0 && p.height > 0)
+    widget->resize(p.width, p.height);
   return kOK;
 }
 
@@ -460,10 +462,9 @@ void ReadFrame(const QWidget* widget, TProperties& p) {
   p.frameTop = frame.top();
   p.frameRight = frame.left() + frame.width();
   p.frameBottom = frame.top() + frame.height();
-  if (p.width > 0 && p.height > 0) {
-    p.width = frame.width();
-    p.height = frame.height();
-  }
+  // The content size as it is now; content and frame coincide here.
+  p.width = frame.width();
+  p.height = frame.height();
 }
 
 class CDialogWidget : public QDialog {
@@ -504,7 +505,8 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (out == nullptr) return kInvalidArgument;
     *out = fProperties;
-    if (fShown && fWidget) ReadFrame(fWidget.data(), *out);
+    if (fWidget && (fShown || fProperties.frameRight > fProperties.frameLeft))
+      ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
@@ -590,6 +592,14 @@ class CQtPlainWindow : public CQtWindow {
   CQtPlainWindow() : fWidget(new CTopWidget(this)) {
     fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
     fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+    // The shell's first place for a window: near the main screen's corner,
+    // with no size until the program gives one.
+    const QRect work = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 800, 600);
+    fProperties.windowKind = kWindowKindPlain;
+    fProperties.frameLeft = fProperties.frameRight = work.left() + 20;
+    fProperties.frameTop = fProperties.frameBottom = work.top() + 20;
   }
   ~CQtPlainWindow() override {
     OrphanViews();
@@ -603,7 +613,8 @@ class CQtPlainWindow : public CQtWindow {
   TResult GetPlainProperties(TWindowProperties* out) {
     if (out == nullptr) return kInvalidArgument;
     *out = fProperties;
-    if (fWidget && fWidget->isVisible()) ReadFrame(fWidget.data(), *out);
+    if (fWidget && (fWidget->isVisible() || fProperties.frameRight > fProperties.frameLeft))
+      ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetPlainProperties(const TWindowProperties& p) {
@@ -859,7 +870,7 @@ class CQtShell final : public ILumShell {
           });
         });
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
-    for (std::size_t i = 0; i < fMessages.size(); ++i) ScheduleMessages();
+    for (; fUnscheduledMessages > 0; --fUnscheduledMessages) ScheduleMessages();
     if (fQuitting) ScheduleQuitPass();
     fIdleTimer.start(0);
     QEventLoop loop;
@@ -874,6 +885,7 @@ class CQtShell final : public ILumShell {
     fRunBehavior = nullptr;
     fQuitting = false;
     fMessages.clear();
+    fUnscheduledMessages = 0;
     fRunning = false;
     delete behavior;
     return kOK;
@@ -885,7 +897,11 @@ class CQtShell final : public ILumShell {
   }
   TResult PostMessage(std::int32_t code, void* data) override {
     fMessages.push_back({code, data});
-    if (fRunBehavior) ScheduleMessages();
+    // One delivery per message, in posting order; before Run they wait for it.
+    if (fRunning)
+      ScheduleMessages();
+    else
+      ++fUnscheduledMessages;
     return kOK;
   }
   TResult Quit() override {
@@ -1306,6 +1322,7 @@ class CQtShell final : public ILumShell {
   bool fEnded = false;
   QEventLoop* fMainLoop = nullptr;
   std::deque<std::pair<std::int32_t, void*>> fMessages;
+  std::size_t fUnscheduledMessages = 0;
   IMenuBar* fMenuBar = nullptr;
   QTimer fIdleTimer;
   bool fOverride = false;
