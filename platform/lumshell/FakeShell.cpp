@@ -48,6 +48,15 @@ struct TCallback {
   TCallback& operator=(const TCallback&) = delete;
 };
 
+class CFakeIcon final : public IIcon {
+ public:
+  TResult Release() override {
+    ++NSLumShellFake::GetRecord().iconsReleased;
+    delete this;
+    return kOK;
+  }
+};
+
 class CFakeCursor final : public ICursor {
  public:
   explicit CFakeCursor(std::int32_t id) : fId(id) {}
@@ -589,6 +598,18 @@ class CFakeShell final : public ILumShell {
       ++gRecord.cursorClears;
       gRecord.busyCursorShown = false;
     }
+    return kOK;
+  }
+  TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** out) override {
+    if (!canvas || !out) return kInvalidArgument;
+    gRecord.iconCanvas.assign(canvas, canvas + kIconCanvasBytes);
+    *out = new CFakeIcon();
+    return kOK;
+  }
+  TResult CreateIconFromResource(const char* name, IIcon** out) override {
+    if (!name || !out) return kInvalidArgument;
+    gRecord.iconResourceNames.emplace_back(name);
+    *out = new CFakeIcon();
     return kOK;
   }
   TResult UpdateCursor() override {

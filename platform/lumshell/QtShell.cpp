@@ -12,12 +12,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -722,6 +724,16 @@ void CTopWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
 
+class CQtIcon final : public IIcon {
+ public:
+  explicit CQtIcon(QIcon icon) : fIcon(std::move(icon)) {}
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  QIcon fIcon;
+};
+
 class CQtCursor final : public ICursor {
  public:
   explicit CQtCursor(Qt::CursorShape shape) : fShape(shape) {}
@@ -970,6 +982,24 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
   TResult UpdateCursor() override;
+  TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** outIcon) override {
+    if (canvas == nullptr || outIcon == nullptr) return kInvalidArgument;
+    const QImage image(canvas, kIconCanvasWidth, kIconCanvasHeight, kIconCanvasWidth * 4,
+                       QImage::Format_RGBA8888);
+    // The canvas holds the sizes side by side: 128 at (1, 1), 48 at (132, 1),
+    // 32 at (132, 52), 16 at (132, 87).
+    QIcon icon;
+    const QRect areas[] = {{1, 1, 128, 128}, {132, 1, 48, 48}, {132, 52, 32, 32}, {132, 87, 16, 16}};
+    for (const QRect& area : areas) icon.addPixmap(QPixmap::fromImage(image.copy(area)));
+    *outIcon = new CQtIcon(icon);
+    return kOK;
+  }
+  TResult CreateIconFromResource(const char* name, IIcon** outIcon) override {
+    if (name == nullptr || outIcon == nullptr) return kInvalidArgument;
+    QIcon icon = QIcon::fromTheme(QString::fromUtf8(name));
+    *outIcon = new CQtIcon(icon);
+    return kOK;
+  }
   TResult InvalidateCommandStatus() override {
     // Menus are rebuilt from the application's status on the next pass of the loop.
     ++fCommandStatusGeneration;
