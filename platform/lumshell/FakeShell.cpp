@@ -87,6 +87,7 @@ class CFakeWindow : public IWindow {
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual TIntRect Frame() const = 0;
+  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
   TResult SetFocusChain(IView* const* views, std::int32_t count) override {
     if (count < 0 || (count > 0 && !views)) return kInvalidArgument;
     fFocusChain.assign(views, views + count);
@@ -257,6 +258,9 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
   }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+  }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = this;
@@ -336,6 +340,9 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
   }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+  }
   TBehavior* fBehavior = nullptr;
   TWindowProperties fProperties{};
 };
@@ -371,6 +378,12 @@ extern "C" void OnQuitSignal(int) {
 // The loop's work items: posted messages, posted input, the quit pass.
 struct TTask {
   std::function<void()> run;
+};
+
+class CShellMenuHandler final : public IMenuHandler {
+ public:
+  TResult UpdateMenus(IMenuBar* menuStatus) override;
+  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
 };
 
 struct TCapture {
@@ -419,6 +432,11 @@ class CFakeShell final : public ILumShell {
       TCallback callback;
       result = behavior->OnStart();
     }
+    IMenuBar* menuBar = nullptr;
+    if (result == kOK && LumShell_CreateMenuBar(this, nullptr, &fMenuHandler, &menuBar) == kOK) {
+      fMenuBar = menuBar;
+      Report([&] { return fRunBehavior->SetUpMenus(menuBar); });
+    }
     if (result == kOK) {
       if (fQuitting) Post([this] { QuitPass(); });
       std::int64_t nextIdle = NowMs();
@@ -451,6 +469,8 @@ class CFakeShell final : public ILumShell {
       }
       Report([&] { return behavior->OnShutdown(); });
     }
+    if (menuBar) menuBar->Release();
+    fMenuBar = nullptr;
     if (piped) {
       ::sigaction(SIGINT, &oldInt, nullptr);
       ::sigaction(SIGTERM, &oldTerm, nullptr);
@@ -930,6 +950,8 @@ class CFakeShell final : public ILumShell {
   bool fEnded = false;
   bool fWoken = false;
   std::deque<TTask> fTasks;
+  CShellMenuHandler fMenuHandler;
+  IMenuBar* fMenuBar = nullptr;
   TCapture fCapture;
   CFakeView* fGrab = nullptr;
   std::uint32_t fButtons = 0;
@@ -981,6 +1003,18 @@ TResult CFakeView::Destroy() {
 
 void Closed(CFakeWindow* window) {
   if (gShell) gShell->Closed(window);
+}
+
+TResult CShellMenuHandler::UpdateMenus(IMenuBar* menuStatus) {
+  if (!gShell) return kOK;
+  TCallback callback;
+  CFakeWindow* front = gShell->FrontWindow();
+  return front ? front->BehaviorUpdateMenus(menuStatus) : kOK;
+}
+
+TResult CShellMenuHandler::MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) {
+  if (outHandled) *outHandled = 1;
+  return gShell ? gShell->DispatchCommand(event.commandID, static_cast<std::int64_t>(event.userValue)) : kOK;
 }
 
 template <class TShellObject, class TBehavior, EWindowKind kKind>

@@ -326,6 +326,7 @@ class CQtWindow : public IWindow {
   virtual void BehaviorActivated(bool active) = 0;
   virtual void BehaviorSizeChanged(const QSize& oldSize, const QSize& newSize) = 0;
   virtual void BehaviorMoved(const QPoint& position) = 0;
+  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
   // The window's behaviour, by kind.
   virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
@@ -533,6 +534,9 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
   void BehaviorMoved(const QPoint& p) override {
     if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
   }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+  }
   bool fShown = false;
   TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
@@ -676,6 +680,9 @@ class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
   }
   void BehaviorMoved(const QPoint& p) override {
     if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
   }
 
   TBehavior* fBehavior = nullptr;
@@ -822,6 +829,14 @@ class CEventRouter final : public QObject {
   CQtShell* fShell;
 };
 
+// The application's menu bar asks the front window to update the menus and
+// hands chosen commands to the dispatch of commands.
+class CShellMenuHandler final : public IMenuHandler {
+ public:
+  TResult UpdateMenus(IMenuBar* menuStatus) override;
+  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
+};
+
 class CQtShell final : public ILumShell {
  public:
   CQtShell() : fRouter(this) {
@@ -881,6 +896,9 @@ class CQtShell final : public ILumShell {
                                                                            : kApplicationDeactivated);
           });
         });
+    bool ownMenuBar = false;
+    if (fMenuBar == nullptr && LumShell_CreateMenuBar(this, nullptr, &fMenuHandler, &fMenuBar) == kOK)
+      ownMenuBar = true;
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
     for (; fUnscheduledMessages > 0; --fUnscheduledMessages) ScheduleMessages();
     if (fQuitting) ScheduleQuitPass();
@@ -894,6 +912,10 @@ class CQtShell final : public ILumShell {
     QObject::disconnect(activation);
     Report([&] { return behavior->OnShutdown(); });
     FlushDeletes();
+    if (ownMenuBar && fMenuBar) {
+      fMenuBar->Release();
+      fMenuBar = nullptr;
+    }
     fRunBehavior = nullptr;
     fQuitting = false;
     fMessages.clear();
@@ -1219,6 +1241,7 @@ class CQtShell final : public ILumShell {
     }
     window->fBehavior = behavior;
     fWindows.insert(fWindows.begin(), window);
+    if (fMenuBar && window->Kind() == EWindowKind::kDocument) LumShell_ShowMenuBarInWindow(fMenuBar, window);
     window->fWidget->show();
     window->fWidget->raise();
     window->fWidget->activateWindow();
@@ -1354,6 +1377,7 @@ class CQtShell final : public ILumShell {
   std::deque<std::pair<std::int32_t, void*>> fMessages;
   std::size_t fUnscheduledMessages = 0;
   IMenuBar* fMenuBar = nullptr;
+  CShellMenuHandler fMenuHandler;
   QTimer fIdleTimer;
   bool fOverride = false;
   bool fInTick = false;
@@ -1874,6 +1898,19 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
 }
 
 bool RouteKeyToCapture(QKeyEvent* event) { return gShell && gShell->RouteKeyToCapture(event); }
+
+TResult CShellMenuHandler::UpdateMenus(IMenuBar* menuStatus) {
+  if (gShell == nullptr) return kOK;
+  CCallback callback;
+  for (CQtWindow* window : gShell->fWindows)
+    if (!window->IsClosed()) return window->BehaviorUpdateMenus(menuStatus);
+  return kOK;
+}
+
+TResult CShellMenuHandler::MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) {
+  if (outHandled) *outHandled = 1;
+  return gShell ? gShell->DispatchCommand(event.commandID, static_cast<std::int64_t>(event.userValue)) : kOK;
+}
 
 void FlushDeletesSoon() {
   if (gShell && gShell->HasPendingDeletes())
