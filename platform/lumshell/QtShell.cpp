@@ -395,9 +395,14 @@ class CQtWindow : public IWindow {
   void ForgetView(CQtView* view) {
     if (fFocused == view) fFocused = nullptr;
   }
+  // Views the program still holds outlive the window and its root view.
   void OrphanViews() {
-    if (fRoot)
-      for (CQtView* child : fRoot->fChildren) child->Orphan();
+    if (!fRoot) return;
+    for (CQtView* child : fRoot->fChildren) {
+      child->fParent = nullptr;
+      child->Orphan();
+    }
+    fRoot->fChildren.clear();
   }
 
   std::unique_ptr<CQtView> fRoot;
