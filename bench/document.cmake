@@ -4,7 +4,7 @@
 if(SNIPORA_BENCH)
   add_executable(document_open_tool ${CMAKE_CURRENT_SOURCE_DIR}/document_open_tool.cpp)
   target_link_libraries(document_open_tool PRIVATE
-    snipora_document snipora_corvane_sound lum_shell_fake lum_audioport snipora_app_core)
+    snipora_document snipora_document_soundfiles snipora_corvane_sound lum_shell_fake lum_audioport snipora_app_core)
 endif()
 snipora_bench(document_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/document_bench.cpp

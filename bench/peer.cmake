@@ -5,6 +5,7 @@ if(SNIPORA_BENCH)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SNIPORA_PEER_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
   add_executable(snipora_bench_tool ${CMAKE_CURRENT_LIST_DIR}/tools/snipora_bench_tool.cpp)
+  snipora_gcc12_string_warnings_off(${CMAKE_CURRENT_LIST_DIR}/tools/snipora_bench_tool.cpp)
   target_link_libraries(snipora_bench_tool PRIVATE
     snipora_document_soundfiles snipora_engine_slicefiles lum_shell_fake snipora_app_core)
   add_executable(sndfile_read_tool ${CMAKE_CURRENT_LIST_DIR}/tools/sndfile_read_tool.cpp)

@@ -1,10 +1,13 @@
 // Reading and writing a 60-second stereo 24-bit WAVE and AIFF file through our
 // libraries and through libsndfile, all in memory so that only the container
-// and sample work is timed. At the end the times are printed as ratios
-// (ours / libsndfile; below 1 means ours is faster).
+// and sample work is timed. The benchmarks run repeatedly in random
+// interleaving (unless the command line says otherwise); at the end each
+// pair's medians and quartiles are printed with the speed ratio, libsndfile's
+// median time over ours (above 1 means ours is faster).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -272,25 +275,51 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        fTimes[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
   }
   void PrintRatios() const {
-    std::printf("\nours / libsndfile (real time):\n");
+    std::printf("\nmedian ms [quartiles], speed ratio libsndfile / ours (real time):\n");
     for (const char* what : {"WaveRead", "AiffRead", "WaveWrite", "AiffWrite"}) {
       const auto ours = fTimes.find(std::string("Ours") + what);
       const auto theirs = fTimes.find(std::string("Sndfile") + what);
-      if (ours != fTimes.end() && theirs != fTimes.end() && theirs->second > 0)
-        std::printf("  %-10s %.2f\n", what, ours->second / theirs->second);
+      if (ours == fTimes.end() || theirs == fTimes.end()) continue;
+      const double a = Quantile(ours->second, 0.5);
+      const double b = Quantile(theirs->second, 0.5);
+      std::printf("  %-10s ours %6.2f [%6.2f-%6.2f]  libsndfile %6.2f [%6.2f-%6.2f]  ratio %.2fx\n", what, a,
+                  Quantile(ours->second, 0.25), Quantile(ours->second, 0.75), b,
+                  Quantile(theirs->second, 0.25), Quantile(theirs->second, 0.75), b / a);
     }
   }
 
  private:
-  std::map<std::string, double> fTimes;
+  static double Quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t lo = size_t(at);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+  }
+
+  std::map<std::string, std::vector<double>> fTimes;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repeated and interleaved by default, so that both sides meet the same
+  // machine load.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions = false;
+  for (char* a : args) repetitions = repetitions || std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+  static char kRepetitions[] = "--benchmark_repetitions=15";
+  static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+  if (!repetitions) {
+    args.push_back(kRepetitions);
+    args.push_back(kInterleaving);
+  }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CRatioReporter reporter;

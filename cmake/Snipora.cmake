@@ -74,3 +74,16 @@ function(snipora_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# snipora_gcc12_string_warnings_off(<source>...): GCC 12 at -O3 reports
+# writes, reads and overlaps inside the standard library's string and vector
+# code that cannot happen (false -Wstringop-overflow, -Wstringop-overread and
+# -Wrestrict, from its inlining). The sources where they arise get those
+# three off, for that compiler only.
+function(snipora_gcc12_string_warnings_off)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    set_property(SOURCE ${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS
+      -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+  endif()
+endfunction()

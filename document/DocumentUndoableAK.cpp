@@ -250,7 +250,7 @@ void TogglePreview(CSniporaDocument& document) {
     return;
   }
   if (!EnsureLoopLength(document))
-    throw NSVorlith::XSilentAbort("cannot turn on preview without a loop length");
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("cannot turn on preview without a loop length");
   TDocumentParameters p = Parameters(document);
   p.SetPreview(true);
   CommitParameters(document, p, 4022);

@@ -118,33 +118,39 @@ TSamplerVoice& CSniporaSampler::TakeNextVoice() {
   return fVoices[fLastVoice];
 }
 
-float CSniporaSampler::ComputeVoiceGain(const TSamplerVoice& voice, bool record) {
-  float k = 1.0f;
-  if (IsCompressorEnabled()) {
-    const float t = static_cast<float>(GetCompressorThreshold()) * 0.00390625f + 0.01f;
-    const float r = static_cast<float>(GetCompressorRatio()) / 127.0f;
-    k = 1.0f / (2.0f * std::max(t, voice.fCompressorEnvelope) * r + (1.0f - r) + 0.001f);
-  }
-  if (record) {
-    // The audio thread never waits for the meter: a busy meter skips
-    // this block's reading.
-    NSCorvane::CMutexTryLock lock(fMeterMutex);
-    if (lock.IsLocked()) {
-      fMinCompressorGain = std::min(fMinCompressorGain, k);
-      fMaxCompressorGain = std::max(fMaxCompressorGain, k);
-    }
-  }
-  return (fGain.load(kRelaxed) * 0.001f) * (voice.fLevel * k) * kPlainGain;
+float CSniporaSampler::ComputeCompressorGain(const TSamplerVoice& voice) const {
+  if (!IsCompressorEnabled()) return 1.0f;
+  const float t = static_cast<float>(GetCompressorThreshold()) * 0.00390625f + 0.01f;
+  const float r = static_cast<float>(GetCompressorRatio()) / 127.0f;
+  return 1.0f / (2.0f * std::max(t, voice.fCompressorEnvelope) * r + (1.0f - r) + 0.001f);
 }
 
-void CSniporaSampler::InitSliceVoice(TSamplerVoice& voice, const TSliceEvent& event, bool record) {
+float CSniporaSampler::ComputeVoiceGain(const TSamplerVoice& voice, float compressorGain) const {
+  return (fGain.load(kRelaxed) * 0.001f) * (voice.fLevel * compressorGain) * kPlainGain;
+}
+
+void CSniporaSampler::RecordCompressorGain(float compressorGain) {
+  // The audio thread never waits for the meter: a busy meter skips this
+  // block's reading.
+  NSCorvane::CMutexTryLock lock(fMeterMutex);
+  if (lock.IsLocked()) {
+    fMinCompressorGain = std::min(fMinCompressorGain, compressorGain);
+    fMaxCompressorGain = std::max(fMaxCompressorGain, compressorGain);
+  }
+}
+
+void CSniporaSampler::InitVoice(TSamplerVoice& voice, uint32_t kind, int32_t position) const {
   voice = TSamplerVoice();
-  voice.fKind = TSamplerVoice::kKindSlice;
-  voice.fPosition = event.fStart;
+  voice.fKind = kind;
+  voice.fPosition = position;
   voice.fPhase = 0;
   const float sampleRate =
       fWaveSample ? static_cast<float>(fWaveSample->GetSampleRate()) : static_cast<float>(fOutputRate);
   voice.fStepRatio = sampleRate / static_cast<float>(fOutputRate);
+}
+
+float CSniporaSampler::InitSliceVoice(TSamplerVoice& voice, const TSliceEvent& event) const {
+  InitVoice(voice, TSamplerVoice::kKindSlice, event.fStart);
   const bool envelope = IsEnvelopeEnabled();
   if (envelope && GetEnvelopeAttack() > 0) {
     voice.fState = TSamplerVoice::kAttack;
@@ -172,7 +178,9 @@ void CSniporaSampler::InitSliceVoice(TSamplerVoice& voice, const TSliceEvent& ev
     voice.fCompressorState = 2;
     voice.fCompressorEnvelope = 1.0f;
   }
-  voice.fGain = ComputeVoiceGain(voice, record);
+  const float compressorGain = ComputeCompressorGain(voice);
+  voice.fGain = ComputeVoiceGain(voice, compressorGain);
+  return compressorGain;
 }
 
 void CSniporaSampler::StartSliceVoice(const TSliceEvent& event) {
@@ -182,19 +190,14 @@ void CSniporaSampler::StartSliceVoice(const TSliceEvent& event) {
     voice = TSamplerVoice();
     return;
   }
-  InitSliceVoice(voice, event, true);
+  RecordCompressorGain(InitSliceVoice(voice, event));
 }
 
 void CSniporaSampler::StartEventVoice(const TSliceEvent& event) {
   TSamplerVoice& voice = TakeNextVoice();
   voice = TSamplerVoice();
   if (event.fEnd <= event.fStart) return;
-  voice.fKind = TSamplerVoice::kKindPlain;
-  voice.fPosition = event.fStart;
-  voice.fPhase = 0;
-  const float sampleRate =
-      fWaveSample ? static_cast<float>(fWaveSample->GetSampleRate()) : static_cast<float>(fOutputRate);
-  voice.fStepRatio = sampleRate / static_cast<float>(fOutputRate);
+  InitVoice(voice, TSamplerVoice::kKindPlain, event.fStart);
   voice.fDirection = TSamplerVoice::kPlayOnce;
   voice.fLoopStart = event.fStart;
   voice.fLoopEnd = event.fEnd;
@@ -222,9 +225,7 @@ void CSniporaSampler::StartLoopingVoice(int32_t frame) {
   TSamplerVoice& voice = TakeNextVoice();
   voice = TSamplerVoice();
   if (!fWaveSample || fWaveSample->GetFrameCount() <= 0) return;
-  voice.fKind = TSamplerVoice::kKindPlain;
-  voice.fPosition = frame;
-  voice.fStepRatio = static_cast<float>(fWaveSample->GetSampleRate()) / static_cast<float>(fOutputRate);
+  InitVoice(voice, TSamplerVoice::kKindPlain, frame);
   voice.fDirection = TSamplerVoice::kLoop;
   ReadLoopRange(frame, voice.fLoopStart, voice.fLoopEnd);
   voice.fState = TSamplerVoice::kSustain;
@@ -314,71 +315,47 @@ void CSniporaSampler::RenderSliceVoice(TSamplerVoice& voice, const TBlock& block
     voice.fState = TSamplerVoice::kSustain;
   }
 
-  const float target = ComputeVoiceGain(voice, true);
+  const float compressorGain = ComputeCompressorGain(voice);
+  RecordCompressorGain(compressorGain);
+  const float target = ComputeVoiceGain(voice, compressorGain);
   float slope = (target - voice.fGain) * 0.015625f;
   if (!(ramp > slope)) ramp = 0.0f;
 
   const bool stereo = fWaveSample && fWaveSample->IsStereo();
-  const int32_t total = step * kBlockFrames + voice.fPhase;
-  const int32_t n = total >> 14;
-  const int32_t phaseAtStart = voice.fPhase;
-
   int32_t position = voice.fPosition;
   uint32_t direction = voice.fDirection;
   float fade = voice.fFade;
   float tailGain = voice.fTailGain;
   bool inTail = voice.fInTail;
-  float* sl = fScratchLeft.get();
-  float* sr = fScratchRight.get();
-  auto readFrames = [&](int32_t from, int32_t count) {
-    for (int32_t k = from; k < from + count; ++k) {
-      const float weight = fade * tailGain;
-      const float l = ReadFrame(position, 1);
-      sl[k] = l * weight;
-      sr[k] = (stereo ? ReadFrame(position, 2) : l) * weight;
-      if (inTail) {
-        fade = std::max(1e-6f, fade - voice.fFadeStep);
-        if (direction == TSamplerVoice::kTailForward)
-          tailGain += voice.fTailGainStep;
-        else if (direction == TSamplerVoice::kTailBackward)
-          tailGain -= voice.fTailGainStep;
-      }
-      if (direction == TSamplerVoice::kTailBackward) {
-        --position;
+  auto readFrame = [&](int32_t k) {
+    LoadScratchFrame(k, position, fade * tailGain, stereo);
+    if (inTail) {
+      fade = std::max(1e-6f, fade - voice.fFadeStep);
+      if (direction == TSamplerVoice::kTailForward)
+        tailGain += voice.fTailGainStep;
+      else if (direction == TSamplerVoice::kTailBackward)
+        tailGain -= voice.fTailGainStep;
+    }
+    if (direction == TSamplerVoice::kTailBackward) {
+      --position;
+      direction = voice.fLoopStart < position ? TSamplerVoice::kTailBackward : TSamplerVoice::kTailForward;
+    } else {
+      ++position;
+      if (position >= voice.fLoopEnd) {
+        inTail = true;
+        position = voice.fLoopEnd - 1;
         direction = voice.fLoopStart < position ? TSamplerVoice::kTailBackward : TSamplerVoice::kTailForward;
-      } else {
-        ++position;
-        if (position >= voice.fLoopEnd) {
-          inTail = true;
-          position = voice.fLoopEnd - 1;
-          direction =
-              voice.fLoopStart < position ? TSamplerVoice::kTailBackward : TSamplerVoice::kTailForward;
-        }
       }
     }
   };
-  readFrames(0, n);
-  voice.fPosition = position;
-  voice.fDirection = direction;
-  voice.fFade = fade;
-  voice.fTailGain = tailGain;
-  voice.fInTail = inTail;
-  readFrames(n, kReadAhead);
-
-  voice.fPhase = total & 0x3fff;
-  float gain = voice.fGain;
-  for (int k = 0; k < kBlockFrames; ++k) {
-    AddInterpolatedFrame(block, k, phaseAtStart + k * step, gain);
-    if (ramp > 0.0f && ramp > slope) {
-      gain += ramp;
-      if (gain >= target) {
-        gain = target;
-        ramp = slope = 0.0f;
-      }
-    } else
-      gain += slope;
-  }
-  voice.fGain = gain;
+  auto commit = [&] {
+    voice.fPosition = position;
+    voice.fDirection = direction;
+    voice.fFade = fade;
+    voice.fTailGain = tailGain;
+    voice.fInTail = inTail;
+  };
+  MixVoice(voice, block, step, readFrame, commit, target, ramp, slope);
 }
 
 void CSniporaSampler::RenderPlainVoice(TSamplerVoice& voice, const TBlock& block) {
@@ -396,45 +373,62 @@ void CSniporaSampler::RenderPlainVoice(TSamplerVoice& voice, const TBlock& block
   if (looping) ReadLoopRange(voice.fPosition, voice.fLoopStart, voice.fLoopEnd);
 
   const bool stereo = fWaveSample && fWaveSample->IsStereo();
+  int32_t position = voice.fPosition;
+  uint32_t state = voice.fState;
+  auto readFrame = [&](int32_t k) {
+    if (state == TSamplerVoice::kSilent) {
+      fScratchLeft[k] = fScratchRight[k] = 0.0f;
+      return;
+    }
+    LoadScratchFrame(k, position, 1.0f, stereo);
+    ++position;
+    if (position >= voice.fLoopEnd) {
+      if (looping)
+        position = voice.fLoopStart;
+      else
+        state = TSamplerVoice::kSilent;
+    }
+  };
+  auto commit = [&] {
+    voice.fPosition = position;
+    voice.fState = state;
+  };
+  // A plain voice has no attack: its gain only follows the slope.
+  MixVoice(voice, block, step, readFrame, commit, 0.0f, 0.0f, slope);
+}
+
+template <typename TReadFrame, typename TCommit>
+void CSniporaSampler::MixVoice(TSamplerVoice& voice, const TBlock& block, int32_t step, TReadFrame readFrame,
+                               TCommit commit, float target, float ramp, float slope) {
   const int32_t total = step * kBlockFrames + voice.fPhase;
   const int32_t n = total >> 14;
   const int32_t phaseAtStart = voice.fPhase;
-  int32_t position = voice.fPosition;
-  uint32_t state = voice.fState;
-  float* sl = fScratchLeft.get();
-  float* sr = fScratchRight.get();
-  auto readFrames = [&](int32_t from, int32_t count) {
-    for (int32_t k = from; k < from + count; ++k) {
-      if (state == TSamplerVoice::kSilent) {
-        sl[k] = sr[k] = 0.0f;
-        continue;
-      }
-      const float l = ReadFrame(position, 1);
-      sl[k] = l;
-      sr[k] = stereo ? ReadFrame(position, 2) : l;
-      ++position;
-      if (position >= voice.fLoopEnd) {
-        if (looping)
-          position = voice.fLoopStart;
-        else
-          state = TSamplerVoice::kSilent;
-      }
-    }
-  };
-  readFrames(0, n);
-  const int32_t storedPosition = position;
-  const uint32_t storedState = state;
-  readFrames(n, kReadAhead);
-  voice.fPosition = storedPosition;
-  voice.fState = storedState;
+  for (int32_t k = 0; k < n; ++k) readFrame(k);
+  commit();
+  // The interpolation reads past the block's last frame; those frames are
+  // read again by the next block.
+  for (int32_t k = n; k < n + kReadAhead; ++k) readFrame(k);
   voice.fPhase = total & 0x3fff;
 
   float gain = voice.fGain;
   for (int k = 0; k < kBlockFrames; ++k) {
     AddInterpolatedFrame(block, k, phaseAtStart + k * step, gain);
-    gain += slope;
+    if (ramp > 0.0f && ramp > slope) {
+      gain += ramp;
+      if (gain >= target) {
+        gain = target;
+        ramp = slope = 0.0f;
+      }
+    } else
+      gain += slope;
   }
   voice.fGain = gain;
+}
+
+void CSniporaSampler::LoadScratchFrame(int32_t k, int32_t position, float weight, bool stereo) {
+  const float l = ReadFrame(position, 1);
+  fScratchLeft[k] = l * weight;
+  fScratchRight[k] = (stereo ? ReadFrame(position, 2) : l) * weight;
 }
 
 // Scratch index 0 holds the frame at the voice position at block start, so
@@ -468,7 +462,7 @@ float CSniporaSampler::ReadAndResetMinCompressorGain() {
 int32_t CSniporaSampler::EstimateSliceVoiceLength(const TSliceEvent& event) const {
   if (event.fEnd <= event.fStart) return 1;
   TSamplerVoice voice;
-  const_cast<CSniporaSampler*>(this)->InitSliceVoice(voice, event, false);
+  InitSliceVoice(voice, event);
   const int32_t step = ComputeSliceStep(voice);
   float length =
       (voice.fFade / voice.fFadeStep + static_cast<float>(std::max(0, event.fTailEnd - event.fStart))) /

@@ -124,11 +124,23 @@ class CSniporaSampler {
   static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
 
   TSamplerVoice& TakeNextVoice();
-  void InitSliceVoice(TSamplerVoice& voice, const TSliceEvent& event, bool record);
-  float ComputeVoiceGain(const TSamplerVoice& voice, bool record);
+  void InitVoice(TSamplerVoice& voice, uint32_t kind, int32_t position) const;
+  // Answers the compressor gain the voice's gain holds, for the meter.
+  float InitSliceVoice(TSamplerVoice& voice, const TSliceEvent& event) const;
+  float ComputeCompressorGain(const TSamplerVoice& voice) const;
+  float ComputeVoiceGain(const TSamplerVoice& voice, float compressorGain) const;
+  void RecordCompressorGain(float compressorGain);
   int32_t ComputeSliceStep(const TSamplerVoice& voice) const;
   void RenderSliceVoice(TSamplerVoice& voice, const TBlock& block);
   void RenderPlainVoice(TSamplerVoice& voice, const TBlock& block);
+  // The block both kinds of voice share: readFrame(k) fills scratch frame k
+  // and steps the voice's cursor, commit() keeps the cursor where the block
+  // ends, then the look-ahead is read and the block mixed at the gain, which
+  // rises by ramp up to target while ramp is above slope, else by slope.
+  template <typename TReadFrame, typename TCommit>
+  void MixVoice(TSamplerVoice& voice, const TBlock& block, int32_t step, TReadFrame readFrame, TCommit commit,
+                float target, float ramp, float slope);
+  void LoadScratchFrame(int32_t k, int32_t position, float weight, bool stereo);
   void ReadLoopRange(int32_t position, int32_t& loopStart, int32_t& loopEnd) const;
   void AddInterpolatedFrame(const TBlock& block, int k, int32_t f, float gain) const;
   float ReadFrame(int32_t frame, int32_t channel) const;

@@ -206,6 +206,8 @@ class CSniporaSequencer {
   void TakeCommand();
   void ScheduleBlock();
   void Trigger();
+  // A loop whose event list has emptied plays out its voice and stops.
+  void EndLoopWithoutEvents();
 
   CABCWaveSample* fWaveSample;
   const CSliceSequence* fSliceSequence = nullptr;

@@ -69,6 +69,8 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
   const int32_t frameCount = sample.GetFrameCount();
   const bool stereo = sample.IsStereo();
 
+  // The detector's state in plain locals, so that the frame loop keeps it in
+  // registers; only an onset (rare) leaves the loop's arithmetic.
   int16_t env = 100;
   int16_t floorLevel = 100;
   int16_t peak = 0;
@@ -79,72 +81,74 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
   int16_t holdStep = 200;
   int16_t holdCounter = 0;
   int16_t peakIndex = 0;
-  CSlice pending;
+  int32_t pendingPosition = 0;
   int32_t addedAtZero = 0;
 
-  auto finishPending = [&] {
-    pending.fStrength = ComputeStrength(peak, onsetFloor);
-    AddSlice(pending);
-    if (pending.fPosition == 0) ++addedAtZero;
+  // The onset floor goes in as a copy: what the strength makes of a floor of
+  // 0 is never needed again, and no address of the loop's state escapes.
+  auto finishPending = [this, &addedAtZero](int32_t position, int16_t strengthPeak, int16_t floorOfOnset) {
+    AddSlice(CSlice(position, ComputeStrength(strengthPeak, floorOfOnset)));
+    if (position == 0) ++addedAtZero;
   };
 
   const size_t bufferFrames = static_cast<size_t>(std::min(kReadBlockFrames, std::max(frameCount, 0)));
-  std::vector<int16_t> left(bufferFrames);
+  std::vector<int16_t> mixed(bufferFrames);
   std::vector<int16_t> right(stereo ? bufferFrames : 0);
-  int32_t blockStart = 0;
 
-  for (int32_t i = 0; i < frameCount; ++i) {
-    if (i % kReadBlockFrames == 0) {
-      (*progress).SetProgress(NSCorvane::MulDiv(i, 1000, frameCount));
-      if (i > 0 && (*progress).IsStopRequested()) {
-        SettleFirstSlice(addedAtZero);
-        (*progress).ShowStoppedAlert();
-        return;
-      }
-      const int32_t count = std::min(kReadBlockFrames, frameCount - i);
-      sample.Get16BitFrames(i, count, left.data(), 1);
-      if (stereo) sample.Get16BitFrames(i, count, right.data(), 2);
-      blockStart = i;
+  for (int32_t blockStart = 0; blockStart < frameCount; blockStart += kReadBlockFrames) {
+    (*progress).SetProgress(NSCorvane::MulDiv(blockStart, 1000, frameCount));
+    if (blockStart > 0 && (*progress).IsStopRequested()) {
+      SettleFirstSlice(addedAtZero);
+      (*progress).ShowStoppedAlert();
+      return;
     }
-    const int32_t at = i - blockStart;
-    const int16_t x =
-        stereo ? static_cast<int16_t>((static_cast<int32_t>(left[at]) + right[at]) / 2) : left[at];
-    // The rise is taken in 32 bits and saturated: on loud material a
-    // 16-bit difference wraps to a small or negative value and the onset
-    // would be missed.
-    const int32_t rise = std::abs(2 * static_cast<int32_t>(x) - prev);
-    const int16_t e = static_cast<int16_t>(std::min(rise, 32767));
+    const int32_t count = std::min(kReadBlockFrames, frameCount - blockStart);
+    int16_t* x = mixed.data();
+    sample.Get16BitFrames(blockStart, count, x, 1);
+    if (stereo) {
+      sample.Get16BitFrames(blockStart, count, right.data(), 2);
+      const int16_t* r = right.data();
+      for (int32_t at = 0; at < count; ++at)
+        x[at] = static_cast<int16_t>((static_cast<int32_t>(x[at]) + r[at]) / 2);
+    }
 
-    if (holding) {
-      if (peak < e) {
-        peakIndex = holdCounter;
-        peak = e;
-      }
-      ++holdCounter;
-      if (holdCounter == holdLength) {
-        if (peakIndex <= holdCounter - holdStep) {
-          env = floorLevel = peak;
-          holdLength = 300;
-          holdStep = 200;
-          holding = false;
-        } else {
+    for (int32_t at = 0; at < count; ++at) {
+      const int16_t value = x[at];
+      // The rise is taken in 32 bits and saturated: on loud material a
+      // 16-bit difference wraps to a small or negative value and the onset
+      // would be missed.
+      const int32_t rise = std::abs(2 * static_cast<int32_t>(value) - prev);
+      const int16_t e = static_cast<int16_t>(std::min(rise, 32767));
+      prev = value;
+
+      if (holding) {
+        if (peak < e) {
+          peakIndex = holdCounter;
+          peak = e;
+        }
+        ++holdCounter;
+        if (holdCounter != holdLength) continue;
+        if (peakIndex > holdCounter - holdStep) {
           holdLength = static_cast<int16_t>(holdCounter + holdStep);
           holdStep = static_cast<int16_t>(holdStep >> 1);
+          continue;
         }
+        env = floorLevel = peak;
+        holdLength = 300;
+        holdStep = 200;
+        holding = false;
+        // Not a continue: the frame that ends a hold is already followed by
+        // the envelope, and can itself be an onset.
       }
-    }
-    // Not an else: the frame that ends a hold is already followed by the
-    // envelope, and can itself be an onset.
-    if (!holding) {
       if (env >= e) {
         env = static_cast<int16_t>(((static_cast<int32_t>(env) * 32552) >> 15) + 1);
-        floorLevel = std::min(floorLevel, env);
+        if (env < floorLevel) floorLevel = env;
       } else if (floorLevel >= (e >> 2)) {
         env = e;
       } else {
-        const int32_t cut = FindCut(sample, i);
-        finishPending();
-        pending = CSlice(cut, 0);
+        const int32_t cut = FindCut(sample, blockStart + at);
+        finishPending(pendingPosition, peak, onsetFloor);
+        pendingPosition = cut;
         onsetFloor = floorLevel;
         peak = e;
         peakIndex = 0;
@@ -152,9 +156,8 @@ void CSliceSequence::Analyze(IAnalysisProgress& progressSink) {
         holding = true;
       }
     }
-    prev = x;
   }
-  finishPending();
+  finishPending(pendingPosition, peak, onsetFloor);
   SettleFirstSlice(addedAtZero);
   (*progress).Finish();
 }

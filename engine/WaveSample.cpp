@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <int Bits>
@@ -51,12 +55,81 @@ typename TFormat<Bits>::TValue FromFloat(float x) {
   return static_cast<typename F::TValue>(static_cast<int32_t>(y));
 }
 
-// Truncation toward zero without undefined behaviour for huge or NaN values.
-int32_t TruncateToInt(float x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 2147483647.0f) return 2147483647;
-  if (x <= -2147483648.0f) return static_cast<int32_t>(-2147483647 - 1);
-  return static_cast<int32_t>(x);
+// Truncation toward zero without undefined behaviour for huge or NaN values
+// (NaN gives 0, the ends of the range their nearest value). Without
+// branches, so that the loops over whole blocks become vector code.
+inline int32_t TruncateToInt(float x) {
+  const bool number = x == x;
+  const bool high = x >= 2147483647.0f;
+  // The largest float below 2^31, and -2^31.
+  const float held = std::min(std::max(number ? x : 0.0f, -2147483648.0f), 2147483520.0f);
+  const int32_t v = static_cast<int32_t>(held);
+  return high ? 2147483647 : v;
+}
+
+#if defined(__SSE2__)
+// TruncateToInt of four floats.
+inline __m128i TruncateToInt4(__m128 x) {
+  const __m128i t = _mm_and_si128(_mm_cvttps_epi32(x), _mm_castps_si128(_mm_cmpord_ps(x, x)));
+  const __m128i high = _mm_castps_si128(_mm_cmpge_ps(x, _mm_set1_ps(2147483648.0f)));
+  return _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)));
+}
+
+// The 16-bit values of From24Float<16> of four floats, in the low 16 bits
+// of each lane, sign-extended, so that packing them cannot saturate.
+inline __m128i From24Float16x4(__m128 x) {
+  const __m128i v = _mm_srai_epi32(TruncateToInt4(x), 8);
+  return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+#endif
+
+// The number of leading frames (a multiple of four) that the vector code
+// converted; the scalar loops do the rest.
+template <int Bits>
+int32_t From24FloatRun(const float* src, int32_t count, typename TFormat<Bits>::TValue* dest) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i += 8) {
+    const __m128 a = _mm_loadu_ps(src + i);
+    const __m128 b = _mm_loadu_ps(src + i + 4);
+    if constexpr (Bits == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                       _mm_packs_epi32(From24Float16x4(a), From24Float16x4(b)));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), TruncateToInt4(a));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i + 4), TruncateToInt4(b));
+    }
+  }
+#endif
+  return i;
+}
+
+template <int Bits>
+int32_t From24FloatPairs(const float* src, int32_t count, typename TFormat<Bits>::TValue* left,
+                         typename TFormat<Bits>::TValue* right) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= count; i += 4) {
+    const __m128 a = _mm_loadu_ps(src + 2 * i);      // l0 r0 l1 r1
+    const __m128 b = _mm_loadu_ps(src + 2 * i + 4);  // l2 r2 l3 r3
+    if constexpr (Bits == 16) {
+      __m128i v = _mm_packs_epi32(From24Float16x4(a), From24Float16x4(b));  // l0 r0 l1 r1 l2 r2 l3 r3
+      v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // l0 l1 l2 l3 r0 r1 r2 r3
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(left + i), v);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(right + i), _mm_srli_si128(v, 8));
+    } else {
+      const __m128 ta = _mm_castsi128_ps(TruncateToInt4(a));
+      const __m128 tb = _mm_castsi128_ps(TruncateToInt4(b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(left + i),
+                       _mm_castps_si128(_mm_shuffle_ps(ta, tb, _MM_SHUFFLE(2, 0, 2, 0))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(right + i),
+                       _mm_castps_si128(_mm_shuffle_ps(ta, tb, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+  }
+#endif
+  return i;
 }
 
 template <int Bits>
@@ -178,10 +251,14 @@ const CWaveSamplePreview* CABCWaveSample::CreatePreview() {
 }
 
 template <int Bits>
-CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo)
+CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
+                                             bool cleared)
     : CABCWaveSample(sampleRateHz, frameCount, Bits, stereo),
-      fLeft(new TValue[static_cast<size_t>(fFrameCount)]()),
-      fRight(stereo ? new TValue[static_cast<size_t>(fFrameCount)]() : nullptr) {}
+      fLeft(cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
+                    : new TValue[static_cast<size_t>(fFrameCount)]),
+      fRight(!stereo   ? nullptr
+             : cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
+                       : new TValue[static_cast<size_t>(fFrameCount)]) {}
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(const CIntegerWaveSample& other)
@@ -271,7 +348,9 @@ void CIntegerWaveSample<Bits>::Get24BitFloatFrames(int32_t first, int32_t count,
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitFloatFrames(int32_t first, int32_t count, const float* src,
                                                    int32_t channel) {
-  ConvertRun(src, count, Channel(channel) + first, From24Float<Bits>);
+  TValue* dest = Channel(channel) + first;
+  const int32_t done = From24FloatRun<Bits>(src, count, dest);
+  ConvertRun(src + done, count - done, dest + done, From24Float<Bits>);
 }
 
 template <int Bits>
@@ -323,7 +402,9 @@ void CIntegerWaveSample<Bits>::Get24BitFloatStereoFrames(int32_t first, int32_t 
 
 template <int Bits>
 void CIntegerWaveSample<Bits>::Set24BitFloatStereoFrames(int32_t first, int32_t count, const float* src) {
-  SplitPairs(src, count, fLeft.get() + first, fRight.get() + first, From24Float<Bits>);
+  const int32_t done = From24FloatPairs<Bits>(src, count, fLeft.get() + first, fRight.get() + first);
+  SplitPairs(src + 2 * done, count - done, fLeft.get() + first + done, fRight.get() + first + done,
+             From24Float<Bits>);
 }
 
 template <int Bits>
@@ -362,6 +443,12 @@ template class CIntegerWaveSample<24>;
 CABCWaveSample* CreateWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, uint32_t bitDepth) {
   if (bitDepth == 8 || bitDepth == 16) return new C16BitWaveSample(sampleRateHz, frameCount, stereo);
   return new C24BitWaveSample(sampleRateHz, frameCount, stereo);
+}
+
+CABCWaveSample* CreateWaveSampleToFill(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
+                                       uint32_t bitDepth) {
+  if (bitDepth == 8 || bitDepth == 16) return new C16BitWaveSample(sampleRateHz, frameCount, stereo, false);
+  return new C24BitWaveSample(sampleRateHz, frameCount, stereo, false);
 }
 
 CABCWaveSample* CloneWaveSample(const CABCWaveSample* sample) {

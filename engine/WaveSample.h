@@ -134,7 +134,8 @@ class CIntegerWaveSample : public CABCWaveSample {
   int32_t FindQuietPointNear(int32_t frame) const override;
 
  protected:
-  CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo);
+  // cleared false: the frames hold no values until the caller writes them.
+  CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, bool cleared);
   CIntegerWaveSample(const CIntegerWaveSample& other);
 
   const TValue* Channel(int32_t channel) const { return channel == 1 ? fLeft.get() : fRight.get(); }
@@ -146,20 +147,24 @@ class CIntegerWaveSample : public CABCWaveSample {
 
 class C16BitWaveSample final : public CIntegerWaveSample<16> {
  public:
-  C16BitWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo)
-      : CIntegerWaveSample<16>(sampleRateHz, frameCount, stereo) {}
+  C16BitWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, bool cleared = true)
+      : CIntegerWaveSample<16>(sampleRateHz, frameCount, stereo, cleared) {}
   C16BitWaveSample(const C16BitWaveSample& other) = default;
 };
 
 class C24BitWaveSample final : public CIntegerWaveSample<24> {
  public:
-  C24BitWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo)
-      : CIntegerWaveSample<24>(sampleRateHz, frameCount, stereo) {}
+  C24BitWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, bool cleared = true)
+      : CIntegerWaveSample<24>(sampleRateHz, frameCount, stereo, cleared) {}
   C24BitWaveSample(const C24BitWaveSample& other) = default;
 };
 
 // Bit depth 8 or 16 makes a 16-bit sample, anything else a 24-bit one. The
 // caller owns the result.
 CABCWaveSample* CreateWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo, uint32_t bitDepth);
+// The same without clearing the frames, for a reader that writes every frame
+// before anything reads one (and deletes the sample when it cannot).
+CABCWaveSample* CreateWaveSampleToFill(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
+                                       uint32_t bitDepth);
 // A deep copy of the same class, or null for null or an unknown class.
 CABCWaveSample* CloneWaveSample(const CABCWaveSample* sample);

@@ -130,8 +130,8 @@ if [ $fuzz -eq 1 ]; then
     done
   fi
 
-  logs="$fuzz_build/fuzz-logs"
-  rm -rf "$logs"
+  # One folder per run, so that runs on other targets may go side by side.
+  logs="$fuzz_build/fuzz-logs/$(date +%Y%m%d-%H%M%S)-$$"
   mkdir -p "$logs"
   if [ -n "$campaign_seconds$fuzz_runs" ]; then
     # A campaign: each target grows its own kept corpus; findings stay until

@@ -4,6 +4,7 @@
 //   snipora_bench_tool make-wave|make-aiff|make-qlp2 SECONDS BITS OUT
 //   snipora_bench_tool read FILE      a WAVE or AIFF file into a wave sample
 //   snipora_bench_tool analyze FILE   that, then the transient analysis
+//   snipora_bench_tool slices FILE    the same, printing each slice found
 //   snipora_bench_tool decode FILE    a QLP2 file's VELQ data into a sample
 #include <cstdint>
 #include <cstdio>
@@ -123,11 +124,14 @@ int Run(int argc, char** argv) {
     const std::unique_ptr<CABCWaveSample> sample = ReadSoundFile(argv[2]);
     return sample->GetFrameCount() > 0 ? 0 : 1;
   }
-  if (command == "analyze" && argc == 3) {
+  if ((command == "analyze" || command == "slices") && argc == 3) {
     const std::unique_ptr<CABCWaveSample> sample = ReadSoundFile(argv[2]);
     CSliceSequence slices(sample.get());
     CSilentProgress progress;
     slices.AnalyzeAndRecalculate(progress);
+    if (command == "slices")
+      for (auto it = slices.Begin(); it != slices.End(); ++it)
+        std::printf("%d %d\n", it->GetPosition(), it->GetStrength());
     return slices.GetSliceCount() > 0 ? 0 : 1;
   }
   if (command == "decode" && argc == 3) {

@@ -153,6 +153,10 @@ void CAKPFileFormat::Export(CExporter& exporter, const NSLumStoreSupport::TFileL
       if (!replaceAll) replaceAll = ConfirmReplace(location);
       wave.ExportSliceWithRootKey(exporter, k, location, operation, static_cast<std::uint8_t>(36 + k));
     }
+  } catch (const NSVorlith::XAbort&) {
+    // Stop or a cancelled replace question ends the whole export quietly,
+    // the MIDI file beside it included.
+    throw;
   } catch (...) {
     ShowExportFailure(kAKPSampleFailureAlerts, fileName, true);
   }

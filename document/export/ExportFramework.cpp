@@ -102,9 +102,11 @@ std::vector<std::int32_t> GetSampleRatesForExportKind(const TFileTypeSpec& kind)
 
 TUTF16String MakeNumberedName(const TUTF16String& base, std::int32_t index, std::int32_t maxLength) {
   const std::int64_t number = std::clamp<std::int64_t>(std::int64_t{index} + 1, 1, 99999);
-  TUTF16String suffix = u" " + NSCorvane::PadLeft(NSTextPackageUtils::FormatLocalizedInt64(
-                                                      number, NSTextPackageUtils::kUseGroupingSeparators),
-                                                  3, u'0');
+  // Appended rather than prepended: GCC 12 at -O3 warns falsely (-Wrestrict)
+  // about the insert that `u" " + string` makes.
+  TUTF16String suffix(u" ");
+  suffix += NSCorvane::PadLeft(
+      NSTextPackageUtils::FormatLocalizedInt64(number, NSTextPackageUtils::kUseGroupingSeparators), 3, u'0');
   if (maxLength / 2 <= static_cast<std::int32_t>(suffix.size())) suffix.erase(0, 1);
   const std::int32_t room = std::max<std::int32_t>(0, maxLength - static_cast<std::int32_t>(suffix.size()));
   return base.substr(0, static_cast<std::size_t>(room)) + suffix;

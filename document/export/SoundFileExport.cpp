@@ -46,6 +46,30 @@ struct TWaveLibrary {
 
 constexpr std::int32_t kBlockFrames = 1024;
 
+// The library's writer with the tempo chunk, whose buffer is freed once the
+// writer is open, also when opening fails.
+template <class TLibrary>
+std::unique_ptr<typename TLibrary::TSoundWriter, void (*)(typename TLibrary::TSoundWriter*)> OpenWriter(
+    typename TLibrary::TByteWriter& bytes, const typename TLibrary::TFormat& record, std::int32_t tempo) {
+  const NSTempoMap::CTempoMap map(tempo, static_cast<std::uint32_t>(record.sampleRate));
+  typename TLibrary::TChunk chunk{};
+  TLibrary::CreateChunk(map, chunk);
+  std::int32_t result = 991;
+  std::unique_ptr<typename TLibrary::TSoundWriter, void (*)(typename TLibrary::TSoundWriter*)> writer(
+      nullptr, [](typename TLibrary::TSoundWriter* w) {
+        if (w != nullptr) w->Release();
+      });
+  try {
+    writer.reset(TLibrary::Get().OpenWriter(&bytes, &record, &chunk, &result));
+  } catch (...) {
+    TLibrary::FreeChunk(chunk);
+    throw;
+  }
+  TLibrary::FreeChunk(chunk);
+  TLibrary::ThrowIfError(result);
+  return writer;
+}
+
 template <class TLibrary>
 void WriteSliceData(const CABCExportFileFormat& format, CExporter& exporter, std::int32_t index,
                     NSCorvane::CMedia& medium, CSniporaLengthyOperation& operation, std::uint8_t rootKey) {
@@ -71,23 +95,8 @@ void WriteSliceData(const CABCExportFileFormat& format, CExporter& exporter, std
   record.rootKey = rootKey == kDefaultRootKey ? 60 : rootKey;
   record.highKey = 127;
 
-  const NSTempoMap::CTempoMap map(exporter.GetTempo(), sample->GetSampleRate());
-  typename TLibrary::TChunk chunk{};
-  TLibrary::CreateChunk(map, chunk);
   typename TLibrary::TByteWriter bytes(&medium);
-  std::int32_t result = 991;
-  const auto release = [](typename TLibrary::TSoundWriter* writer) {
-    if (writer != nullptr) writer->Release();
-  };
-  std::unique_ptr<typename TLibrary::TSoundWriter, decltype(release)> writer(nullptr, release);
-  try {
-    writer.reset(TLibrary::Get().OpenWriter(&bytes, &record, &chunk, &result));
-  } catch (...) {
-    TLibrary::FreeChunk(chunk);
-    throw;
-  }
-  TLibrary::FreeChunk(chunk);
-  TLibrary::ThrowIfError(result);
+  const auto writer = OpenWriter<TLibrary>(bytes, record, exporter.GetTempo());
 
   std::vector<float> buffer(static_cast<std::size_t>(kBlockFrames) * (stereo ? 2 : 1));
   for (std::int32_t done = 0; done < frames; done += kBlockFrames) {
@@ -120,12 +129,21 @@ void ExportAll(CABCPureSoundFileFormat& format, const NSLumShell::TFileTypeSpec&
       if (!replaceAll) replaceAll = ConfirmReplace(location);
       format.ExportSlice(exporter, i, location, operation);
     }
+  } catch (const NSVorlith::XAbort&) {
+    // Stop or a cancelled replace question ends the whole export quietly,
+    // the MIDI file beside it included.
+    throw;
   } catch (...) {
     ShowExportFailure(kSliceFileFailureAlerts, fileName, true);
   }
 }
 
 }  // namespace
+
+TWaveWriterRef OpenWaveWriter(NSLumWaveUtils::CCMediaByteWriter& bytes,
+                              const NSLumWave::TFormatRecord& record, std::int32_t tempoMilliBpm) {
+  return OpenWriter<TWaveLibrary>(bytes, record, tempoMilliBpm);
+}
 
 void WriteAiffSliceData(const CABCExportFileFormat& format, CExporter& exporter, std::int32_t index,
                         NSCorvane::CMedia& medium, CSniporaLengthyOperation& operation) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "document/export/ExportFramework.h"
+#include "foundation/corvane/sound/LumWaveUtils.h"
 
 namespace NSCorvane {
 class CMedia;
@@ -45,5 +47,11 @@ void WriteAiffSliceData(const CABCExportFileFormat& format, CExporter& exporter,
 void WriteWavSliceData(const CABCExportFileFormat& format, CExporter& exporter, std::int32_t index,
                        NSCorvane::CMedia& medium, CSniporaLengthyOperation& operation,
                        std::uint8_t rootKey = kDefaultRootKey);
+
+// A WAVE writer over the bytes, with the tempo chunk of the tempo at the
+// record's rate; released when the reference goes.
+using TWaveWriterRef = std::unique_ptr<NSLumWave::ISoundWriter, void (*)(NSLumWave::ISoundWriter*)>;
+TWaveWriterRef OpenWaveWriter(NSLumWaveUtils::CCMediaByteWriter& bytes,
+                              const NSLumWave::TFormatRecord& record, std::int32_t tempoMilliBpm);
 
 }  // namespace NSSnipora

@@ -79,31 +79,38 @@ void CSoundFontFileFormat::Export(CExporter& exporter, const NSLumStoreSupport::
                                   .SetException(NSVorlith::XOutOfItems("nothing to export")));
   const std::string name8 = NSTextPackageUtils::UTF16ToApplicationEncoding(target.GetName(), '_');
   WriteExportedFile(target, GetSoundFontFileType().macFileType, [&](NSCorvane::CMedia& medium) {
-    NSCorvane::CSoundFontFileWriter top(medium);
-    const NSCorvane::TIFFChunkInfo riff = top.OpenRIFF(NSCorvane::kSoundFontBankType);
-    NSCorvane::CSoundFontSampleParamList zones;
-    {
-      NSCorvane::CSoundFontFileWriter bank(top, riff);
-      bank.WriteInfoList(TruncateString(name8, 255), "", "", "", "", "Created by Snipora");
-      const NSCorvane::TIFFChunkInfo sdta = bank.BeginList(NSCorvane::kSoundFontSampleDataListType);
-      {
-        NSCorvane::CIFFWriter2 sampleData(bank, sdta);
-        const NSCorvane::TIFFChunkInfo smpl = sampleData.BeginChunk(NSCorvane::kSoundFontSampleChunkID);
-        {
-          std::unique_ptr<NSCorvane::CPartialMedia> window = sampleData.CreateChunkMedia(smpl);
-          for (std::int32_t i = 0; i < count; ++i) {
-            const std::unique_ptr<CABCWaveSample> sample(exporter.RenderSample(i));
-            WriteSoundFontSample(*sample, *window, name8, zones, i, operation, 1);
-            if (sample->IsStereo()) WriteSoundFontSample(*sample, *window, name8, zones, i, operation, 2);
-          }
-        }
-        sampleData.EndChunk(smpl, sampleData.GetMedia().GetSize() - smpl.GetStartPosition() - 8);
-      }
-      bank.EndChunk(sdta, bank.GetMedia().GetSize() - sdta.GetStartPosition() - 12);
-      bank.WritePresetData(TruncateString(name8, 20), zones);
-    }
-    top.EndChunk(riff, medium.GetSize() - riff.GetStartPosition() - 12);
+    WriteSoundFontBank(
+        medium, name8, count, [&](std::int32_t index) { return exporter.RenderSample(index); }, operation);
   });
+}
+
+void WriteSoundFontBank(NSCorvane::CMedia& medium, const std::string& fileName8, std::int32_t count,
+                        const std::function<CABCWaveSample*(std::int32_t)>& render,
+                        CSniporaLengthyOperation& operation) {
+  NSCorvane::CSoundFontFileWriter top(medium);
+  const NSCorvane::TIFFChunkInfo riff = top.OpenRIFF(NSCorvane::kSoundFontBankType);
+  NSCorvane::CSoundFontSampleParamList zones;
+  {
+    NSCorvane::CSoundFontFileWriter bank(top, riff);
+    bank.WriteInfoList(TruncateString(fileName8, 255), "", "", "", "", "Created by Snipora");
+    const NSCorvane::TIFFChunkInfo sdta = bank.BeginList(NSCorvane::kSoundFontSampleDataListType);
+    {
+      NSCorvane::CIFFWriter2 sampleData(bank, sdta);
+      const NSCorvane::TIFFChunkInfo smpl = sampleData.BeginChunk(NSCorvane::kSoundFontSampleChunkID);
+      {
+        std::unique_ptr<NSCorvane::CPartialMedia> window = sampleData.CreateChunkMedia(smpl);
+        for (std::int32_t i = 0; i < count; ++i) {
+          const std::unique_ptr<CABCWaveSample> sample(render(i));
+          WriteSoundFontSample(*sample, *window, fileName8, zones, i, operation, 1);
+          if (sample->IsStereo()) WriteSoundFontSample(*sample, *window, fileName8, zones, i, operation, 2);
+        }
+      }
+      sampleData.EndChunk(smpl, sampleData.GetMedia().GetSize() - smpl.GetStartPosition() - 8);
+    }
+    bank.EndChunk(sdta, bank.GetMedia().GetSize() - sdta.GetStartPosition() - 12);
+    bank.WritePresetData(TruncateString(fileName8, 20), zones);
+  }
+  top.EndChunk(riff, medium.GetSize() - riff.GetStartPosition() - 12);
 }
 
 }  // namespace NSSnipora

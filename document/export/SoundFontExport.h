@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/export/ExportFramework.h"
@@ -32,6 +33,12 @@ class CSoundFontFileFormat final : public CABCExportFileFormat {
 void WriteSoundFontSample(const CABCWaveSample& sample, NSCorvane::CMedia& medium,
                           const std::string& fileName8, NSCorvane::CSoundFontSampleParamList& zones,
                           std::int32_t index, CSniporaLengthyOperation& operation, std::int32_t channel);
+
+// The whole bank into the medium: count samples, each made by render (and
+// owned by the caller of render's result).
+void WriteSoundFontBank(NSCorvane::CMedia& medium, const std::string& fileName8, std::int32_t count,
+                        const std::function<CABCWaveSample*(std::int32_t)>& render,
+                        CSniporaLengthyOperation& operation);
 
 // At most maxBytes bytes of the text.
 std::string TruncateString(const std::string& text, std::size_t maxBytes);

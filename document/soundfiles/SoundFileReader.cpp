@@ -114,7 +114,7 @@ CABCWaveSample* ReadLibraryFile(CMedia& media, CSniporaLengthyOperation* operati
   const bool stereo = format.channels == 2;
   const std::uint32_t bits = format.bitsPerSample == 8 || format.bitsPerSample == 16 ? 16 : 24;
   std::unique_ptr<CABCWaveSample> sample(
-      CreateWaveSample(static_cast<std::uint32_t>(format.sampleRate), frames, stereo, bits));
+      CreateWaveSampleToFill(static_cast<std::uint32_t>(format.sampleRate), frames, stereo, bits));
 
   constexpr std::int32_t kBlock = 2048;
   std::vector<float> buffer(static_cast<std::size_t>(format.channels) * kBlock);

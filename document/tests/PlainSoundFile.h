@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document/soundfiles/SoundFileReader.h"
 #include "engine/WaveSample.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/sound/LumWaveUtils.h"
@@ -41,36 +42,22 @@ inline std::unique_ptr<NSCorvane::COwnedMemoryMedia> MakeWaveFile(const std::vec
   return media;
 }
 
-// The sample of a plain sound file, as the open path reads it before it makes
-// the document.
+// The sample of a plain sound file as the open path hands it to a new
+// document: read by the sound-file reader, held at 24 bits.
 inline std::unique_ptr<CABCWaveSample> ReadPlainSoundFile(NSCorvane::CMedia& media) {
-  NSLumWave::TFormatRecord format{};
-  NSLumWave::TChunkLocator locator{};
-  NSLumWaveUtils::CCMediaByteReader bytes(&media);
-  NSLumWave::TResult result = NSLumWave::kResultSuccess;
-  NSLumWave::ISoundReader* reader =
-      NSLumWaveUtils::GetLumWave().OpenReader(&bytes, media.GetSize(), &format, &locator, &result);
-  if (result != NSLumWave::kResultSuccess || reader == nullptr) throw std::runtime_error("cannot read WAVE");
-  const bool stereo = format.channels == 2;
-  std::unique_ptr<CABCWaveSample> sample(
-      CreateWaveSample(static_cast<uint32_t>(format.sampleRate), format.frameCount, stereo, 24));
-  std::vector<float> block(static_cast<size_t>(NSLumWave::kMaxReadFrames) * format.channels);
-  std::vector<int32_t> left(NSLumWave::kMaxReadFrames), right(NSLumWave::kMaxReadFrames);
-  for (int32_t at = 0; at < format.frameCount; at += NSLumWave::kMaxReadFrames) {
-    const int32_t n = std::min(NSLumWave::kMaxReadFrames, format.frameCount - at);
-    reader->ReadFrames(at, block.data(), n);
-    // The library hands whole 24-bit units as floats; rounding keeps them.
-    auto whole = [](float v) { return static_cast<int32_t>(v + (v >= 0.0f ? 0.5f : -0.5f)); };
-    for (int32_t i = 0; i < n; ++i) {
-      left[size_t(i)] = whole(block[size_t(i) * format.channels]);
-      if (stereo) right[size_t(i)] = whole(block[size_t(i) * 2 + 1]);
-    }
-    sample->Set24BitFrames(at, n, left.data(), 1);
-    if (stereo) sample->Set24BitFrames(at, n, right.data(), 2);
+  NSSnipora::CSoundFileReader reader(media);
+  std::unique_ptr<CABCWaveSample> sample(reader.ReadWaveSample(nullptr));
+  if (sample->GetBitDepth() == 24) return sample;
+  const int32_t frames = sample->GetFrameCount();
+  std::unique_ptr<CABCWaveSample> wide(
+      CreateWaveSample(sample->GetSampleRate(), frames, sample->IsStereo(), 24));
+  std::vector<int32_t> channel(static_cast<size_t>(frames));
+  for (int32_t c = 1; c <= (sample->IsStereo() ? 2 : 1); ++c) {
+    sample->Get24BitFrames(0, frames, channel.data(), c);
+    wide->Set24BitFrames(0, frames, channel.data(), c);
   }
-  reader->Release();
-  sample->SetLoop(1, 0, static_cast<uint32_t>(format.frameCount));
-  return sample;
+  wide->SetLoop(sample->GetLoopMode(), sample->GetLoopStart(), sample->GetLoopEnd());
+  return wide;
 }
 
 }  // namespace NSDocumentTesting

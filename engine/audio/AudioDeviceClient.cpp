@@ -103,19 +103,22 @@ bool Equal(const TUTF16String& a, const TUTF16String& b) {
 ILumAudioPort2* GetAudioPortLibrary() {
   if (gLibrary) return gLibrary;
   ILumAudioPort2* root = nullptr;
+  bool opened = false;
   try {
     int options = 0;
     TResult result = kResultSuccess;
     root = LumAudioPort_Create("ILumAudioPort2", &options, &result);
-    if (result != kResultSuccess || !root) throw std::runtime_error("audio library");
+    opened = result == kResultSuccess && root;
   } catch (...) {
+  }
+  if (!opened) {
     if (root) root->Release();
     if (!gFatalAlertShown) {
       gFatalAlertShown = true;
       NSCorvane::DisplayFatalAlert("Application", "Failed to open AudioCard support library",
                                    "Application can not run");
     }
-    throw NSVorlith::XAbort("Failed to open AudioCard support library");
+    NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("Failed to open AudioCard support library");
   }
   gLibrary = root;
   return gLibrary;
@@ -280,7 +283,8 @@ const NSCorvane::TVersion& SettingsVersion() {
 
 TDriverSettings::TDriverSettings(NSCorvane::CMedia& media) : TDriverSettings() {
   NSCorvane::TVersion version(media);
-  if (version.GetMajor() != SettingsVersion().GetMajor()) throw NSVorlith::XFormatViolation("");
+  if (version.GetMajor() != SettingsVersion().GetMajor())
+    NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("");
   fBlock.bufferSize = media.ReadBigEndian32();
   fBlock.clockSourceIndex = media.ReadBigEndian32();
   fBlock.sampleRate = media.ReadBigEndian32();

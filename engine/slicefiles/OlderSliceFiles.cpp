@@ -38,13 +38,6 @@ uint32_t BigEndian32(const uint8_t* b) {
   return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
 }
 
-// A failure with a message and no target-object type.
-template <typename TException>
-[[noreturn]] void RaisePlain(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(TException(message)));
-}
-
 // Big-endian fields of an application record; a field past the bytes that
 // were read is a format violation, so no count in a record reaches past it.
 class CRecordReader {
@@ -227,7 +220,7 @@ void CheckSnpLoop(TSoundFormatInfo& format) {
 void ReportOrStop(CQLP2DecompressCallback& callback, int64_t frames) {
   const auto done =
       static_cast<uint32_t>(std::clamp<int64_t>(frames, 0, std::numeric_limits<int32_t>::max()));
-  if (callback.ReportProgress(done)) throw NSVorlith::XAbort("callback cancelled");
+  if (callback.ReportProgress(done)) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("callback cancelled");
 }
 
 }  // namespace
@@ -370,14 +363,15 @@ TSnpApplicationRecord ReadSnpApplicationRecord(CMedia& media) {
   uint32_t signature = 0;
   std::vector<uint8_t> data;
   if (!ReadAiffApplicationChunk(reader, kSnpRecordLimit, signature, data))
-    RaisePlain<XFormatViolation>("couldn't read Snipora chunk");
-  if (signature != kSnpSignature) RaisePlain<XFormatViolation>("bad Snipora chunk signature");
+    NSVorlith::RaiseWithMessage<XFormatViolation>("couldn't read Snipora chunk");
+  if (signature != kSnpSignature)
+    NSVorlith::RaiseWithMessage<XFormatViolation>("bad Snipora chunk signature");
   CRecordReader r(data);
   TSnpApplicationRecord record;
-  if (r.U32() != kSnpMagic) RaisePlain<XFormatViolation>("bad Snipora chunk magic");
+  if (r.U32() != kSnpMagic) NSVorlith::RaiseWithMessage<XFormatViolation>("bad Snipora chunk magic");
   record.fMajorVersion = r.U8();
   record.fMinorVersion = r.U8();
-  if (record.fMajorVersion != 1) RaisePlain<XUnsupportedFormat>("bad Snipora chunk version");
+  if (record.fMajorVersion != 1) NSVorlith::RaiseWithMessage<XUnsupportedFormat>("bad Snipora chunk version");
   record.fNumerator = r.U8();
   record.fDenominator = r.U8();
   const uint8_t barsLow = r.U8();

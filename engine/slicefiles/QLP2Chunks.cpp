@@ -215,7 +215,8 @@ CQLP2SampleDataChunk::CQLP2SampleDataChunk(CMedia& media, CABCWaveSample& sample
   int32_t remaining = sample.GetFrameCount();
   int32_t done = 0;
   while (remaining > 0) {
-    if (callback.ReportProgress(static_cast<uint32_t>(done))) throw NSVorlith::XAbort("stopped by callback");
+    if (callback.ReportProgress(static_cast<uint32_t>(done)))
+      NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("stopped by callback");
     const int32_t n = std::min(kBlockFrames, remaining);
     if (stereo) {
       decoder.DecompressStereo(n, out16.get(), out32.get());

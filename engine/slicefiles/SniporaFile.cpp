@@ -240,8 +240,9 @@ CABCWaveSample* ReadQLP2SampleData(CMedia& media, CQLP2DecompressCallback& callb
   // per word: a longer sample could only run out of data. Refusing it here
   // keeps a damaged header from allocating what the file cannot fill.
   const int64_t samples = int64_t{info.fFrameCount} * info.fChannels;
-  if (samples > data->GetSize() / 4 * 32) throw NSVorlith::NSVorlithDetails::XStdDomainError("bad format");
-  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(
+  if (samples > data->GetSize() / 4 * 32)
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdDomainError>("bad format");
+  std::unique_ptr<CABCWaveSample> sample(CreateWaveSampleToFill(
       info.fSampleRateHz, static_cast<int32_t>(info.fFrameCount), info.fChannels == 2, info.fBitDepth));
   sample->SetLoop(2, info.fLoopStart, info.fLoopEnd);
   CQLP2SampleDataChunk decode(*data, *sample, callback);

@@ -51,7 +51,9 @@ COptimizedVELQDecompressor::COptimizedVELQDecompressor() {
   }
 }
 
-void COptimizedVELQDecompressor::FillBuffer() { throw NSVorlith::XOutOfItems("VELQ decompressor underflow"); }
+void COptimizedVELQDecompressor::FillBuffer() {
+  NSVorlith::RaiseWithMessage<NSVorlith::XOutOfItems>("VELQ decompressor underflow");
+}
 
 void COptimizedVELQDecompressor::DecompressMono(int32_t count, int16_t* out16, int32_t* out32) {
   if (out16)
@@ -228,7 +230,7 @@ COptimizedVELQDecompressorFromMedia::COptimizedVELQDecompressorFromMedia(NSCorva
 void COptimizedVELQDecompressorFromMedia::FillBuffer() {
   const int64_t remaining = fMedia.GetSize() - fMedia.GetPosition();
   const int64_t words = std::min<int64_t>(remaining / 4, kBufferWords);
-  if (words <= 0) throw NSVorlith::NSVorlithDetails::XStdDomainError("bad format");
+  if (words <= 0) NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdDomainError>("bad format");
   auto* bytes = reinterpret_cast<uint8_t*>(fBuffer.get());
   fMedia.Read(words * 4, bytes);
   for (int64_t i = 0; i < words; ++i) {

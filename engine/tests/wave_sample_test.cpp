@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,38 @@ TEST(WaveSample, StereoPairsInterleave) {
   s->Get24BitStereoFrames(0, 2, out);
   EXPECT_EQ(out[1], -256);
   EXPECT_EQ(out[2], 512);
+}
+
+// Block writes of 24-bit floats take the same values as frame by frame, for
+// every run length and the values at and past the ends of the range.
+TEST(WaveSample, BlockWritesOf24BitFloatsMatchSingleFrames) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> values = {0.0f,          -0.0f,         1.5f,           -1.5f,          255.9f, -256.1f,
+                               8388607.0f,    -8388608.0f,   8388608.0f,     -8388609.0f,    1e10f,  -1e10f,
+                               2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, nan,    inf,
+                               -inf,          12345678.0f,   -9999999.0f};
+  for (int i = 0; i < 19; ++i) values.push_back(static_cast<float>(i * 977 - 9000) * 256.0f + 17.25f);
+  const auto frames = static_cast<int32_t>(values.size() / 2);
+  for (uint32_t bits : {16u, 24u}) {
+    SCOPED_TRACE(bits);
+    for (int32_t count = 0; count <= frames; ++count) {
+      std::unique_ptr<CABCWaveSample> block(CreateWaveSample(44100, frames + 1, true, bits));
+      std::unique_ptr<CABCWaveSample> single(CreateWaveSample(44100, frames + 1, true, bits));
+      block->Set24BitFloatStereoFrames(1, count, values.data());
+      block->Set24BitFloatFrames(0, 2 * count <= frames ? 2 * count : frames, values.data(), 1);
+      for (int32_t f = 0; f < count; ++f) {
+        single->Set24BitFloatFrame(1 + f, values[2 * static_cast<size_t>(f)], 1);
+        single->Set24BitFloatFrame(1 + f, values[2 * static_cast<size_t>(f) + 1], 2);
+      }
+      for (int32_t f = 0; f < (2 * count <= frames ? 2 * count : frames); ++f)
+        single->Set24BitFloatFrame(f, values[static_cast<size_t>(f)], 1);
+      for (int32_t f = 0; f <= frames; ++f)
+        for (int32_t channel : {1, 2})
+          ASSERT_EQ(block->Get24BitFrame(f, channel), single->Get24BitFrame(f, channel))
+              << count << " " << f << " " << channel;
+    }
+  }
 }
 
 TEST(WaveSample, PreviewWindowsOverlap) {

@@ -76,6 +76,13 @@ std::uint32_t CommitExceptionBuilder(const CExceptionBuilder& builder);
 // Commits the builder and throws the class of the resulting body.
 [[noreturn]] void RaiseException(const CExceptionBuilder& builder);
 
+// Raises TException with the message and no more in its body, through the
+// builder like every other failure.
+template <typename TException>
+[[noreturn]] void RaiseWithMessage(const char* message) {
+  RaiseException(CExceptionBuilder(TExceptionBody()).SetException(TException(message)));
+}
+
 // ---- Inspecting a caught exception.
 
 class CExceptionBodyRef {

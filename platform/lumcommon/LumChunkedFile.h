@@ -83,7 +83,10 @@ typename TLib::TResult WalkChunks(typename TLib::IByteReader* bytes, int64_t byt
   return TLib::kSuccess;
 }
 
-// Delivers frames from the sample block that starts at dataOffset.
+// Delivers frames from the sample block that starts at dataOffset. The
+// frames are read from the bytes in pieces of about a megabyte, however few
+// each call asks for, so that reading a file costs a read of the file per
+// piece rather than per call.
 template <class TLib>
 class CFrameReader final : public TLib::ISoundReader {
  public:
@@ -104,19 +107,48 @@ class CFrameReader final : public TLib::ISoundReader {
       return TLib::kInvalidArgument;
     if (count == 0) return TLib::kSuccess;
     const int64_t length = int64_t(count) * fFrameBytes;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return TLib::kOutOfMemory;
+    const int64_t offset = firstFrame * fFrameBytes;
+    if (offset < fBufferStart || offset + length > fBufferStart + fBufferLength) {
+      const TResult r = Fill(offset, length);
+      if (r != TLib::kSuccess) return r;
     }
-    const TResult r = fBytes->Read(fDataOffset + firstFrame * fFrameBytes, length, fBuffer.data());
-    if (r != TLib::kSuccess) return r;
-    NSLumSampleCodec::DecodeSamples(fLayout, fBuffer.data(), size_t(count) * size_t(fChannels), destination);
+    NSLumSampleCodec::DecodeSamples(fLayout, fBuffer.data() + (offset - fBufferStart),
+                                    size_t(count) * size_t(fChannels), destination);
     return TLib::kSuccess;
   }
   void Release() override { delete this; }
 
  private:
+  static constexpr int64_t kPieceBytes = int64_t{1} << 20;
+
+  // Reads the piece from offset (into the sample block) that holds at least
+  // length bytes. When the longer read fails, what was asked for alone is
+  // read, so that a failure is the one the call itself meets.
+  TResult Fill(int64_t offset, int64_t length) {
+    fBufferLength = 0;
+    const int64_t piece = std::max(length, kPieceBytes / fFrameBytes * fFrameBytes);
+    int64_t size = std::min(piece, fFrameCount * fFrameBytes - offset);
+    try {
+      if (fBuffer.size() < size_t(size)) fBuffer.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+      size = length;
+      try {
+        fBuffer.resize(size_t(size));
+      } catch (const std::bad_alloc&) {
+        return TLib::kOutOfMemory;
+      }
+    }
+    TResult r = fBytes->Read(fDataOffset + offset, size, fBuffer.data());
+    if (r != TLib::kSuccess && size > length) {
+      size = length;
+      r = fBytes->Read(fDataOffset + offset, size, fBuffer.data());
+    }
+    if (r != TLib::kSuccess) return r;
+    fBufferStart = offset;
+    fBufferLength = size;
+    return TLib::kSuccess;
+  }
+
   typename TLib::IByteReader* fBytes;
   int64_t fDataOffset;
   int64_t fFrameCount;
@@ -124,6 +156,8 @@ class CFrameReader final : public TLib::ISoundReader {
   NSLumSampleCodec::TSampleLayout fLayout;
   int32_t fFrameBytes;
   std::vector<uint8_t> fBuffer;
+  int64_t fBufferStart = 0;
+  int64_t fBufferLength = 0;
 };
 
 // A header under construction, in the file's byte order.

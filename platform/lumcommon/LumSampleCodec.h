@@ -183,17 +183,31 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
   }
   if (layout.encoding == EEncoding::kSignedInt && width == 3) {
     // The sample goes to the top of a 32-bit word; the arithmetic shift
-    // brings the sign down with it.
-    if (layout.bigEndian) {
-      for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = src + 3 * i;
-        dst[i] = float(int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)) >> 8);
+    // brings the sign down with it. Every sample but the last is loaded as
+    // four bytes (its three and the next one's first), which stays inside
+    // the samples.
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (layout.bigEndian) {
+        for (; i + 1 < count; ++i) {
+          uint32_t word;
+          std::memcpy(&word, src + 3 * i, 4);
+          dst[i] = float(int32_t(__builtin_bswap32(word)) >> 8);
+        }
+      } else {
+        for (; i + 1 < count; ++i) {
+          uint32_t word;
+          std::memcpy(&word, src + 3 * i, 4);
+          dst[i] = float(int32_t(word << 8) >> 8);
+        }
       }
-    } else {
-      for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = src + 3 * i;
-        dst[i] = float(int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8);
-      }
+    }
+    for (; i < count; ++i) {
+      const uint8_t* p = src + 3 * i;
+      dst[i] =
+          layout.bigEndian
+              ? float(int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)) >> 8)
+              : float(int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8);
     }
     return;
   }

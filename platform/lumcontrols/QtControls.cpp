@@ -108,7 +108,9 @@ class CWidgetBase : public ILayoutable {
     if (fView) fView->Destroy();
   }
   TResult Init(IView* parent, const char* name) {
-    const TResult result = CreateWidgetView(gShell, parent, name, &fView);
+    // The control itself carries the name; its view is told apart from it.
+    const std::string viewName = std::string(name ? name : "") + ".view";
+    const TResult result = CreateWidgetView(gShell, parent, viewName.c_str(), &fView);
     if (result != kOK) return result;
     return NSLumShellQt::GetViewWidget(fView) ? kOK : kIllegalCallSequence;
   }
@@ -433,6 +435,7 @@ class CUpDownButton final : public CQtWidget<IUpDownButtonView, TUpDownButtonSta
       QObject::connect(arrow, &QToolButton::released, [this, alive = fAlive] {
         if (*alive && fHandler) CallHandler(alive, [this] { fHandler->TrackingEnded(this); });
       });
+      arrow->show();
       fArrows[i] = arrow;
     }
   }

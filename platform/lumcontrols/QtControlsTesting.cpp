@@ -50,20 +50,27 @@ void ChooseInNextPopup(int index) {
   });
 }
 
-QRect HandleRect(QAbstractSlider* slider) {
+// The style options exactly as the widgets paint themselves.
+struct CSliderAccess : QSlider {
+  using QSlider::initStyleOption;
+};
+struct CScrollBarAccess : QScrollBar {
+  using QScrollBar::initStyleOption;
+};
+
+QRect PartRect(QAbstractSlider* slider, QStyle::SubControl sliderPart, QStyle::SubControl scrollPart) {
   QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.orientation = slider->orientation();
-  option.minimum = slider->minimum();
-  option.maximum = slider->maximum();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  option.pageStep = slider->pageStep();
-  option.singleStep = slider->singleStep();
-  option.upsideDown = slider->orientation() == Qt::Vertical ? !slider->invertedAppearance() : false;
-  if (qobject_cast<QScrollBar*>(slider))
-    return slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider);
-  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  if (auto* bar = qobject_cast<QScrollBar*>(slider)) {
+    static_cast<CScrollBarAccess*>(bar)->initStyleOption(&option);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, scrollPart, bar);
+  }
+  auto* plain = static_cast<QSlider*>(slider);
+  static_cast<CSliderAccess*>(plain)->initStyleOption(&option);
+  return plain->style()->subControlRect(QStyle::CC_Slider, &option, sliderPart, plain);
+}
+
+QRect HandleRect(QAbstractSlider* slider) {
+  return PartRect(slider, QStyle::SC_SliderHandle, QStyle::SC_ScrollBarSlider);
 }
 
 }  // namespace
@@ -121,7 +128,11 @@ bool ClickTrack(const std::string& name, bool towardMaximum) {
   if (!slider || !slider->isEnabled()) return false;
   const QRect handle = HandleRect(slider);
   QPoint at = handle.center();
-  if (slider->orientation() == Qt::Horizontal)
+  if (qobject_cast<QScrollBar*>(slider))
+    at = PartRect(slider, QStyle::SC_None,
+                  towardMaximum ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage)
+             .center();
+  else if (slider->orientation() == Qt::Horizontal)
     at.setX(towardMaximum ? (handle.right() + slider->width()) / 2 : handle.left() / 2);
   else
     at.setY(towardMaximum ? (handle.bottom() + slider->height()) / 2 : handle.top() / 2);

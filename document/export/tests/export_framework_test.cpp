@@ -209,8 +209,12 @@ TEST_F(ExportRuns, StopDuringTheThirdFileKeepsTwoFilesAndHarmsNone) {
     last = info.fProgress;
     if (files == 3 && info.fProgress > 300) window.RequestStop();
   };
-  Export("Take.wav");
-  // The replace question only; Stop ends the export quietly.
+  {
+    CExporter exporter(*loop.sequencer, true, false);
+    CFileExporter(exporter).Export(Target("Take.wav"), GetWAVEFileType(), 44100, 24, true);
+  }
+  // The replace question only; Stop ends the export quietly, without the
+  // MIDI file beside it.
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(FilesIn(folder.Path()),
             (std::vector<std::string>{"Take 001.wav", "Take 002.wav", "Take 003.wav", "Take 004.wav"}));

@@ -1,0 +1,503 @@
+#include "app/Snipora.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/ApplicationResourceIDs.h"
+#include "app/Preferences.h"
+#include "app/PreferencesFile.h"
+#include "document/SniporaDocument.h"
+#include "document/soundfiles/SoundFileReader.h"
+#include "engine/audio/AudioCardManager.h"
+#include "engine/audio/WavePlayer.h"
+#include "foundation/corvane/DesktopServices.h"
+#include "foundation/corvane/Time.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
+#include "foundation/corvane/lengthy/IdleManager.h"
+#include "foundation/corvane/shell/Alerts.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/MenuText.h"
+#include "gui/glue/ShellMenus.h"
+#include "gui/glue/WidgetGlue.h"
+#include "gui/graphics/DrawContext.h"
+#include "gui/graphics/ImageLib.h"
+#include "mainwindow/DocumentWindowStandIn.h"
+#include "platform/lumshell/LaunchFiles.h"
+
+namespace NSSnipora {
+namespace {
+
+using NSLumShell::TResult;
+
+constexpr std::uint32_t kNoDriverChoiceModifier = 4;
+
+constexpr std::int32_t kCommandQuit = 50001;
+constexpr std::int32_t kCommandAbout = 50002;
+constexpr std::int32_t kCommandOpen = 50004;
+constexpr std::int32_t kCommandPreferences = 50016;
+
+// Help commands and the strings of their addresses.
+struct THelpLink {
+  std::int32_t command;
+  std::uint16_t string;
+};
+constexpr THelpLink kHelpLinks[] = {{20502, 601}, {20503, 600}, {20504, 602}, {20505, 603}, {20506, 604}};
+
+bool gStarted = false;
+bool gOpenCommandRunning = false;
+
+void ShowApplicationAlert(std::uint16_t number) {
+  NSLumShellUtils::ShowAlert(GetApplicationAlertID(number), 0);
+}
+
+// Runs the work and answers the shell's code: 12000, or the translated code
+// of what escaped it.
+template <class F>
+TResult Answer(F&& work) {
+  try {
+    NSVorlith::CExceptionBodyScope scope;
+    try {
+      work();
+      return NSLumShell::kOK;
+    } catch (...) {
+      return NSLumShellUtils::TranslateExceptionToLumShellCode();
+    }
+  } catch (...) {
+    return NSLumShell::kRuntimeError;
+  }
+}
+
+template <class T>
+bool Is(const std::exception* exception) {
+  return dynamic_cast<const T*>(exception) != nullptr;
+}
+
+bool IsNoDriverChoiceModifierDown() {
+  NSLumShell::TInputState state{};
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().GetInputState(nullptr, &state));
+  return (state.modifiers & kNoDriverChoiceModifier) != 0;
+}
+
+void StopWavePlayer() { GetWavePlayer().Stop(); }
+
+}  // namespace
+
+// ---- Allocation
+
+void* CSnipora::operator new(std::size_t size) {
+  void* memory = LumShell_New(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void CSnipora::operator delete(void* memory) noexcept { LumShell_Delete(memory); }
+
+CSnipora::CSnipora() {
+  gStarted = false;
+  NSVorlith::SetExceptionResponder(this);
+}
+
+CSnipora::~CSnipora() {
+  Teardown();
+  fImageCache.reset();
+  gStarted = false;
+  if (NSVorlith::GetExceptionResponder() == this) NSVorlith::SetExceptionResponder(nullptr);
+}
+
+bool CSnipora::IsStarted() noexcept { return gStarted; }
+
+// ---- Start and end
+
+TResult CSnipora::OnStart() {
+  gStarted = false;
+  return Answer([this] {
+    CreatePreferences();
+    fImageCache = std::make_unique<NSCorvane::CImageCache>();
+    CreateRecentlyUsedDocuments();
+    GetRecentlyUsedDocuments().AddListener(this);
+    NSCorvane::InstallBitmapFetcher(this);
+    if (!(PreferencesFileExists() && ReadPreferencesFile())) ChooseAudioDriver();
+    gStarted = true;
+  });
+}
+
+void ChooseAudioDriver() {
+  if (IsNoDriverChoiceModifierDown()) return;
+  CAudioCardManager& manager = GetAudioCardManager();
+  if (manager.IsAudioOutputActive()) return;
+  NSLumAudioPortUtils::TDriverSpecList drivers;
+  try {
+    drivers = NSLumAudioPortUtils::GetAvailableDriverSpecs();
+    NSLumAudioPortUtils::SortDriverSpecs(drivers);
+  } catch (...) {
+    drivers.clear();  // no list counts as no driver that runs
+  }
+  for (const auto& driver : drivers) {
+    try {
+      // A refused switch leaves the previous driver, which may be the one
+      // that plays nothing; only an accepted switch to a driver that runs counts.
+      if (manager.SelectDriver(driver) && manager.IsAudioOutputActive()) return;
+    } catch (...) {
+      // This one does not run; the next is tried.
+    }
+  }
+  ShowApplicationAlert(1000);
+}
+
+TResult CSnipora::OnShutdown() {
+  return Answer([this] {
+    if (HasPreferences()) WritePreferencesFile();
+    Teardown();
+  });
+}
+
+void CSnipora::Teardown() noexcept {
+  try {
+    NSCorvane::InstallBitmapFetcher(nullptr);
+    CloseAllDocumentWindows();
+    DestroyWavePlayer();
+    DestroyAudioEngine();
+    if (HasRecentlyUsedDocuments()) {
+      GetRecentlyUsedDocuments().RemoveListener(this);
+      DestroyRecentlyUsedDocuments();
+    }
+    fImageCache.reset();
+    if (HasPreferences()) DestroyPreferences();
+  } catch (...) {
+    // The application is ending; there is nobody to tell.
+  }
+}
+
+// ---- Quitting, events, menus, commands
+
+TResult CSnipora::OnQuitRequest() {
+  return Answer([] { QuitApplication(); });
+}
+
+TResult CSnipora::OnEvent(std::int32_t eventCode, std::int64_t, std::int64_t) {
+  return Answer([eventCode] {
+    if (IsNoDriverChoiceModifierDown()) return;
+    if (eventCode == NSLumShell::kEventOpenFile) RunOpenCommand();
+  });
+}
+
+TResult CSnipora::OnReopen() {
+  return Answer([] { RunOpenCommand(); });
+}
+
+TResult CSnipora::Reserved5() { return NSLumShell::kOK; }
+TResult CSnipora::Reserved14() { return NSLumShell::kOK; }
+TResult CSnipora::Reserved15() { return NSLumShell::kOK; }
+
+TResult CSnipora::OnCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) {
+  return Answer([&event, outHandled] {
+    const std::int32_t id = event.commandID;
+    bool handled = true;
+    switch (id) {
+      case kCommandQuit: QuitApplication(); break;
+      case kCommandAbout: OpenAboutBox(); break;
+      case kCommandOpen:
+        StopWavePlayer();
+        RunOpenCommand();
+        break;
+      case kCommandPreferences: OpenPreferencesDialog(); break;
+      default: {
+        handled = false;
+        for (const THelpLink& link : kHelpLinks) {
+          if (link.command != id) continue;
+          OpenHelpLink(NSLumShellUtils::GetResourceString(GetApplicationStringID(link.string)));
+          handled = true;
+        }
+      }
+    }
+    if (handled && outHandled != nullptr) *outHandled = 1;
+  });
+}
+
+TResult CSnipora::GetOption(std::int32_t, std::int64_t* outValue) {
+  if (outValue != nullptr) *outValue = 0;
+  return NSLumShell::kOK;
+}
+
+TResult CSnipora::OnIdle(std::int64_t* outNextIntervalMs) {
+  return Answer([outNextIntervalMs] {
+    // The desktop hands over the files of the launch with the first tick.
+    if (NSLumShellLaunch::TakeLaunchEvent()) RunOpenCommand();
+    NSCorvane::CIdleManager& idle = NSCorvane::CIdleManager::GetInstance();
+    idle.RunIdle(NSCorvane::GetAbsoluteTime());
+    if (outNextIntervalMs != nullptr) *outNextIntervalMs = idle.GetNextIdleInterval();
+  });
+}
+
+TResult CSnipora::BeginDrawing(NSLumShell::IDrawTools* tools, std::int64_t) {
+  return Answer([tools] { NSCorvane::PushDrawContext(tools); });
+}
+
+TResult CSnipora::EndDrawing(NSLumShell::IDrawTools*) {
+  return Answer([] { NSCorvane::PopDrawContext(); });
+}
+
+TResult CSnipora::OnActivate(std::int32_t state) {
+  try {
+    NSVorlith::CExceptionBodyScope scope;
+    try {
+      if (state == NSLumShell::kApplicationActivated) {
+        NSLumShellUtils::InvalidateCommandStatus();
+        ApplicationActivated();
+      } else {
+        ApplicationDeactivated();
+      }
+    } catch (...) {
+      NSVorlith::RespondToCurrentException();
+    }
+  } catch (...) {
+  }
+  return NSLumShell::kOK;
+}
+
+TResult CSnipora::OnWidgetEvent(std::int64_t, std::int64_t) {
+  // The widget library's answer does not matter to the shell.
+  try {
+    if (NSLumControlsUtils::IsLumControlsOpen())
+      NSLumControlsUtils::GetLumControls().HandleApplicationEvent(nullptr);
+  } catch (...) {
+  }
+  return NSLumShell::kOK;
+}
+
+TResult CSnipora::OnMessage(std::int32_t code, void* data) {
+  return Answer([code, data] {
+    if (code != NSLumShell::kMessageExportDocument) return;
+    const auto number = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data));
+    if (CSniporaWindow* window = FindWindowOfDocumentNumber(number)) window->OpenExportSettingsDialog();
+  });
+}
+
+void CSnipora::OnError(TResult code) {
+  try {
+    NSVorlith::CExceptionBodyScope scope;
+    if (code == NSLumShell::kOK) return;
+    try {
+      NSLumShellUtils::ThrowLumShellError(code);
+    } catch (const std::exception& e) {
+      Respond(&e);
+    } catch (...) {
+      Respond(nullptr);
+    }
+  } catch (...) {
+  }
+}
+
+// ---- Activation
+
+void CSnipora::ApplicationActivated() {
+  if (gStarted) GetAudioCardManager().ReacquireDevice();
+}
+
+void CSnipora::ApplicationDeactivated() {
+  if (gStarted) GetAudioCardManager().ReleaseDevice();
+}
+
+// ---- Recent documents, bitmaps
+
+void CSnipora::RecentlyUsedDocumentsChanged() { NSLumShellUtils::InvalidateCommandStatus(); }
+
+NSCorvane::TImageRef CSnipora::FetchBitmap(const NSCorvane::TPixelFormat& format,
+                                           const NSCorvane::TBitmapID& id) {
+  if (!fImageCache) {
+    // Outside the run nothing is kept.
+    NSCorvane::CImageCache none;
+    return NSCorvane::FetchCachedBitmap(none, NSCorvane::GetPNGImageLib(), format, id);
+  }
+  return NSCorvane::FetchCachedBitmap(*fImageCache, NSCorvane::GetPNGImageLib(), format, id);
+}
+
+std::int32_t CSnipora::ReleaseBitmap(const NSCorvane::TBitmapID& id) {
+  return fImageCache ? fImageCache->RemoveImage(id) : 0;
+}
+
+// ---- The exception responder
+
+void CSnipora::RespondToException(const std::exception& exception) { Respond(&exception); }
+
+void CSnipora::RespondToUnknownException() { Respond(nullptr); }
+
+void CSnipora::Respond(const std::exception* exception) noexcept {
+  try {
+    NSVorlith::CExceptionBodyScope scope;
+    if (exception == nullptr) {
+      ShowApplicationAlert(2300);
+      return;
+    }
+    const auto names = [exception](const char* target) {
+      return NSVorlith::CExceptionBodyRef(*exception).HasTargetObjectType(target);
+    };
+    std::int32_t alert = 2300;
+    if (Is<NSVorlith::XAbort>(exception) || Is<NSVorlith::XSilentAbort>(exception))
+      return;
+    else if (Is<NSVorlith::XVersionTooNew>(exception))
+      alert = 7;
+    else if (Is<NSVorlith::XNotFound>(exception))
+      alert = names("audio_driver") ? 1110 : 20;
+    else if (Is<NSVorlith::XResolve>(exception))
+      alert = 14;
+    else if (Is<NSVorlith::XLocked>(exception))
+      alert = 13;
+    else if (Is<NSVorlith::XNotReady>(exception))
+      alert = names("audio_driver") ? 1110 : 2300;
+    else if (Is<NSVorlith::XCreate>(exception))
+      alert = 10;
+    else if (Is<NSVorlith::XOpen>(exception))
+      alert = names("audio_driver") ? 1110 : names("help_window") ? 22 : 2300;
+    else if (Is<NSVorlith::XFormatViolation>(exception))
+      alert = 6;
+    else if (Is<NSVorlith::XWrite>(exception))
+      alert = 9;
+    else if (Is<NSVorlith::XRead>(exception))
+      alert = 8;
+    else if (Is<NSVorlith::XOutOfSpace>(exception))
+      alert = names("disk") ? 3 : 2300;
+    else if (Is<NSVorlith::XUnsupportedFormat>(exception))
+      alert = 7;
+    else if (Is<NSVorlith::XIllegalCallSequence>(exception) || Is<NSVorlith::XInvariantCorrupt>(exception))
+      alert = 2300;
+    else if (Is<std::runtime_error>(exception))
+      alert = names("undo_step") ? 2306 : 2300;
+    else if (Is<std::bad_alloc>(exception))
+      alert = 0;
+    ShowApplicationAlert(static_cast<std::uint16_t>(alert));
+  } catch (...) {
+    // An alert that cannot be shown ends the report.
+  }
+}
+
+// ---- Help links
+
+void CSnipora::OpenHelpLink(const TUTF16String& url) {
+  bool opened = false;
+  try {
+    opened = NSCorvane::OpenURL(url);
+  } catch (...) {
+  }
+  if (!opened) NSLumShellUtils::ShowAlertWithParameters(GetApplicationAlertID(1953), {url}, 0);
+}
+
+// ---- Application commands
+
+namespace {
+
+// The application's menus: index, text resource, whether the menu is added
+// with the title of its text.
+struct TApplicationMenu {
+  std::int32_t index;
+  std::uint16_t resource;
+  bool added;
+};
+constexpr TApplicationMenu kApplicationMenus[] = {
+    {0, 10, false}, {1, 11, false}, {2, 12, true}, {3, 13, true}, {9, 20, false}};
+constexpr std::int32_t kHelpMenu = 9;
+
+struct TLoadedMenu {
+  std::vector<NSLumShell::TMenuItem> items;
+  TUTF16String title;
+};
+
+// Parsed once, on the first menu set-up, and kept to the end.
+const std::vector<TLoadedMenu>& GetLoadedMenus() {
+  static const std::vector<TLoadedMenu> menus = [] {
+    std::vector<TLoadedMenu> loaded;
+    for (const TApplicationMenu& menu : kApplicationMenus) {
+      const NSCorvane::TResourceID id = NSCorvane::MakeMenuResourceID(kApplicationMenuGroup, menu.resource);
+      TLoadedMenu entry;
+      if (menu.added)
+        entry.items = NSLumShellUtils::LoadMenusFromResource(id, entry.title);
+      else
+        entry.items = NSLumShellUtils::LoadMenus(id);
+      loaded.push_back(std::move(entry));
+    }
+    return loaded;
+  }();
+  return menus;
+}
+
+void EnableMenuItem(std::vector<NSLumShell::TMenuItem>& items, std::int32_t command) {
+  for (NSLumShell::TMenuItem& item : items)
+    if (item.commandID == command) item.flags |= 2;
+}
+
+}  // namespace
+
+void LoadApplicationMenus(NSLumShell::IMenuBar* menuBar) {
+  const std::vector<TLoadedMenu>& menus = GetLoadedMenus();
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    NSLumShellUtils::SetMenuItems(*menuBar, kApplicationMenus[i].index, menus[i].items);
+    if (kApplicationMenus[i].added)
+      NSLumShellUtils::CheckLumShellResult(
+          menuBar->AddMenu(kApplicationMenus[i].index, menus[i].title.c_str()));
+  }
+}
+
+TResult CSnipora::SetUpMenus(NSLumShell::IMenuBar* menuBar) {
+  return Answer([menuBar] {
+    LoadApplicationMenus(menuBar);
+    std::int32_t attributes[5] = {};
+    NSLumShellUtils::CheckLumShellResult(menuBar->GetAttributes(attributes, 5));
+    for (std::int32_t& word : attributes) word = 1;
+    NSLumShellUtils::CheckLumShellResult(menuBar->SetAttributes(attributes, 5));
+    std::vector<NSLumShell::TMenuItem> file = NSLumShellUtils::GetMenuItems(*menuBar, 0);
+    EnableMenuItem(file, kCommandOpen);
+    NSLumShellUtils::SetMenuItems(*menuBar, 0, file);
+    NSLumShellUtils::SetMenuItems(*menuBar, 1, NSLumShellUtils::GetMenuItems(*menuBar, 1));
+    std::vector<NSLumShell::TMenuItem> help = NSLumShellUtils::GetMenuItems(*menuBar, kHelpMenu);
+    for (const THelpLink& link : kHelpLinks) EnableMenuItem(help, link.command);
+    NSLumShellUtils::SetMenuItems(*menuBar, kHelpMenu, help);
+  });
+}
+
+void QuitApplication() {
+  StopWavePlayer();
+  NSLumShell::ILumShell& shell = NSLumShellUtils::GetLumShell();
+  std::int32_t quitting = 0;
+  NSLumShellUtils::CheckLumShellResult(shell.IsQuitting(&quitting));
+  if (quitting == 0) NSLumShellUtils::CheckLumShellResult(shell.Quit());
+}
+
+void RunOpenCommand() {
+  if (gOpenCommandRunning) return;
+  gOpenCommandRunning = true;
+  try {
+    StopWavePlayer();
+    std::vector<std::string> paths;
+    if (NSLumShellLaunch::RunOpenFileDialog(&paths)) {
+      for (const std::string& path : paths) {
+        const NSLumStoreSupport::TFileSpecRef file = NSLumStoreSupport::CreateFileSpecFromPath(path);
+        NSLumStoreSupport::COpenFile media(*file);
+        OpenDocumentFromMedia(media, NSTextPackageUtils::UTF8ToUTF16(path));
+      }
+    }
+  } catch (...) {
+    gOpenCommandRunning = false;
+    throw;
+  }
+  gOpenCommandRunning = false;
+}
+
+void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path) {
+  try {
+    CSoundFileReader reader(media);
+    std::unique_ptr<CABCWaveSample> sample(reader.ReadWaveSample(nullptr));
+    media.SetPosition(0);
+    // The document takes the file's name; its folder is not the document's.
+    const std::size_t slash = path.rfind(u'/');
+    const TUTF16String name = slash == TUTF16String::npos ? path : path.substr(slash + 1);
+    auto document = std::make_unique<CSniporaDocument>(sample, name, media);
+    OpenDocumentWindow(document);
+  } catch (const std::bad_alloc&) {
+    ShowApplicationAlert(0);
+  } catch (...) {
+    ShowApplicationAlert(2300);
+  }
+}
+
+}  // namespace NSSnipora

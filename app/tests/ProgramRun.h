@@ -1,0 +1,155 @@
+// Runs the real program as a user's desktop would: a process of its own under
+// the offscreen platform, with a test-made loop on its command line and its
+// own configuration folder. A watch on the loop file tells when the program
+// opened it (its first idle tick answers the launch's open); SIGTERM ends it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace NSProgramRun {
+
+using TClock = std::chrono::steady_clock;
+
+// A short mono 16-bit WAVE file of a decaying tone.
+inline void WriteWaveFile(const std::filesystem::path& path, std::uint32_t frames = 4410) {
+  std::vector<std::uint8_t> b;
+  auto put32 = [&b](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [&b](std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto tag = [&b](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+  };
+  tag("RIFF");
+  put32(36 + frames * 2);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(44100);
+  put32(88200);
+  put16(2);
+  put16(16);
+  tag("data");
+  put32(frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i)
+    put16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(((i * 37) % 2000 - 1000) * (frames - i) / frames)));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class CProgramRun {
+ public:
+  // Starts the program with the loop as its only argument; the loop is
+  // watched from before the start.
+  CProgramRun(const std::string& program, const std::filesystem::path& configFolder,
+              const std::filesystem::path& loop) {
+    fWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fWatch >= 0) inotify_add_watch(fWatch, loop.c_str(), IN_OPEN);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+          entry.rfind("SNIPORA_AUDIO_HARDWARE=", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + configFolder.string());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("SNIPORA_AUDIO_HARDWARE=0");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string programCopy = program, loopCopy = loop.string();
+    char* argv[] = {programCopy.data(), loopCopy.data(), nullptr};
+    fStart = TClock::now();
+    if (posix_spawn(&fPid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) fPid = -1;
+  }
+  ~CProgramRun() {
+    if (fPid > 0 && !fExited) {
+      ::kill(fPid, SIGKILL);
+      ::waitpid(fPid, nullptr, 0);
+    }
+    if (fWatch >= 0) ::close(fWatch);
+  }
+  CProgramRun(const CProgramRun&) = delete;
+  CProgramRun& operator=(const CProgramRun&) = delete;
+
+  bool Started() const { return fPid > 0; }
+
+  // Waits until the program opened the loop; false after the time-out or
+  // when the program ended first. The time from the start is kept.
+  bool WaitForOpen(std::chrono::milliseconds timeout) {
+    const auto end = TClock::now() + timeout;
+    while (TClock::now() < end) {
+      pollfd p{fWatch, POLLIN, 0};
+      if (::poll(&p, 1, 5) > 0) {
+        char buffer[4096];
+        if (::read(fWatch, buffer, sizeof(buffer)) > 0) {
+          fOpened = TClock::now();
+          return true;
+        }
+      }
+      if (HasExited()) return false;
+    }
+    return false;
+  }
+
+  // Sends SIGTERM and waits for the end; the exit status, or -1 after the
+  // time-out (the program is then killed).
+  int Terminate(std::chrono::milliseconds timeout) {
+    fTerminated = TClock::now();
+    ::kill(fPid, SIGTERM);
+    const auto end = TClock::now() + timeout;
+    while (TClock::now() < end) {
+      if (HasExited()) return WIFEXITED(fStatus) ? WEXITSTATUS(fStatus) : 128 + WTERMSIG(fStatus);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+
+  double StartToOpenMs() const { return std::chrono::duration<double, std::milli>(fOpened - fStart).count(); }
+  double TerminateToExitMs() const {
+    return std::chrono::duration<double, std::milli>(fExitedAt - fTerminated).count();
+  }
+
+ private:
+  bool HasExited() {
+    if (fExited) return true;
+    if (::waitpid(fPid, &fStatus, WNOHANG) == fPid) {
+      fExited = true;
+      fExitedAt = TClock::now();
+    }
+    return fExited;
+  }
+
+  pid_t fPid = -1;
+  int fWatch = -1;
+  int fStatus = 0;
+  bool fExited = false;
+  TClock::time_point fStart, fOpened, fTerminated, fExitedAt;
+};
+
+}  // namespace NSProgramRun

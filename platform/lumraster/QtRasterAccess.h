@@ -1,0 +1,8 @@
+// Shared by the raster library's Qt sources; nothing outside platform/ includes it.
+#pragma once
+
+namespace NSLumRasterQt {
+// Makes the application object that pixel maps, fonts and the style need
+// when the program has not made one (headless use without the shell).
+void EnsureApplication();
+}  // namespace NSLumRasterQt

@@ -1,0 +1,67 @@
+#include "platform/lumshell/QtDesktopDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/lumshell/LaunchFiles.h"
+#include "platform/system/FatalAlert.h"
+
+namespace NSLumShellQt {
+namespace {
+
+bool IsNamed(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != 0;
+}
+
+// Whether a person could see and answer a box.
+bool HasRealDisplay() {
+  if (QGuiApplication::instance() != nullptr) {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+  }
+  const char* requested = std::getenv("QT_QPA_PLATFORM");
+  if (requested != nullptr &&
+      (std::strncmp(requested, "offscreen", 9) == 0 || std::strncmp(requested, "minimal", 7) == 0))
+    return false;
+  return IsNamed("DISPLAY") || IsNamed("WAYLAND_DISPLAY");
+}
+
+void ShowBox(const NSLumSystem::TFatalAlert& alert) {
+  if (!HasRealDisplay()) return;
+  // Before the shell is open there is no application object yet.
+  std::unique_ptr<QApplication> application;
+  if (QApplication::instance() == nullptr) {
+    static int argc = 1;
+    static char name[] = "snipora";
+    static char* argv[] = {name, nullptr};
+    application = std::make_unique<QApplication>(argc, argv);
+  }
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(alert.fTitle),
+                  QString::fromStdString(alert.fHeader));
+  if (alert.fHasMessage) box.setInformativeText(QString::fromStdString(alert.fMessage));
+  box.addButton(QString::fromStdString(alert.fButton), QMessageBox::AcceptRole);
+  box.exec();
+}
+
+}  // namespace
+
+void InstallFatalAlertBox() { NSLumSystem::SetFatalAlertPresenter(&ShowBox); }
+
+void InstallOpenFileDialog() {
+  NSLumShellLaunch::SetOpenFileDialog([](std::vector<std::string>* outPaths) {
+    if (QApplication::instance() == nullptr) return false;
+    const QStringList files = QFileDialog::getOpenFileNames(
+        nullptr, QString(), QString(),
+        "Loops (*.wav *.wave *.aif *.aiff *.ql2 *.qlp *.snp *.L);;All files (*)");
+    for (const QString& file : files) outPaths->push_back(file.toStdString());
+    return !outPaths->empty();
+  });
+}
+
+}  // namespace NSLumShellQt
