@@ -125,6 +125,9 @@ void CSniporaWindow::ToolbarCommand(std::int32_t commandID) {
       case kToolbarPlayNext: NSDocumentAK::PlayNextSlice(document); break;
       default: break;
     }
+    // A click switched its segment; what plays decides (Stop while nothing
+    // plays changes no state and sends no notification).
+    if (commandID >= kToolbarStop && commandID <= kToolbarPlayNext) UpdateTransportSegments();
   } catch (...) {
     // The controls show the document's real state again.
     UpdateToolbarItems();

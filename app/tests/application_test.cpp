@@ -280,7 +280,8 @@ TEST_F(Application, TheLaunchOpensItsFilesAndTheExportMessageFindsTheirWindow) {
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   ASSERT_EQ(GetDocumentWindows().size(), 1u);
   EXPECT_EQ(GetDocumentWindows()[0]->GetDocument().GetName(), u"loop");
-  EXPECT_EQ(TakeAlertTitles(), std::vector<std::u16string>{AlertTitle(2300)});  // the text file
+  // The reminder that the loop has no length yet, then the text file's failure.
+  EXPECT_EQ(TakeAlertTitles(), (std::vector<std::u16string>{AlertTitle(2017), AlertTitle(2300)}));
   // Only the first tick is the launch's.
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   EXPECT_EQ(GetDocumentWindows().size(), 1u);

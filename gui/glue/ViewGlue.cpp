@@ -437,6 +437,18 @@ std::int32_t CABCView::WaitForDragOrClick(const NSLumShell::TMouseEvent& event) 
   }
 }
 
+bool CABCView::TrackPopupMenu(const NSCorvane::TPoint& point, bool atPoint,
+                              const std::vector<NSLumShell::TMenuItem>& items, std::int32_t& outIndex) {
+  std::vector<NSLumShell::TMenuItem> copy = items;
+  for (NSLumShell::TMenuItem& item : copy) item.shortcut = NSLumShell::TShortcut{};
+  std::int32_t chosen = 0;
+  CheckLumShellResult(LumShell_TrackPopupMenu(
+      &NSLumShellUtils::GetLumShell(), copy.data(), static_cast<std::int32_t>(copy.size()),
+      ShellWindowOf(fIView), ToShellCoordinate(point.x), ToShellCoordinate(point.y),
+      atPoint ? NSLumShell::kPopupMenuAtPoint : NSLumShell::kPopupMenuOverItem, &outIndex, &chosen));
+  return chosen == 1;
+}
+
 TViewRef AdoptIView(NSLumShell::IView* view) {
   // When making the pointer fails, the deleter has run on the view.
   return TViewRef(new CABCView(view), CABCView_Releaser());

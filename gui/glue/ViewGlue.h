@@ -83,6 +83,10 @@ class CABCView : public std::enable_shared_from_this<CABCView> {
   void DispatchCommand(std::int32_t commandID, std::optional<std::uint64_t> value = std::nullopt);
   // 90 or 91 the press became a drag, 92 a click, 93 neither.
   std::int32_t WaitForDragOrClick(const NSLumShell::TMouseEvent& event);
+  // A context menu at the point (window content); true and the item's index
+  // when one was chosen. Shortcuts are not shown in context menus.
+  bool TrackPopupMenu(const NSCorvane::TPoint& point, bool atPoint,
+                      const std::vector<NSLumShell::TMenuItem>& items, std::int32_t& outIndex);
 
   // A capture of the bridge's own; false when one already serves the view or
   // the shell refused.

@@ -1,11 +1,14 @@
-// The program's side of shell windows: a modal dialog is made by the shell on
-// request, calls the creator back, and the creator builds the program's
-// dialog class around the shell's dialog. The shell owns it from then on and
-// deletes it after it was closed.
+// The program's side of shell windows. Every window is made by the shell on
+// request: the program hands it a creator, the shell makes its own window
+// object (a modal dialog, a modeless dialog or a document window) and calls
+// the creator back, and the creator builds the program's window class around
+// it. The shell owns that object from then on and deletes it after it closed.
 #pragma once
 
+#include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/vorlith/Vorlith.h"
 #include "gui/glue/ViewGlue.h"
 #include "platform/lumshell/LumShell.h"
 
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace NSLumShellGlue {
 
@@ -25,12 +29,18 @@ class CABCWindow {
 
   virtual void Close() = 0;
 
+  // The kept shell window itself, for operations that take a window.
   NSLumShell::IWindow* GetIWindow() const noexcept { return fWindow; }
   CABCView& GetRootView() const;
-  bool IsActive() const;
   // The focused program view, or null.
   CABCView* GetFocusedView() const;
   void SetFocusedView(CABCView* viewOrNull);
+  void SetFocusChain(const std::vector<NSLumShell::IView*>& views);
+  bool IsActive() const;
+  void* GetNativeWindow() const;
+  NSLumShell::TIntRect GetWindowRect() const;
+  NSLumShell::TIntRect ContentToFrameRect(const NSLumShell::TIntRect& content) const;
+  NSLumShell::TIntRect FrameToContentRect(const NSLumShell::TIntRect& frame) const;
 
   // The window's own command handler, after the views declined.
   virtual bool HandleWindowCommand(const NSLumShell::TCommandEvent& event) = 0;
@@ -52,28 +62,18 @@ NSLumShell::TInputState GetWindowInputState(const CABCWindow& window);
 void DispatchWindowCommand(CABCWindow& window, std::int32_t commandID,
                            std::optional<std::uint64_t> value = std::nullopt);
 
-class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavior {
+// The handlers every kind of window offers its program class, with defaults
+// that do nothing, handle nothing, or close.
+class CABCWindowHandlers : public CABCWindow {
  public:
-  // The dialog gets the content size as its fixed size and the title cut to
-  // 1023 units.
-  CABCModalDialog(NSLumShell::IModalDialog* dialog, std::int32_t width, std::int32_t height,
-                  const TUTF16String& title);
-  ~CABCModalDialog() override;
-
-  void Close() override;
+  using CABCWindow::CABCWindow;
   bool HandleWindowCommand(const NSLumShell::TCommandEvent& event) override { return Command(event); }
-  NSLumShell::TModalDialogProperties GetWindowProperties() const;
-  void SetWindowProperties(const NSLumShell::TModalDialogProperties& properties);
-  NSLumShell::IModalDialog* GetIModalDialog() const noexcept { return fDialog; }
 
-  static int GetOpenModalDialogCount() noexcept;
-
-  // The shell deletes dialogs through their behaviour; their memory is the shell's.
+  // The shell deletes windows through their behaviour; their memory is the shell's.
   static void* operator new(std::size_t size) { return LumShell_New(size); }
   static void operator delete(void* memory) noexcept { LumShell_Delete(memory); }
 
  protected:
-  // Handlers; the defaults do nothing, answer not handled, or close.
   virtual void SizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
                            std::int32_t newHeight);
   virtual void OnWindowChange(std::int64_t a, std::int64_t b);
@@ -83,11 +83,49 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   virtual void UpdateMenus(NSLumShell::IMenuBar* menuStatus);
   virtual bool Command(const NSLumShell::TCommandEvent& event);
   virtual bool QueryWindowOption();
+  // Reason 1: the application is quitting; a failure then cancels the quit.
   virtual void CloseRequested(std::int32_t reason);
 
+  // The shell's calls, common to the three kinds.
+  NSLumShell::TResult CallSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) noexcept;
+  NSLumShell::TResult CallWindowChange(std::int64_t, std::int64_t) noexcept;
+  NSLumShell::TResult CallWindowFlag(std::int32_t) noexcept;
+  NSLumShell::TResult CallKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) noexcept;
+  NSLumShell::TResult CallUpdateMenus(NSLumShell::IMenuBar*) noexcept;
+  NSLumShell::TResult CallCommand(const NSLumShell::TCommandEvent&, std::int32_t*) noexcept;
+  NSLumShell::TResult CallQueryWindowFlag(std::int32_t*) noexcept;
+  NSLumShell::TResult CallCloseRequested(std::int32_t) noexcept;
+};
+
+// Places a dialog: centred over the front window (or on the main screen),
+// then moved onto the screen it mostly covers, and the record given its frame,
+// kind 2201 and the minimum and maximum sizes.
+template <class TProperties>
+void PlaceDialogWindow(const CABCWindow& window, std::int32_t width, std::int32_t height,
+                       std::int32_t minWidth, std::int32_t minHeight, std::int32_t maxWidth,
+                       std::int32_t maxHeight, TProperties& properties);
+NSLumShell::TIntRect CenterOverFrontWindow(const NSLumShell::TIntRect& rect);
+NSLumShell::TIntRect FitRectOnScreen(const NSLumShell::TIntRect& rect, std::int32_t minWidth,
+                                     std::int32_t minHeight);
+// The index of the first screen whose work area shares the most with the rectangle.
+std::int32_t FindBestScreen(const NSLumShell::TScreenList& screens, const NSLumShell::TIntRect& rect);
+
+class CABCModalDialog : public CABCWindowHandlers, public NSLumShell::IModalDialogBehavior {
+ public:
+  // The content size is the dialog's minimum and maximum size; the title is
+  // cut to 1023 units.
+  CABCModalDialog(NSLumShell::IModalDialog* dialog, std::int32_t width, std::int32_t height,
+                  const TUTF16String& title);
+  ~CABCModalDialog() override;
+
+  void Close() override;
+  NSLumShell::TModalDialogProperties GetWindowProperties() const;
+  void SetWindowProperties(const NSLumShell::TModalDialogProperties& properties);
+  NSLumShell::IModalDialog* GetIModalDialog() const noexcept { return fDialog; }
+
+  static int GetOpenModalDialogCount() noexcept;
+
  private:
-  // The shell's callbacks: each runs its handler in an exception-body scope
-  // and never lets an exception escape.
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
   NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
   NSLumShell::TResult DoWindowFlag(std::int32_t) final;
@@ -101,18 +139,74 @@ class CABCModalDialog : public CABCWindow, public NSLumShell::IModalDialogBehavi
   NSLumShell::IModalDialog* fDialog;
 };
 
-// Builds TDialog(shell dialog, data) in the shell's memory; a failing
-// constructor becomes the shell code of its exception.
-template <class TDialog, class TData>
-class CModalDialogCreator final : public NSLumShell::IModalDialogCreator {
+class CABCModelessDialog : public CABCWindowHandlers, public NSLumShell::IModelessDialogBehavior {
  public:
-  explicit CModalDialogCreator(const TData& data) : fData(data) {}
-  NSLumShell::IModalDialogBehavior* Create(NSLumShell::IModalDialog* dialog,
-                                           NSLumShell::TResult* outResult) override {
+  CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std::int32_t width, std::int32_t height,
+                     const TUTF16String& title);
+
+  void Close() override;
+  void BringToFront();
+  NSLumShell::TWindowProperties GetWindowProperties() const;
+  void SetWindowProperties(const NSLumShell::TWindowProperties& properties);
+  NSLumShell::IModelessDialog* GetIModelessDialog() const noexcept { return fDialog; }
+
+ private:
+  NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
+  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
+  NSLumShell::TResult DoWindowFlag(std::int32_t) final;
+  NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
+  NSLumShell::TResult DoWindowState(std::int32_t) final;
+  NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
+  NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
+  NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
+  NSLumShell::TResult DoCloseRequested(std::int32_t) final;
+
+  NSLumShell::IModelessDialog* fDialog;
+};
+
+class CABCDocumentWindow : public CABCWindowHandlers, public NSLumShell::IDocumentWindowBehavior {
+ public:
+  // The content gets the size, keeping the top-left corner the shell chose.
+  CABCDocumentWindow(NSLumShell::IDocumentWindow* window, std::int32_t width, std::int32_t height,
+                     const TUTF16String& title);
+
+  void Close() override;
+  NSLumShell::TWindowProperties GetWindowProperties() const;
+  void SetWindowProperties(const NSLumShell::TWindowProperties& properties);
+  NSLumShell::IDocumentWindow* GetIDocumentWindow() const noexcept { return fDocumentWindow; }
+  // The parent to pass to RunModalDialog for this window's dialogs.
+  NSLumShell::IWindow* GetDialogParent() const noexcept { return GetIWindow(); }
+
+ protected:
+  using CABCWindowHandlers::OnWindowState;
+  virtual void OnWindowState(bool state, std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d);
+
+ private:
+  NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
+  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
+  NSLumShell::TResult DoWindowFlag(std::int32_t) final;
+  NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
+  NSLumShell::TResult DoWindowState(std::int32_t, std::int64_t, std::int64_t, std::int64_t,
+                                    std::int64_t) final;
+  NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
+  NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
+  NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
+  NSLumShell::TResult DoCloseRequested(std::int32_t) final;
+
+  NSLumShell::IDocumentWindow* fDocumentWindow;
+};
+
+// Builds TWindow(shell object, data) in the shell's memory; a failing
+// constructor becomes the shell code of its exception.
+template <class TWindow, class TData, class TShellObject, class TCreatorInterface, class TBehavior>
+class CWindowCreator final : public TCreatorInterface {
+ public:
+  explicit CWindowCreator(const TData& data) : fData(data) {}
+  TBehavior* Create(TShellObject* object, NSLumShell::TResult* outResult) override {
     try {
-      void* memory = LumShell_New(sizeof(TDialog));
+      void* memory = LumShell_New(sizeof(TWindow));
       try {
-        fCreated = ::new (memory) TDialog(dialog, fData);
+        fCreated = ::new (memory) TWindow(object, fData);
       } catch (...) {
         LumShell_Delete(memory);
         throw;
@@ -124,12 +218,24 @@ class CModalDialogCreator final : public NSLumShell::IModalDialogCreator {
       return nullptr;
     }
   }
-  TDialog* GetCreated() const noexcept { return fCreated; }
+  TWindow* GetCreated() const noexcept { return fCreated; }
 
  private:
   const TData& fData;
-  TDialog* fCreated = nullptr;
+  TWindow* fCreated = nullptr;
 };
+
+template <class TDialog, class TData>
+using CModalDialogCreator = CWindowCreator<TDialog, TData, NSLumShell::IModalDialog,
+                                           NSLumShell::IModalDialogCreator, NSLumShell::IModalDialogBehavior>;
+template <class TDialog, class TData>
+using CModelessDialogCreator =
+    CWindowCreator<TDialog, TData, NSLumShell::IModelessDialog, NSLumShell::IModelessDialogCreator,
+                   NSLumShell::IModelessDialogBehavior>;
+template <class TWindow, class TData>
+using CDocumentWindowCreator =
+    CWindowCreator<TWindow, TData, NSLumShell::IDocumentWindow, NSLumShell::IDocumentWindowCreator,
+                   NSLumShell::IDocumentWindowBehavior>;
 
 // Runs the dialog: with kModalReturnAtOnce the call returns with the dialog
 // open and answers it; otherwise after it closed (the answer is then gone).
@@ -142,5 +248,26 @@ TDialog* RunModalDialog(NSLumShell::IWindow* parent, std::int32_t flag, std::int
   NSLumShellUtils::InvalidateCommandStatus();
   return flag == NSLumShell::kModalReturnAtOnce ? creator.GetCreated() : nullptr;
 }
+
+template <class TDialog, class TData>
+TDialog* OpenModelessDialog(const TData& data) {
+  CModelessDialogCreator<TDialog, TData> creator(data);
+  NSLumShellUtils::CheckLumShellResult(
+      NSLumShellUtils::GetLumShell().OpenModelessDialog(&creator, NSLumShell::kModelessDialogFlags, 1));
+  return creator.GetCreated();
+}
+
+template <class TWindow, class TData>
+TWindow* CreateDocumentWindow(const TData& data, std::int32_t flag = 0) {
+  CDocumentWindowCreator<TWindow, TData> creator(data);
+  NSLumShellUtils::CheckLumShellResult(
+      NSLumShellUtils::GetLumShell().CreateDocumentWindow(&creator, NSLumShell::kDocumentWindowFlags, flag));
+  return creator.GetCreated();
+}
+
+// Window lists, front to back.
+std::vector<NSLumShell::IModalDialog*> GetModalDialogsZ();
+std::vector<NSLumShell::IDocumentWindow*> GetDocumentWindowsZ();
+std::vector<CABCDocumentWindow*> GetGlueDocumentWindowsZ();
 
 }  // namespace NSLumShellGlue

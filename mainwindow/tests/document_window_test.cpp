@@ -21,6 +21,7 @@
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/ShellMenus.h"
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/SniporaWindow.h"
 #include "mainwindow/toolbars/Toolbar.h"
@@ -128,8 +129,13 @@ TEST_F(DocumentWindow, ALoopOnTheCommandLineOpensInItsWindow) {
 
   // The content keeps its default size under the window toolbar; the rows
   // are at its top and the waveform fills the rest.
+  // The default width, or the screen's work area less 2 pixels on each side.
+  NSLumShell::TScreenList screens{};
+  ASSERT_EQ(NSLumShellUtils::GetLumShell().GetScreens(&screens), NSLumShell::kOK);
+  const NSLumShell::TIntRect work = screens.screens[screens.mainIndex].workArea;
   const NSLumShell::TIntRect content = window.FrameToContentRect(window.GetWindowRect());
-  EXPECT_EQ(content.right - content.left, 1065);
+  EXPECT_EQ(content.right - content.left, std::min(1065, work.right - work.left - 4));
+  EXPECT_EQ(content.left, work.left + 2);
   EXPECT_GE(content.bottom - content.top, 445);
   const NSCorvane::TRect waveform = window.GetWaveformDisplayGroup().GetBounds();
   EXPECT_EQ(waveform.top, window.GetToolbarContainer().GetHeight());
@@ -178,10 +184,19 @@ TEST_F(DocumentWindow, ClosingTheWindowEndsItsDocument) {
   Launch({first, second});
   std::vector<CSniporaWindow*> windows = GetSniporaWindows();
   ASSERT_EQ(windows.size(), 2u);
-  // The second window is placed 30 pixels right of and below the first.
+  // The second window would be placed 30 pixels right of and below the
+  // first; where that passes the screen's right edge it starts again at the
+  // top-left corner.
+  NSLumShell::TScreenList screens{};
+  ASSERT_EQ(NSLumShellUtils::GetLumShell().GetScreens(&screens), NSLumShell::kOK);
+  const NSLumShell::TIntRect work = screens.screens[screens.mainIndex].workArea;
   const NSLumShell::TIntRect front = windows[0]->GetWindowRect(), back = windows[1]->GetWindowRect();
-  EXPECT_EQ(front.left - back.left, 30);
-  EXPECT_EQ(front.top - back.top, 30);
+  if (back.right + 30 > work.right) {
+    EXPECT_EQ(front.left, work.left + 2);
+  } else {
+    EXPECT_EQ(front.left - back.left, 30);
+    EXPECT_EQ(front.top - back.top, 30);
+  }
   // The close box: the shell deletes the window, and with it the document
   // (AddressSanitizer reports a document left behind).
   NSLumShell::TScriptStep close;
@@ -206,11 +221,16 @@ TEST_F(DocumentWindow, TheMenuBarHoldsTheApplicationsMenus) {
   const auto has = [](const std::vector<std::int32_t>& ids, std::int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
-  for (std::int32_t menu : {0, 1, 2, 3, 9}) EXPECT_FALSE(commands(menu).empty()) << "menu " << menu;
+  for (std::int32_t menu : {0, 1, 2, 3, 9}) {
+    EXPECT_FALSE(commands(menu).empty()) << "menu " << menu;
+  }
   EXPECT_TRUE(has(commands(0), 50004));
   EXPECT_TRUE(has(commands(9), 20502));
-  for (const NSLumShell::TMenuItem& item : NSLumShellUtils::GetMenuItems(*bar, 0))
-    if (item.commandID == 50004) EXPECT_NE(item.flags & NSLumShell::kMenuItemEnabled, 0u);
+  for (const NSLumShell::TMenuItem& item : NSLumShellUtils::GetMenuItems(*bar, 0)) {
+    if (item.commandID == 50004) {
+      EXPECT_NE(item.flags & NSLumShell::kMenuItemEnabled, 0u);
+    }
+  }
   bar->Release();
 }
 

@@ -71,7 +71,8 @@ void CWaveformDisplayGroupView::Draw(NSLumShell::IDrawTools* tools) {
       const std::int32_t count = std::max(1, last - first);
       if (first >= frames) break;
       column.resize(static_cast<std::size_t>(std::min(count, frames - first)));
-      sample.Get16BitFrames(first, static_cast<std::int32_t>(column.size()), column.data(), channel);
+      // The sample numbers its channels from 1, the left one first.
+      sample.Get16BitFrames(first, static_cast<std::int32_t>(column.size()), column.data(), channel + 1);
       const auto [low, high] = std::minmax_element(column.begin(), column.end());
       const std::int32_t px = ToPixel(bounds.left) + x;
       context.DrawLine(kWave, 1.0f, px, ToPixel(middle - static_cast<float>(*high) * scale), px,

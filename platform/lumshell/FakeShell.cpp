@@ -48,6 +48,15 @@ struct TCallback {
   TCallback& operator=(const TCallback&) = delete;
 };
 
+class CFakeIcon final : public IIcon {
+ public:
+  TResult Release() override {
+    ++NSLumShellFake::GetRecord().iconsReleased;
+    delete this;
+    return kOK;
+  }
+};
+
 class CFakeCursor final : public ICursor {
  public:
   explicit CFakeCursor(std::int32_t id) : fId(id) {}
@@ -57,6 +66,15 @@ class CFakeCursor final : public ICursor {
   }
   std::int32_t fId;
 };
+
+// The content size as it is now; content and frame coincide here.
+template <class TProperties>
+void ReportContentSize(TProperties& p) {
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
+    p.width = p.frameRight - p.frameLeft;
+    p.height = p.frameBottom - p.frameTop;
+  }
+}
 
 enum class EWindowKind { kModal, kModeless, kDocument };
 
@@ -69,6 +87,7 @@ class CFakeWindow : public IWindow {
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual TIntRect Frame() const = 0;
+  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
   TResult SetFocusChain(IView* const* views, std::int32_t count) override {
     if (count < 0 || (count > 0 && !views)) return kInvalidArgument;
     fFocusChain.assign(views, views + count);
@@ -239,6 +258,9 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
   }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+  }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = this;
@@ -247,6 +269,7 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (!out) return kInvalidArgument;
     *out = fProperties;
+    ReportContentSize(*out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
@@ -281,14 +304,18 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
   TResult GetProperties(TWindowProperties* out) override {
     if (!out) return kInvalidArgument;
     *out = fProperties;
+    ReportContentSize(*out);
     return kOK;
   }
   TResult SetProperties(const TWindowProperties& p) override {
     if (!NSLumShellCommon::IsValidProperties(p)) return kInvalidArgument;
-    // Content and frame are the same rectangle here; a new content size
-    // keeps the top-left corner.
+    // Content and frame are the same rectangle here. A frame that differs
+    // from the window's wins; else a new content size keeps the top-left corner.
+    const bool frameChanged = p.frameLeft != fProperties.frameLeft || p.frameTop != fProperties.frameTop ||
+                              p.frameRight != fProperties.frameRight ||
+                              p.frameBottom != fProperties.frameBottom;
     fProperties = p;
-    if (p.width > 0) {
+    if (!frameChanged && p.width > 0) {
       fProperties.frameRight = fProperties.frameLeft + p.width;
       fProperties.frameBottom = fProperties.frameTop + p.height;
     }
@@ -312,6 +339,9 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
   }
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
+  }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
   }
   TBehavior* fBehavior = nullptr;
   TWindowProperties fProperties{};
@@ -348,6 +378,12 @@ extern "C" void OnQuitSignal(int) {
 // The loop's work items: posted messages, posted input, the quit pass.
 struct TTask {
   std::function<void()> run;
+};
+
+class CShellMenuHandler final : public IMenuHandler {
+ public:
+  TResult UpdateMenus(IMenuBar* menuStatus) override;
+  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
 };
 
 struct TCapture {
@@ -396,6 +432,11 @@ class CFakeShell final : public ILumShell {
       TCallback callback;
       result = behavior->OnStart();
     }
+    IMenuBar* menuBar = nullptr;
+    if (result == kOK && LumShell_CreateMenuBar(this, nullptr, &fMenuHandler, &menuBar) == kOK) {
+      fMenuBar = menuBar;
+      Report([&] { return fRunBehavior->SetUpMenus(menuBar); });
+    }
     if (result == kOK) {
       if (fQuitting) Post([this] { QuitPass(); });
       std::int64_t nextIdle = NowMs();
@@ -428,6 +469,8 @@ class CFakeShell final : public ILumShell {
       }
       Report([&] { return behavior->OnShutdown(); });
     }
+    if (menuBar) menuBar->Release();
+    fMenuBar = nullptr;
     if (piped) {
       ::sigaction(SIGINT, &oldInt, nullptr);
       ::sigaction(SIGTERM, &oldTerm, nullptr);
@@ -575,6 +618,18 @@ class CFakeShell final : public ILumShell {
       ++gRecord.cursorClears;
       gRecord.busyCursorShown = false;
     }
+    return kOK;
+  }
+  TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** out) override {
+    if (!canvas || !out) return kInvalidArgument;
+    gRecord.iconCanvas.assign(canvas, canvas + kIconCanvasBytes);
+    *out = new CFakeIcon();
+    return kOK;
+  }
+  TResult CreateIconFromResource(const char* name, IIcon** out) override {
+    if (!name || !out) return kInvalidArgument;
+    gRecord.iconResourceNames.emplace_back(name);
+    *out = new CFakeIcon();
     return kOK;
   }
   TResult UpdateCursor() override {
@@ -895,6 +950,8 @@ class CFakeShell final : public ILumShell {
   bool fEnded = false;
   bool fWoken = false;
   std::deque<TTask> fTasks;
+  CShellMenuHandler fMenuHandler;
+  IMenuBar* fMenuBar = nullptr;
   TCapture fCapture;
   CFakeView* fGrab = nullptr;
   std::uint32_t fButtons = 0;
@@ -946,6 +1003,18 @@ TResult CFakeView::Destroy() {
 
 void Closed(CFakeWindow* window) {
   if (gShell) gShell->Closed(window);
+}
+
+TResult CShellMenuHandler::UpdateMenus(IMenuBar* menuStatus) {
+  if (!gShell) return kOK;
+  TCallback callback;
+  CFakeWindow* front = gShell->FrontWindow();
+  return front ? front->BehaviorUpdateMenus(menuStatus) : kOK;
+}
+
+TResult CShellMenuHandler::MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) {
+  if (outHandled) *outHandled = 1;
+  return gShell ? gShell->DispatchCommand(event.commandID, static_cast<std::int64_t>(event.userValue)) : kOK;
 }
 
 template <class TShellObject, class TBehavior, EWindowKind kKind>

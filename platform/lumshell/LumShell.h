@@ -262,6 +262,21 @@ class IWindow;
 class IView;
 class IMenuBar;
 
+// An application icon made by the shell.
+class IIcon {
+ public:
+  virtual TResult Release() = 0;
+
+ protected:
+  ~IIcon() = default;
+};
+
+// The canvas CreateIconFromImages takes: 181 x 130 pixels of R, G, B, A.
+constexpr std::int32_t kIconCanvasWidth = 181;
+constexpr std::int32_t kIconCanvasHeight = 130;
+constexpr std::size_t kIconCanvasBytes = 94120;
+static_assert(kIconCanvasBytes == std::size_t{kIconCanvasWidth} * kIconCanvasHeight * 4);
+
 // ---------------------------------------------------------------------------
 // Views. A view is made by CreateView, which asks the creator for the view's
 // behaviour before it returns; the shell calls the behaviour until Detach or
@@ -644,6 +659,10 @@ class ILumShell {
   // An override for the whole application (the busy cursor); none restores
   // the cursors of the views.
   virtual TResult SetCursor(ICursor* cursorOrNull) = 0;
+  // An icon of the areas of the canvas (kIconCanvasBytes), or of a named
+  // application icon resource.
+  virtual TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** outIcon) = 0;
+  virtual TResult CreateIconFromResource(const char* name, IIcon** outIcon) = 0;
   // Asks the view under the pointer for its cursor again.
   virtual TResult UpdateCursor() = 0;
   virtual TResult InvalidateCommandStatus() = 0;

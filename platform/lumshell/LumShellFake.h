@@ -30,6 +30,9 @@ struct TFakeRecord {
   int dialogsRun = 0;
   int dialogsOpen = 0;
   int windowsOpened = 0;
+  std::vector<std::uint8_t> iconCanvas;  // the last canvas made an icon
+  std::vector<std::string> iconResourceNames;
+  int iconsReleased = 0;
   int idleTicks = 0;
   int postedMessages = 0;
   int quits = 0;

@@ -13,12 +13,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -329,6 +331,7 @@ class CQtWindow : public IWindow {
   virtual void BehaviorActivated(bool active) = 0;
   virtual void BehaviorSizeChanged(const QSize& oldSize, const QSize& newSize) = 0;
   virtual void BehaviorMoved(const QPoint& position) = 0;
+  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
   // The window's behaviour, by kind.
   virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
@@ -401,6 +404,7 @@ class CQtWindow : public IWindow {
   void ForgetView(CQtView* view) {
     if (fFocused == view) fFocused = nullptr;
   }
+  // Views the program still holds outlive the window and its root view.
   void OrphanViews() {
     if (!fRoot) return;
     // The root view goes with the window: its children must not point at it.
@@ -461,11 +465,13 @@ TResult ApplyProperties(QWidget* widget, const TProperties& p) {
   widget->setMinimumSize(p.minWidth, p.minHeight);
   widget->setMaximumSize(p.maxWidth > 0 ? p.maxWidth : QWIDGETSIZE_MAX,
                          p.maxHeight > 0 ? p.maxHeight : QWIDGETSIZE_MAX);
-  if (p.width > 0 && p.height > 0) widget->resize(p.width, p.height);
-  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop) {
-    widget->move(p.frameLeft, p.frameTop);
-    if (p.width == 0) widget->resize(p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
-  }
+  // A frame that differs from the window's wins over the content size, which
+  // may be the one read before the frame was changed.
+  const QRect frame(p.frameLeft, p.frameTop, p.frameRight - p.frameLeft, p.frameBottom - p.frameTop);
+  if (p.frameRight > p.frameLeft && p.frameBottom > p.frameTop && frame != widget->geometry())
+    widget->setGeometry(frame);
+  else if (p.width > 0 && p.height > 0)
+    widget->resize(p.width, p.height);
   return kOK;
 }
 
@@ -477,10 +483,9 @@ void ReadFrame(const QWidget* widget, TProperties& p) {
   p.frameTop = frame.top();
   p.frameRight = frame.left() + frame.width();
   p.frameBottom = frame.top() + frame.height();
-  if (p.width > 0 && p.height > 0) {
-    p.width = frame.width();
-    p.height = frame.height();
-  }
+  // The content size as it is now; content and frame coincide here.
+  p.width = frame.width();
+  p.height = frame.height();
 }
 
 class CDialogWidget : public QDialog {
@@ -521,7 +526,8 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
   TResult GetProperties(TModalDialogProperties* out) override {
     if (out == nullptr) return kInvalidArgument;
     *out = fProperties;
-    if (fShown && fWidget) ReadFrame(fWidget.data(), *out);
+    if (fWidget && (fShown || fProperties.frameRight > fProperties.frameLeft))
+      ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetProperties(const TModalDialogProperties& p) override {
@@ -545,6 +551,9 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
   }
   void BehaviorMoved(const QPoint& p) override {
     if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+  }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
   }
   bool fShown = false;
   TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
@@ -616,6 +625,14 @@ class CQtPlainWindow : public CQtWindow {
   CQtPlainWindow() : fWidget(new CTopWidget(this)) {
     fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
     fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+    // The shell's first place for a window: near the main screen's corner,
+    // with no size until the program gives one.
+    const QRect work = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 800, 600);
+    fProperties.windowKind = kWindowKindPlain;
+    fProperties.frameLeft = fProperties.frameRight = work.left() + 20;
+    fProperties.frameTop = fProperties.frameBottom = work.top() + 20;
   }
   ~CQtPlainWindow() override {
     OrphanViews();
@@ -636,7 +653,8 @@ class CQtPlainWindow : public CQtWindow {
       }
     } content{out, fTopInset};
     *out = fProperties;
-    if (fWidget && fWidget->isVisible()) ReadFrame(fWidget.data(), *out);
+    if (fWidget && (fWidget->isVisible() || fProperties.frameRight > fProperties.frameLeft))
+      ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetPlainProperties(const TWindowProperties& p) {
@@ -697,6 +715,9 @@ class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
   void BehaviorMoved(const QPoint& p) override {
     if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
   }
+  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
+    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+  }
 
   TBehavior* fBehavior = nullptr;
 };
@@ -745,6 +766,16 @@ void CTopWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
+
+class CQtIcon final : public IIcon {
+ public:
+  explicit CQtIcon(QIcon icon) : fIcon(std::move(icon)) {}
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  QIcon fIcon;
+};
 
 class CQtCursor final : public ICursor {
  public:
@@ -834,6 +865,14 @@ class CEventRouter final : public QObject {
   CQtShell* fShell;
 };
 
+// The application's menu bar asks the front window to update the menus and
+// hands chosen commands to the dispatch of commands.
+class CShellMenuHandler final : public IMenuHandler {
+ public:
+  TResult UpdateMenus(IMenuBar* menuStatus) override;
+  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
+};
+
 class CQtShell final : public ILumShell {
  public:
   CQtShell() : fRouter(this) {
@@ -893,8 +932,11 @@ class CQtShell final : public ILumShell {
                                                                            : kApplicationDeactivated);
           });
         });
+    bool ownMenuBar = false;
+    if (fMenuBar == nullptr && LumShell_CreateMenuBar(this, nullptr, &fMenuHandler, &fMenuBar) == kOK)
+      ownMenuBar = true;
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
-    for (std::size_t i = 0; i < fMessages.size(); ++i) ScheduleMessages();
+    for (; fUnscheduledMessages > 0; --fUnscheduledMessages) ScheduleMessages();
     if (fQuitting) ScheduleQuitPass();
     fIdleTimer.start(0);
     QEventLoop loop;
@@ -906,9 +948,14 @@ class CQtShell final : public ILumShell {
     QObject::disconnect(activation);
     Report([&] { return behavior->OnShutdown(); });
     FlushDeletes();
+    if (ownMenuBar && fMenuBar) {
+      fMenuBar->Release();
+      fMenuBar = nullptr;
+    }
     fRunBehavior = nullptr;
     fQuitting = false;
     fMessages.clear();
+    fUnscheduledMessages = 0;
     fRunning = false;
     delete behavior;
     return kOK;
@@ -920,12 +967,22 @@ class CQtShell final : public ILumShell {
   }
   TResult PostMessage(std::int32_t code, void* data) override {
     fMessages.push_back({code, data});
-    if (fRunBehavior) ScheduleMessages();
+    // One delivery per message, in posting order; before Run they wait for it.
+    if (fRunning)
+      ScheduleMessages();
+    else
+      ++fUnscheduledMessages;
     return kOK;
   }
   TResult Quit() override {
     fQuitting = true;
     if (fRunning) ScheduleQuitPass();
+    // An alert left open would hold the event that shows it, and so the
+    // quit, for ever: it is answered with Cancel, else its default button.
+    for (CAlertBox* box : fOpenAlerts) {
+      QAbstractButton* answer = box->fCancel ? box->fCancel : box->defaultButton();
+      if (answer != nullptr && box->fChosen == nullptr) answer->click();
+    }
     return kOK;
   }
   TResult IsQuitting(std::int32_t* out) override {
@@ -989,6 +1046,24 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
   TResult UpdateCursor() override;
+  TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** outIcon) override {
+    if (canvas == nullptr || outIcon == nullptr) return kInvalidArgument;
+    const QImage image(canvas, kIconCanvasWidth, kIconCanvasHeight, kIconCanvasWidth * 4,
+                       QImage::Format_RGBA8888);
+    // The canvas holds the sizes side by side: 128 at (1, 1), 48 at (132, 1),
+    // 32 at (132, 52), 16 at (132, 87).
+    QIcon icon;
+    const QRect areas[] = {{1, 1, 128, 128}, {132, 1, 48, 48}, {132, 52, 32, 32}, {132, 87, 16, 16}};
+    for (const QRect& area : areas) icon.addPixmap(QPixmap::fromImage(image.copy(area)));
+    *outIcon = new CQtIcon(icon);
+    return kOK;
+  }
+  TResult CreateIconFromResource(const char* name, IIcon** outIcon) override {
+    if (name == nullptr || outIcon == nullptr) return kInvalidArgument;
+    QIcon icon = QIcon::fromTheme(QString::fromUtf8(name));
+    *outIcon = new CQtIcon(icon);
+    return kOK;
+  }
   TResult InvalidateCommandStatus() override {
     // Menus are rebuilt from the application's status on the next pass of the loop.
     ++fCommandStatusGeneration;
@@ -1345,7 +1420,11 @@ class CQtShell final : public ILumShell {
   bool fEnded = false;
   QEventLoop* fMainLoop = nullptr;
   std::deque<std::pair<std::int32_t, void*>> fMessages;
+  std::size_t fUnscheduledMessages = 0;
   IMenuBar* fMenuBar = nullptr;
+  // The alert boxes running now, innermost last.
+  std::vector<CAlertBox*> fOpenAlerts;
+  CShellMenuHandler fMenuHandler;
   QTimer fIdleTimer;
   bool fOverride = false;
   bool fInTick = false;
@@ -1855,10 +1934,13 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   }
   // QMessageBox::exec returns when a button was chosen; a close that was
   // refused keeps it running.
+  fOpenAlerts.push_back(&box);
   while (box.fChosen == nullptr) {
     box.exec();
-    if (box.fGaveUp) return kIllegalCallSequence;
+    if (box.fGaveUp) break;
   }
+  std::erase(fOpenAlerts, &box);
+  if (box.fGaveUp) return kIllegalCallSequence;
   std::int32_t answer = kAlertAnswerFirst;
   if (box.fChosen == pushed[1]) answer = kAlertAnswerSecond;
   if (box.fChosen == pushed[2]) answer = kAlertAnswerThird;
@@ -1866,6 +1948,19 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
 }
 
 bool RouteKeyToCapture(QKeyEvent* event) { return gShell && gShell->RouteKeyToCapture(event); }
+
+TResult CShellMenuHandler::UpdateMenus(IMenuBar* menuStatus) {
+  if (gShell == nullptr) return kOK;
+  CCallback callback;
+  for (CQtWindow* window : gShell->fWindows)
+    if (!window->IsClosed()) return window->BehaviorUpdateMenus(menuStatus);
+  return kOK;
+}
+
+TResult CShellMenuHandler::MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) {
+  if (outHandled) *outHandled = 1;
+  return gShell ? gShell->DispatchCommand(event.commandID, static_cast<std::int64_t>(event.userValue)) : kOK;
+}
 
 void FlushDeletesSoon() {
   if (gShell && gShell->HasPendingDeletes())

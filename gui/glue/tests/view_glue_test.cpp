@@ -332,3 +332,29 @@ TEST_F(ViewGlue, CommandsGoFromTheFocusedViewToItsParents) {
 }
 
 }  // namespace
+
+#ifdef SNIPORA_FAKE_SHELL
+#include "platform/lumshell/LumShellMenusFake.h"
+
+namespace {
+
+TEST_F(ViewGlue, PopupMenusShowNoShortcutsAndAnswerTheChosenItem) {
+  auto view = Make(NSCorvane::TRect(0, 0, 100, 100));
+  NSLumShell::TShortcut shortcut{};
+  shortcut.keyText[0] = u'c';
+  const std::vector<NSLumShell::TMenuItem> items = {
+      NSLumShell::TMenuItem(-1, u"Copy", 2, 50012, &shortcut, 0),
+      NSLumShell::TMenuItem(-1, u"Paste", 2, 50013)};
+  NSLumShellFake::SetPopupMenuChoice(1);
+  std::int32_t index = -1;
+  EXPECT_TRUE(view->TrackPopupMenu(NSCorvane::TPoint(10.7f, 20.2f), true, items, index));
+  EXPECT_EQ(index, 1);
+  ASSERT_EQ(NSLumShellFake::GetLastPopupMenu().size(), 2u);
+  EXPECT_EQ(NSLumShellFake::GetLastPopupMenu()[0].shortcut.keyText[0], 0);
+  EXPECT_EQ(items[0].shortcut.keyText[0], u'c');  // the caller's items stay as they were
+  NSLumShellFake::SetPopupMenuChoice(-1);
+  EXPECT_FALSE(view->TrackPopupMenu(NSCorvane::TPoint(1, 1), false, items, index));
+}
+
+}  // namespace
+#endif

@@ -40,6 +40,10 @@ class CRecordingRun final : public CRunBehaviorBase {
     fLog->push_back("shutdown");
     return kOK;
   }
+  TResult SetUpMenus(IMenuBar* menuBar) override {
+    fLog->push_back(menuBar ? "menus" : "no menus");
+    return kOK;
+  }
   TResult OnQuitRequest() override {
     fLog->push_back("quit request");
     Shell()->Quit();
@@ -83,9 +87,9 @@ TEST(ShellContract, MessagesArriveAfterTheCurrentEventAndQuittingEndsTheRun) {
   run->fCancelOnce = true;
   const TRunParameters parameters{};
   ASSERT_EQ(Shell()->Run(run, parameters), kOK);
-  const std::vector<std::string> expected = {"start",     "start done", "message 1",  "message 1 done",
-                                             "message 2", "message 3",  "quitting 1", "quitting 0",
-                                             "message 3", "quitting 1", "shutdown",   "deleted"};
+  const std::vector<std::string> expected = {
+      "start",      "start done", "menus",     "message 1",  "message 1 done", "message 2", "message 3",
+      "quitting 1", "quitting 0", "message 3", "quitting 1", "shutdown",       "deleted"};
   EXPECT_EQ(log, expected);
   ILumShellRunBehavior* behavior = nullptr;
   EXPECT_EQ(Shell()->GetRunBehavior(&behavior), kIllegalCallSequence);
