@@ -75,12 +75,15 @@ class DocumentWindow : public ::testing::Test {
     NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
     fApplication = new CSnipora();
+    // Views paint inside the application's drawing bracket.
+    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
     ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
     fAlerts.fTitles.clear();
   }
   void TearDown() override {
     CloseAllDocumentWindows();
     NSLumShellUtils::GetLumShell().ProcessEvents();
+    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
     delete fApplication;
     NSLumShellUtils::GetLumShell().ProcessEvents();
     NSLumShellLaunch::SetOpenFileDialog(nullptr);
