@@ -20,21 +20,9 @@ class CTextGetter final : public NSLumShell::ITextGetter {
   TUTF16String fText;
 };
 
-// Runs a report of the shell's bar into the handler: what the handler raises
-// is shown by the exception responder, and the click counts as handled.
-template <class TCall>
-NSLumShell::TResult Deliver(TCall&& call) noexcept {
-  try {
-    NSVorlith::CExceptionBodyScope scope;
-    try {
-      call();
-    } catch (...) {
-      NSVorlith::RespondToCurrentException();
-    }
-  } catch (...) {
-  }
-  return NSLumShell::kOK;
-}
+// Reports of the shell's bar reach the handler as user input does: what the
+// handler raises is shown by the exception responder.
+using NSLumShellGlue::Responded;
 
 }  // namespace
 
@@ -268,7 +256,7 @@ std::vector<TUTF16String> CMacWindowToolbar::GetSelectableItemIdentifiers() cons
 // ---- Reports of the shell's bar
 
 NSLumShell::TResult CMacWindowToolbar::ItemActivated(std::int32_t item, std::int32_t value) {
-  return Deliver([&] {
+  return Responded([&] {
     if (item < 0 || static_cast<std::size_t>(item) >= fSpecs.size()) return;
     const TMacWindowToolbarItemSpec& spec = fSpecs[static_cast<std::size_t>(item)];
     switch (spec.fKind) {
@@ -286,7 +274,7 @@ NSLumShell::TResult CMacWindowToolbar::ItemActivated(std::int32_t item, std::int
 }
 
 NSLumShell::TResult CMacWindowToolbar::TextEditingEnded(std::int32_t item, const char16_t* text) {
-  return Deliver([&] {
+  return Responded([&] {
     if (item < 0 || static_cast<std::size_t>(item) >= fSpecs.size()) return;
     const TMacWindowToolbarItemSpec& spec = fSpecs[static_cast<std::size_t>(item)];
     if (spec.fKind != NSLumShell::kToolbarItemTextField) return;
@@ -296,7 +284,7 @@ NSLumShell::TResult CMacWindowToolbar::TextEditingEnded(std::int32_t item, const
 
 NSLumShell::TResult CMacWindowToolbar::TextFieldFocused(std::int32_t) {
   // The menus' edit commands now go to the field.
-  return Deliver([] { NSLumShellUtils::InvalidateCommandStatus(); });
+  return Responded([] { NSLumShellUtils::InvalidateCommandStatus(); });
 }
 
 // ---- The represented file

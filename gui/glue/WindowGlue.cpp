@@ -36,21 +36,6 @@ NSLumShell::IView* RootViewOf(NSLumShell::IWindow* window) {
   return view;
 }
 
-// A handler's exception goes to the responder; the shell hears success.
-template <class TCall>
-TResult Responded(TCall call) noexcept {
-  try {
-    NSVorlith::CExceptionBodyScope scope;
-    try {
-      call();
-    } catch (...) {
-      NSVorlith::RespondToCurrentException();
-    }
-  } catch (...) {
-  }
-  return kOK;
-}
-
 // A handler's exception becomes its code for the shell.
 template <class TCall>
 TResult Translated(TCall call) noexcept {

@@ -62,6 +62,22 @@ NSLumShell::TInputState GetWindowInputState(const CABCWindow& window);
 void DispatchWindowCommand(CABCWindow& window, std::int32_t commandID,
                            std::optional<std::uint64_t> value = std::nullopt);
 
+// Runs a handler of user input: its exception goes to the exception
+// responder, and the shell hears success.
+template <class TCall>
+NSLumShell::TResult Responded(TCall&& call) noexcept {
+  try {
+    NSVorlith::CExceptionBodyScope scope;
+    try {
+      call();
+    } catch (...) {
+      NSVorlith::RespondToCurrentException();
+    }
+  } catch (...) {
+  }
+  return NSLumShell::kOK;
+}
+
 // The handlers every kind of window offers its program class, with defaults
 // that do nothing, handle nothing, or close.
 class CABCWindowHandlers : public CABCWindow {
