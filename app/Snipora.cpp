@@ -20,7 +20,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageLib.h"
-#include "mainwindow/DocumentWindowStandIn.h"
+#include "mainwindow/SniporaWindow.h"
 #include "platform/lumshell/LaunchFiles.h"
 
 namespace NSSnipora {

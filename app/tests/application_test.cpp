@@ -21,7 +21,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/Offscreen.h"
-#include "mainwindow/DocumentWindowStandIn.h"
+#include "mainwindow/SniporaWindow.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellFake.h"
