@@ -69,6 +69,9 @@ void FocusDocumentWaveform(const CSniporaDocument& document) {
 void CloseAllDocumentWindows() {
   if (!NSLumShellUtils::IsLumShellOpen()) return;
   for (CSniporaWindow* window : GetSniporaWindows()) window->Close();
+  // Gone now, where no callback of ours is running, before the shut-down
+  // takes the audio engine and the preferences down.
+  NSLumShellUtils::GetLumShell().ProcessEvents();
 }
 
 // ---- Construction and destruction
@@ -138,9 +141,10 @@ CSniporaWindow::~CSniporaWindow() {
 
 void CSniporaWindow::Unregister() noexcept {
   try {
+    // At shut-down the models may be gone before the shell deletes the window.
     if (fDocument) fDocument->RemoveListener(this);
-    GetPreferences().RemoveListener(this);
-    GetAudioCardManager().RemoveListener(this);
+    if (HasPreferences()) GetPreferences().RemoveListener(this);
+    if (HasAudioCardManager()) GetAudioCardManager().RemoveListener(this);
   } catch (...) {
     // Nothing is left to tell.
   }
