@@ -88,7 +88,7 @@ CMacWindowToolbar::CMacWindowToolbar(NSLumShellGlue::CABCWindow& window, std::in
                                      std::int32_t sizeCode, bool showLabels,
                                      const std::vector<TMacWindowToolbarItemSpec>& specs,
                                      const TUTF16String& identifier, IMacWindowToolbarHandler& handler)
-    : fKind(toolbarKind), fHandler(handler), fSpecs(specs), fIdentifier(identifier), fWindow(window) {
+    : fKind(toolbarKind), fHandler(handler), fSpecs(specs), fIdentifier(identifier) {
   // The shell's records point into the specs, which this object keeps.
   struct TItemLists {
     std::vector<NSLumShell::TToolbarImage> images;

@@ -129,7 +129,6 @@ class CMacWindowToolbar final : private NSLumShell::IWindowToolbarListener {
   IMacWindowToolbarHandler& fHandler;
   std::vector<TMacWindowToolbarItemSpec> fSpecs;
   TUTF16String fIdentifier;
-  NSLumShellGlue::CABCWindow& fWindow;
   NSLumShell::IWindowToolbar* fToolbar = nullptr;
 };
 

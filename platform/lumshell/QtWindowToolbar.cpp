@@ -91,7 +91,7 @@ class CQtWindowToolbar final : public IWindowToolbar {
   CQtWindowToolbar(IWindow* window, std::int32_t kind, std::int32_t sizeCode, bool showLabels,
                    const TToolbarItemSpec* items, std::int32_t count, const char16_t* identifier,
                    IWindowToolbarListener* listener)
-      : fWindow(window), fKind(kind), fListener(listener), fWatch(this) {
+      : fWindow(window), fListener(listener), fWatch(this) {
     QWidget* top = NSLumShellQt::GetWindowWidget(window);
     fBar = new QToolBar(top);
     fBar->setObjectName(FromUTF16(identifier));
@@ -384,7 +384,6 @@ class CQtWindowToolbar final : public IWindowToolbar {
 
   friend class CPressWatch;
   IWindow* fWindow;
-  std::int32_t fKind;
   IWindowToolbarListener* fListener;
   CPressWatch fWatch;
   QPointer<QToolBar> fBar;
