@@ -760,7 +760,9 @@ constexpr std::int32_t kPopupMenuOverItem = 2;  // the chosen item opens over th
 }  // namespace NSLumShell
 
 // A menu bar whose menus open in the window (null: a menu bar of no window
-// yet); the handler is asked before each menu opens and receives the commands.
+// yet); the handler is asked before each menu opens and receives the
+// commands. Without a handler, commands go to the focused view, its parents,
+// the active window and the application, as the shell offers them.
 NSLumShell::TResult LumShell_CreateMenuBar(NSLumShell::ILumShell* shell, NSLumShell::IWindow* windowOrNull,
                                            NSLumShell::IMenuHandler* handler,
                                            NSLumShell::IMenuBar** outMenuBar);

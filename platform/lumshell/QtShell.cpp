@@ -393,8 +393,13 @@ class CQtWindow : public IWindow {
     if (fFocused == view) fFocused = nullptr;
   }
   void OrphanViews() {
-    if (fRoot)
-      for (CQtView* child : fRoot->fChildren) child->Orphan();
+    if (!fRoot) return;
+    // The root view goes with the window: its children must not point at it.
+    for (CQtView* child : fRoot->fChildren) {
+      child->fParent = nullptr;
+      child->Orphan();
+    }
+    fRoot->fChildren.clear();
   }
 
   std::unique_ptr<CQtView> fRoot;
