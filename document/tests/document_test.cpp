@@ -437,6 +437,12 @@ TEST_F(DocumentTest, FirstLoopLengthWithPreviewOnStartsAtTheLoopsOwnTempo) {
   SetLoopLength(*document, 1, 0);
   const int32_t own = std::clamp(document->GetOriginalTempo(), 20000, 450000);
   EXPECT_EQ(document->GetPreviewTempo(), own);
+  // Undo takes the tempo back with the length; redo gives the loop's own
+  // tempo again, as the edit did.
+  document->Undo();
+  EXPECT_EQ(document->GetPreviewTempo(), 130000);
+  document->Redo();
+  EXPECT_EQ(document->GetPreviewTempo(), own);
   SetLoopLength(*document, 2, 0);
   EXPECT_EQ(document->GetPreviewTempo(), own);
 }
