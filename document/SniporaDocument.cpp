@@ -474,8 +474,13 @@ void CSniporaDocument::PlaySliceAt(int32_t frame) {
 }
 
 void CSniporaDocument::Stop() {
+  CWavePlayer& player = GetWavePlayer();
+  const bool playing = player.IsPlaying(&fSequencer);
   fSequencer.StopOrRewind();
-  GetWavePlayer().Stop();
+  player.Stop();
+  // Playing, the player's stop notification follows; stopped, Stop rewinds
+  // the cursor, which is told like every other cursor move.
+  if (!playing) NotifyPlaybackStateChanged();
 }
 
 void CSniporaDocument::SetPlayPosition(int32_t frame) {

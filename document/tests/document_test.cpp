@@ -181,6 +181,9 @@ TEST_F(DocumentTest, ListenersHearWhatEachKindOfChangeTouches) {
       {"B", [](auto& d) { d.SetPlayPosition(5000); }},
       {"BB", [](auto& d) { d.PlayLoop(); }},
       {"B", [](auto& d) { d.Stop(); }},
+      // Stopped already, Stop rewinds the cursor: no playback ends, but the
+      // cursor moved.
+      {"B", [](auto& d) { d.Stop(); }},
       {"V",
        [](auto& d) {
          TDocumentViewAndEditAttributes a = d.GetViewAndEditAttributes();
