@@ -307,6 +307,7 @@ bool CSniporaDocument::IsModified() const {
 void CSniporaDocument::ApplyParameters(const TDocumentParameters& p) {
   TDocumentParameters old;
   old.ReadFromDocument(*this);
+  const bool wasPreviewActive = IsPreviewActive();
 
   fTransmitAsSlices = p.fTransmitAsSlices;
   fSequencer.SetSilenceSelected(p.fSilenceSelected);
@@ -334,6 +335,10 @@ void CSniporaDocument::ApplyParameters(const TDocumentParameters& p) {
   const bool silenceChanged = old.fSilenceSelected != p.fSilenceSelected;
   if (silenceChanged || old.fPreview != p.fPreview || loopChanged) fSequencer.RebuildSliceEvents();
   if (old.fBars == 0 && old.fBeats == 0 && (p.fBars != 0 || p.fBeats != 0)) fSequencer.RebuildSliceEvents();
+  // An effective preview cuts the slices to their lengths: losing the loop
+  // length with the preview on ends it, and the whole slices play again.
+  else if (wasPreviewActive && !IsPreviewActive())
+    fSequencer.RebuildSliceEvents();
 
   if (IsPreviewActive() && !fPreviewTempoInitialised) {
     fSequencer.SetTempo(ClampTempo(fSequencer.ComputeLoopTempo()));

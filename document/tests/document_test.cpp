@@ -450,6 +450,38 @@ TEST_F(DocumentTest, FirstLoopLengthWithPreviewOnStartsAtTheLoopsOwnTempo) {
   EXPECT_EQ(document->GetPreviewTempo(), own);
 }
 
+// The slice events the loop plays: a preview that is effective cuts each
+// slice to its own length.
+std::vector<std::pair<int32_t, int32_t>> SliceEvents(const CSniporaDocument& d) {
+  std::vector<std::pair<int32_t, int32_t>> events;
+  const CSniporaSequencer& s = d.GetSequencer();
+  for (int32_t i = 0; i < s.GetSliceEventCount(); ++i)
+    events.emplace_back(s.GetSliceEvent(i).fStart, s.GetSliceEvent(i).fEnd);
+  return events;
+}
+
+TEST_F(DocumentTest, ThePreviewGoingOutWithTheLoopLengthPlaysTheWholeSlicesAgain) {
+  auto document = OpenWave();
+  TDocumentParameters p;
+  p.ReadFromDocument(*document);
+  p.SetPreview(true);
+  CommitParametersChange(*document, p, u"Preview");
+  SetGate(*document, 900);
+  CloseUndoStep(*document);
+  ASSERT_FALSE(document->IsPreviewActive());
+  const auto whole = SliceEvents(*document);
+  SetLoopLength(*document, 1, 0);
+  ASSERT_TRUE(document->IsPreviewActive());
+  const auto cut = SliceEvents(*document);
+  ASSERT_NE(cut, whole);
+  document->Undo();
+  EXPECT_EQ(SliceEvents(*document), whole);
+  document->Redo();
+  EXPECT_EQ(SliceEvents(*document), cut);
+  SetLoopLength(*document, 0, 0);
+  EXPECT_EQ(SliceEvents(*document), whole);
+}
+
 // ---------------------------------------------------------------- grid
 
 TEST_F(DocumentTest, GridOfAOneBarLoopAddsSixteenLockedSlices) {
