@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "document/SniporaDocument.h"
+#include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
@@ -17,9 +18,6 @@
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/glue/MenuText.h"
-#include "gui/glue/ShellMenus.h"
-#include "gui/glue/WidgetGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageLib.h"
 #include "mainwindow/DocumentWindowStandIn.h"
@@ -92,6 +90,8 @@ void* CSnipora::operator new(std::size_t size) {
 }
 
 void CSnipora::operator delete(void* memory) noexcept { LumShell_Delete(memory); }
+
+NSLumShell::ILumShellRunBehavior* NewApplicationObject() { return new CSnipora(); }
 
 CSnipora::CSnipora() {
   gStarted = false;
@@ -259,8 +259,7 @@ TResult CSnipora::OnActivate(std::int32_t state) {
 TResult CSnipora::OnWidgetEvent(std::int64_t, std::int64_t) {
   // The widget library's answer does not matter to the shell.
   try {
-    if (NSLumControlsUtils::IsLumControlsOpen())
-      NSLumControlsUtils::GetLumControls().HandleApplicationEvent(nullptr);
+    PassApplicationEventToWidgets();
   } catch (...) {
   }
   return NSLumShell::kOK;
@@ -385,74 +384,8 @@ void CSnipora::OpenHelpLink(const TUTF16String& url) {
 
 // ---- Application commands
 
-namespace {
-
-// The application's menus: index, text resource, whether the menu is added
-// with the title of its text.
-struct TApplicationMenu {
-  std::int32_t index;
-  std::uint16_t resource;
-  bool added;
-};
-constexpr TApplicationMenu kApplicationMenus[] = {
-    {0, 10, false}, {1, 11, false}, {2, 12, true}, {3, 13, true}, {9, 20, false}};
-constexpr std::int32_t kHelpMenu = 9;
-
-struct TLoadedMenu {
-  std::vector<NSLumShell::TMenuItem> items;
-  TUTF16String title;
-};
-
-// Parsed once, on the first menu set-up, and kept to the end.
-const std::vector<TLoadedMenu>& GetLoadedMenus() {
-  static const std::vector<TLoadedMenu> menus = [] {
-    std::vector<TLoadedMenu> loaded;
-    for (const TApplicationMenu& menu : kApplicationMenus) {
-      const NSCorvane::TResourceID id = NSCorvane::MakeMenuResourceID(kApplicationMenuGroup, menu.resource);
-      TLoadedMenu entry;
-      if (menu.added)
-        entry.items = NSLumShellUtils::LoadMenusFromResource(id, entry.title);
-      else
-        entry.items = NSLumShellUtils::LoadMenus(id);
-      loaded.push_back(std::move(entry));
-    }
-    return loaded;
-  }();
-  return menus;
-}
-
-void EnableMenuItem(std::vector<NSLumShell::TMenuItem>& items, std::int32_t command) {
-  for (NSLumShell::TMenuItem& item : items)
-    if (item.commandID == command) item.flags |= 2;
-}
-
-}  // namespace
-
-void LoadApplicationMenus(NSLumShell::IMenuBar* menuBar) {
-  const std::vector<TLoadedMenu>& menus = GetLoadedMenus();
-  for (std::size_t i = 0; i < menus.size(); ++i) {
-    NSLumShellUtils::SetMenuItems(*menuBar, kApplicationMenus[i].index, menus[i].items);
-    if (kApplicationMenus[i].added)
-      NSLumShellUtils::CheckLumShellResult(
-          menuBar->AddMenu(kApplicationMenus[i].index, menus[i].title.c_str()));
-  }
-}
-
 TResult CSnipora::SetUpMenus(NSLumShell::IMenuBar* menuBar) {
-  return Answer([menuBar] {
-    LoadApplicationMenus(menuBar);
-    std::int32_t attributes[5] = {};
-    NSLumShellUtils::CheckLumShellResult(menuBar->GetAttributes(attributes, 5));
-    for (std::int32_t& word : attributes) word = 1;
-    NSLumShellUtils::CheckLumShellResult(menuBar->SetAttributes(attributes, 5));
-    std::vector<NSLumShell::TMenuItem> file = NSLumShellUtils::GetMenuItems(*menuBar, 0);
-    EnableMenuItem(file, kCommandOpen);
-    NSLumShellUtils::SetMenuItems(*menuBar, 0, file);
-    NSLumShellUtils::SetMenuItems(*menuBar, 1, NSLumShellUtils::GetMenuItems(*menuBar, 1));
-    std::vector<NSLumShell::TMenuItem> help = NSLumShellUtils::GetMenuItems(*menuBar, kHelpMenu);
-    for (const THelpLink& link : kHelpLinks) EnableMenuItem(help, link.command);
-    NSLumShellUtils::SetMenuItems(*menuBar, kHelpMenu, help);
-  });
+  return Answer([menuBar] { SetUpApplicationMenus(menuBar); });
 }
 
 void QuitApplication() {
@@ -463,11 +396,29 @@ void QuitApplication() {
   if (quitting == 0) NSLumShellUtils::CheckLumShellResult(shell.Quit());
 }
 
+namespace {
+
+// The kinds the open dialog offers: sound files and slice loops, and the
+// halves of split stereo pairs.
+std::vector<NSLumShellLaunch::TOpenFileFilter> MakeOpenFileFilters() {
+  std::vector<NSLumShellLaunch::TOpenFileFilter> filters;
+  const CFileKindTable& table = GetFileKindTable();
+  for (std::size_t kind : {kFileKindWAVE, kFileKindAIFF, kFileKindQLP2, kFileKindQLP, kFileKindSNP}) {
+    const TFileKindEntry& entry = table.GetEntry(kind);
+    filters.push_back({entry.fDisplayName, std::u16string(entry.fFileType.extensions)});
+  }
+  filters.push_back({u"Split stereo pair", u".L;.R"});
+  return filters;
+}
+
+}  // namespace
+
 void RunOpenCommand() {
   if (gOpenCommandRunning) return;
   gOpenCommandRunning = true;
   try {
     StopWavePlayer();
+    NSLumShellLaunch::SetOpenFileFilters(MakeOpenFileFilters());
     std::vector<std::string> paths;
     if (NSLumShellLaunch::RunOpenFileDialog(&paths)) {
       for (const std::string& path : paths) {

@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/ApplicationCommands.h"
 #include "app/ApplicationStandIns.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"
@@ -79,21 +80,5 @@ class CSnipora final : public NSLumShell::ILumShellRunBehavior,
 
   std::unique_ptr<NSCorvane::CImageCache> fImageCache;
 };
-
-// The first-run choice of an audio device: the first working driver of the
-// ordered list, alert 1000 when none runs; nothing while the modifier of bit
-// value 4 is held or when audio output is already active.
-void ChooseAudioDriver();
-
-// Fills the five menus of the menu bar from their texts (parsed once).
-void LoadApplicationMenus(NSLumShell::IMenuBar* menuBar);
-// Stops playback and asks the shell to quit unless it already is.
-void QuitApplication();
-// Lets the user choose sound files and opens each; a second Open while the
-// first one's choice is up does nothing.
-void RunOpenCommand();
-// Makes a document of an opened sound file and opens its window; failures
-// are shown (alert 0 or 2300), nothing is raised.
-void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path);
 
 }  // namespace NSSnipora

@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/ApplicationCommands.h"
 #include "app/ApplicationResourceIDs.h"
 #include "app/ApplicationStandIns.h"
 #include "app/ExceptionStartUp.h"
-#include "app/Snipora.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioDeviceClient.h"
 #include "foundation/corvane/StartUpHooks.h"
@@ -53,7 +53,7 @@ void RunApplicationObject() {
   CopyRunParameterText(parameters.applicationName, GetApplicationName());
   CopyRunParameterText(parameters.applicationTitle,
                        NSLumShellUtils::GetResourceString(GetApplicationStringID(500)));
-  auto* application = new CSnipora();
+  NSLumShell::ILumShellRunBehavior* application = NewApplicationObject();
   const NSLumShell::TResult result = NSLumShellUtils::GetLumShell().Run(application, parameters);
   if (result != NSLumShell::kOK) {
     delete application;

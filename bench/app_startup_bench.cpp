@@ -37,12 +37,6 @@ BENCHMARK(BM_ProgramStartAndQuit)
     ->Iterations(1)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("median",
-                        [](const std::vector<double>& v) {
-                          std::vector<double> s = v;
-                          std::sort(s.begin(), s.end());
-                          return s[s.size() / 2];
-                        })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

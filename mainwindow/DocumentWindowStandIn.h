@@ -3,6 +3,10 @@
 // document got, and opens the export settings dialog on request.
 #pragma once
 
+#if SNIPORA_MAIN_WINDOW
+#include "mainwindow/SniporaWindow.h"
+#else
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,7 +35,9 @@ class CSniporaWindow {
 void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner);
 // The open window of the document with that number, or none.
 CSniporaWindow* FindWindowOfDocumentNumber(std::uint64_t number);
-const std::vector<std::unique_ptr<CSniporaWindow>>& GetDocumentWindows();
+const std::vector<std::unique_ptr<CSniporaWindow> >& GetDocumentWindows();
 void CloseAllDocumentWindows();
 
 }  // namespace NSSnipora
+
+#endif

@@ -25,7 +25,7 @@ packages=(build-essential cmake ninja-build pkg-config git
   qt6-base-dev libicu-dev libpng-dev portaudio19-dev
   clang clang-format libclang-rt-14-dev
   sox libsox-fmt-all sndfile-programs libsndfile1-dev fluidsynth
-  python3 python3-mido aubio-tools flac xvfb xauth
+  python3 python3-mido aubio-tools flac xvfb xauth x11-apps x11-utils xdg-utils
   libsamplerate0-dev libsoxr-dev)
 
 usage() {
@@ -55,6 +55,24 @@ while [ $# -gt 0 ]; do
 done
 if [ -n "$campaign_seconds$fuzz_runs$fuzz_jobs$fuzz_fork" ] || [ ${#fuzz_only[@]} -gt 0 ]; then
   fuzz=1
+fi
+
+# The program on the demo loop, in its own window.
+run_program() {
+  demo="$build/resources/demo/Demo Loop.wav"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "There is no display to show Snipora's window on. Run it under Xvfb:" >&2
+    echo "  xvfb-run -a \"$build/app/snipora\" \"$demo\"" >&2
+    echo "or without any display: QT_QPA_PLATFORM=offscreen \"$build/app/snipora\" \"$demo\"" >&2
+    exit 1
+  fi
+  exec "$build/app/snipora" "$demo"
+}
+
+# CI's test of --run: the tree in SNIPORA_PREBUILT is built already.
+if [ $want_run -eq 1 ] && [ -n "${SNIPORA_PREBUILT:-}" ]; then
+  build=$SNIPORA_PREBUILT
+  run_program
 fi
 
 missing=()
@@ -202,12 +220,5 @@ if [ $fuzz -eq 1 ]; then
   [ $status -eq 0 ] || exit 1
 fi
 if [ $want_run -eq 1 ]; then
-  demo="$build/resources/demo/Demo Loop.wav"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "There is no display to show Snipora's window on. Run it under Xvfb:" >&2
-    echo "  xvfb-run -a \"$build/app/snipora\" \"$demo\"" >&2
-    echo "or without any display: QT_QPA_PLATFORM=offscreen \"$build/app/snipora\" \"$demo\"" >&2
-    exit 1
-  fi
-  exec "$build/app/snipora" "$demo"
+  run_program
 fi

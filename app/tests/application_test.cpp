@@ -88,12 +88,10 @@ TEST_F(Application, StartChoosesTheFirstDriverThatRunsAndShutDownWritesThePrefer
   EXPECT_TRUE(HasPreferences());
   EXPECT_TRUE(GetAudioCardManager().IsAudioOutputActive());
   EXPECT_TRUE(TakeAlertTitles().empty());
-  EXPECT_EQ(NSCorvane::GetBitmapFetcher(), static_cast<NSCorvane::IBitmapFetcher*>(fApplication));
   GetPreferences().SetExportSampleRate(32000);
   EXPECT_EQ(fApplication->OnShutdown(), NSLumShell::kOK);
   EXPECT_FALSE(HasPreferences());
   EXPECT_FALSE(HasAudioCardManager());
-  EXPECT_EQ(NSCorvane::GetBitmapFetcher(), nullptr);
   ASSERT_TRUE(std::filesystem::exists(PreferencesFilePath()));
 
   // The next start reads the file instead of choosing a driver.

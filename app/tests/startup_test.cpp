@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Snipora.h"
+#include "app/ApplicationCommands.h"
+#include "app/ApplicationStandIns.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"

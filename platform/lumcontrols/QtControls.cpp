@@ -134,7 +134,9 @@ class CWidgetBase : public ILayoutable {
   TResult GetLayoutInfo(TLayoutInfo* out) override {
     if (!out) return kInvalidArgument;
     *out = TLayoutInfo{};
-    const QSize size = fControl ? fControl->sizeHint() : QSize(0, 0);
+    QSize size = fControl ? fControl->sizeHint() : QSize(0, 0);
+    // Widgets made of several controls prefer the size they laid them out in.
+    if (fControl && !size.isValid()) size = fControl->size();
     out->width = std::max(0, size.width());
     out->height = std::max(0, size.height());
     out->flag = 1;
@@ -963,12 +965,6 @@ class CToolbarManager final : public IToolbarManager {
 
 // ---- the library ----
 
-template <class TWidget>
-struct TCreation {
-  TResult& result;
-  TWidget* widget = nullptr;
-};
-
 TResult& ResultOf(TResult* out) {
   static thread_local TResult ignored;
   return out ? *out : ignored;
@@ -1152,7 +1148,9 @@ class CQtControls final : public ILumControls {
     const QRect bounds = metrics.boundingRect(QRect(0, 0, limit, 100000), Qt::TextWordWrap, content);
     QLineEdit probe;
     probe.setFont(FontFor(sizeCode, fontCode));
-    const int frame = std::max(0, probe.sizeHint().height() - metrics.height());
+    // The line edit's own height has a floor of 14 pixels of text; what it
+    // adds beyond the text is its frame.
+    const int frame = std::max(0, probe.sizeHint().height() - std::max(metrics.height(), 14));
     *out = TMeasuredSize{bounds.width() + frame, std::max(bounds.height(), metrics.height()) + frame};
     return kOK;
   }

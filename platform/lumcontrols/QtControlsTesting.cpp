@@ -50,23 +50,39 @@ void ChooseInNextPopup(int index) {
   });
 }
 
-// The style options exactly as the widgets paint themselves.
-struct CSliderAccess : QSlider {
-  using QSlider::initStyleOption;
-};
-struct CScrollBarAccess : QScrollBar {
-  using QScrollBar::initStyleOption;
-};
+// The style options as the widgets fill them when they paint themselves.
+QStyleOptionSlider OptionOf(QAbstractSlider* slider) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.subControls = QStyle::SC_None;
+  option.activeSubControls = QStyle::SC_None;
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  if (slider->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  if (qobject_cast<QScrollBar*>(slider)) {
+    option.upsideDown = slider->invertedAppearance();
+  } else {
+    option.upsideDown = slider->orientation() == Qt::Horizontal
+                            ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !slider->invertedAppearance();
+    if (auto* plain = qobject_cast<QSlider*>(slider)) {
+      option.tickPosition = plain->tickPosition();
+      option.tickInterval = plain->tickInterval();
+    }
+  }
+  return option;
+}
 
 QRect PartRect(QAbstractSlider* slider, QStyle::SubControl sliderPart, QStyle::SubControl scrollPart) {
-  QStyleOptionSlider option;
-  if (auto* bar = qobject_cast<QScrollBar*>(slider)) {
-    static_cast<CScrollBarAccess*>(bar)->initStyleOption(&option);
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, scrollPart, bar);
-  }
-  auto* plain = static_cast<QSlider*>(slider);
-  static_cast<CSliderAccess*>(plain)->initStyleOption(&option);
-  return plain->style()->subControlRect(QStyle::CC_Slider, &option, sliderPart, plain);
+  const QStyleOptionSlider option = OptionOf(slider);
+  if (qobject_cast<QScrollBar*>(slider))
+    return slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, scrollPart, slider);
+  return slider->style()->subControlRect(QStyle::CC_Slider, &option, sliderPart, slider);
 }
 
 QRect HandleRect(QAbstractSlider* slider) {

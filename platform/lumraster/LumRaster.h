@@ -11,7 +11,8 @@
 //            through a lock is the pixel that is drawn;
 //   16 bits: bit 15 zero, red in bits 10-14, green 5-9, blue 0-4;
 //    8 bits: one palette index; the palette is 256 entries red, green, blue, alpha.
-// New pixel maps are all zero: fully transparent (with alpha) or black.
+// New pixel maps are fully transparent (with alpha), opaque black (32 bits
+// without alpha, whose alpha byte stays 255) or all zero (16 and 8 bits).
 #pragma once
 
 #include <cstdint>
@@ -89,8 +90,8 @@ class IPixelMapLock {
 class IPixelMap {
  public:
   virtual TResult GetInfo(TPixelMapInfo* outInfo) = 0;
-  // Any number of read locks, or one write lock; a canvas on the map counts
-  // as a writer while it draws.
+  // Locks exclude neither each other nor a canvas on the map: callers keep
+  // direct writes and drawing apart.
   virtual IPixelMapLock* LockPixels(TResult* outResult) = 0;
   virtual IPixelMapLock* LockPixelsForWriting(TResult* outResult) = 0;
   // Locks and canvases must be released first.

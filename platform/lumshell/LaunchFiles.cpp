@@ -5,7 +5,11 @@ namespace {
 bool gLaunchEventDue = false;
 std::vector<std::string> gLaunchPaths;
 TOpenFileDialog gDialog;
+std::vector<TOpenFileFilter> gFilters;
 }  // namespace
+
+void SetOpenFileFilters(std::vector<TOpenFileFilter> filters) { gFilters = std::move(filters); }
+const std::vector<TOpenFileFilter>& GetOpenFileFilters() { return gFilters; }
 
 void SetLaunchArguments(int argc, char** argv) {
   gLaunchPaths.clear();

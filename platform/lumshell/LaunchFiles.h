@@ -20,6 +20,15 @@ bool TakeLaunchEvent();
 // call after a launch with paths answers those paths.
 bool RunOpenFileDialog(std::vector<std::string>* outPaths);
 
+// The kinds of file the open dialog offers, each a name and its extensions
+// (".wav;.wave"); the dialog adds one filter for all of them and "All files".
+struct TOpenFileFilter {
+  std::u16string name;
+  std::u16string extensions;
+};
+void SetOpenFileFilters(std::vector<TOpenFileFilter> filters);
+const std::vector<TOpenFileFilter>& GetOpenFileFilters();
+
 // The dialog that asks the user; none (the default) chooses nothing.
 using TOpenFileDialog = std::function<bool(std::vector<std::string>*)>;
 void SetOpenFileDialog(TOpenFileDialog dialog);

@@ -49,6 +49,28 @@ void ShowBox(const NSLumSystem::TFatalAlert& alert) {
   box.exec();
 }
 
+// "*.wav *.wave" of ".wav;.wave".
+QString Patterns(const std::u16string& extensions) {
+  QStringList patterns;
+  for (const QString& extension : QString::fromStdU16String(extensions).split(';', Qt::SkipEmptyParts))
+    patterns << QStringLiteral("*") + extension.trimmed();
+  return patterns.join(' ');
+}
+
+// All kinds together first, then each kind, then every file.
+QString MakeOpenFilters() {
+  QStringList filters, all;
+  for (const NSLumShellLaunch::TOpenFileFilter& filter : NSLumShellLaunch::GetOpenFileFilters()) {
+    const QString patterns = Patterns(filter.extensions);
+    if (patterns.isEmpty()) continue;
+    all << patterns;
+    filters << QString::fromStdU16String(filter.name) + " (" + patterns + ")";
+  }
+  if (!all.isEmpty()) filters.prepend("All loops (" + all.join(' ') + ")");
+  filters << "All files (*)";
+  return filters.join(";;");
+}
+
 }  // namespace
 
 void InstallFatalAlertBox() { NSLumSystem::SetFatalAlertPresenter(&ShowBox); }
@@ -56,9 +78,8 @@ void InstallFatalAlertBox() { NSLumSystem::SetFatalAlertPresenter(&ShowBox); }
 void InstallOpenFileDialog() {
   NSLumShellLaunch::SetOpenFileDialog([](std::vector<std::string>* outPaths) {
     if (QApplication::instance() == nullptr) return false;
-    const QStringList files = QFileDialog::getOpenFileNames(
-        nullptr, QString(), QString(),
-        "Loops (*.wav *.wave *.aif *.aiff *.ql2 *.qlp *.snp *.L);;All files (*)");
+    const QStringList files =
+        QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), QString(), MakeOpenFilters());
     for (const QString& file : files) outPaths->push_back(file.toStdString());
     return !outPaths->empty();
   });

@@ -127,7 +127,13 @@ class CQtMenuBar final : public IMenuBar {
     const auto found = fModel.GetMenus().find(menuIndex);
     if (found == fModel.GetMenus().end() || position >= found->second.size()) return;
     const TMenuItem item = found->second[position];
-    if (!(item.flags & kMenuItemEnabled) || !fHandler) return;
+    if (!(item.flags & kMenuItemEnabled)) return;
+    // Without a handler of its own the command takes the shell's way: the
+    // focused view and its parents, the active window, the application.
+    if (!fHandler) {
+      NSLumShellQt::DispatchMenuCommand(item.commandID, static_cast<std::int64_t>(item.userValue));
+      return;
+    }
     TCommandEvent event = MakeCommandEvent(item.commandID, item.userValue);
     std::int32_t handled = 0;
     NSLumShellQt::CCallbackScope callback;

@@ -1,6 +1,7 @@
 // LumShell over Qt 6 Widgets.
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellTesting.h"
+#include "platform/lumshell/QtMenuAccess.h"
 #include "platform/lumshell/QtShellAccess.h"
 #include "platform/lumshell/ShellCommon.h"
 
@@ -210,6 +211,10 @@ std::set<const CQtView*>& LiveViews() {
 }
 bool IsLive(const CQtView* view) { return view != nullptr && LiveViews().contains(view); }
 
+// The height of the bars along the top of the window's frame (menu bar,
+// toolbar): the content, and with it the root view, begins below them.
+int WindowTopInset(const CQtWindow* window);
+
 class CQtView final : public IView {
  public:
   CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted)
@@ -265,7 +270,7 @@ class CQtView final : public IView {
   TResult Destroy() override;
 
   QPoint ContentOrigin() const {
-    if (fAdopted) return QPoint(0, 0);
+    if (fAdopted) return fParent == nullptr ? QPoint(0, -WindowTopInset(fWindow)) : QPoint(0, 0);
     return QPoint(std::clamp(fRecord.left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
                   std::clamp(fRecord.top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   }
@@ -338,14 +343,18 @@ class CQtWindow : public IWindow {
     *outActive = Widget() && Widget()->isActiveWindow() ? 1 : 0;
     return kOK;
   }
+  // The window system draws its frame around the widget; the widget's own
+  // frame holds the bars above the content.
   TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override {
     if (outFrame == nullptr) return kInvalidArgument;
-    *outFrame = content;  // the window system draws frames around the content
+    *outFrame = content;
+    outFrame->top -= fTopInset;
     return kOK;
   }
   TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override {
     if (outContent == nullptr) return kInvalidArgument;
     *outContent = frame;
+    outContent->top = std::min(frame.bottom, frame.top + fTopInset);
     return kOK;
   }
   TResult GetFocusedView(IView** outView) override {
@@ -393,13 +402,21 @@ class CQtWindow : public IWindow {
     if (fFocused == view) fFocused = nullptr;
   }
   void OrphanViews() {
-    if (fRoot)
-      for (CQtView* child : fRoot->fChildren) child->Orphan();
+    if (!fRoot) return;
+    // The root view goes with the window: its children must not point at it.
+    for (CQtView* child : fRoot->fChildren) {
+      child->fParent = nullptr;
+      child->Orphan();
+    }
+    fRoot->fChildren.clear();
   }
 
   std::unique_ptr<CQtView> fRoot;
   CQtView* fFocused = nullptr;
+  int fTopInset = 0;
 };
+
+int WindowTopInset(const CQtWindow* window) { return window ? window->fTopInset : 0; }
 
 TResult CQtView::GetWindow(IWindow** outWindow) {
   if (outWindow == nullptr) return kInvalidArgument;
@@ -585,6 +602,15 @@ class CTopWidget : public QWidget {
   void changeEvent(QEvent* event) override;
 };
 
+// The record as the widget takes it: sizes are the content's, the widget
+// holds the frame bars too.
+TWindowProperties WithFrameBars(TWindowProperties p, int inset) {
+  if (p.minHeight > 0) p.minHeight += inset;
+  if (p.maxHeight > 0) p.maxHeight += inset;
+  if (p.height > 0) p.height += inset;
+  return p;
+}
+
 class CQtPlainWindow : public CQtWindow {
  public:
   CQtPlainWindow() : fWidget(new CTopWidget(this)) {
@@ -602,12 +628,19 @@ class CQtPlainWindow : public CQtWindow {
   bool IsClosed() const override { return fClosed; }
   TResult GetPlainProperties(TWindowProperties* out) {
     if (out == nullptr) return kInvalidArgument;
+    struct TContentSize {
+      TWindowProperties* record;
+      int inset;
+      ~TContentSize() {
+        if (record->height > 0) record->height = std::max(0, record->height - inset);
+      }
+    } content{out, fTopInset};
     *out = fProperties;
     if (fWidget && fWidget->isVisible()) ReadFrame(fWidget.data(), *out);
     return kOK;
   }
   TResult SetPlainProperties(const TWindowProperties& p) {
-    const TResult result = ApplyProperties(fWidget.data(), p);
+    const TResult result = ApplyProperties(fWidget.data(), WithFrameBars(p, fTopInset));
     if (result == kOK) fProperties = p;
     return result;
   }
@@ -692,9 +725,11 @@ void CTopWidget::closeEvent(QCloseEvent* event) {
 
 void CTopWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  NSLumShellQt::LayOutFrameBars(this);
   if (fOwner && event->oldSize().isValid() && event->oldSize() != event->size()) {
     CCallback callback;
-    fOwner->BehaviorSizeChanged(event->oldSize(), event->size());
+    const QSize bars(0, fOwner->fTopInset);
+    fOwner->BehaviorSizeChanged(event->oldSize() - bars, event->size() - bars);
   }
 }
 
@@ -1161,6 +1196,10 @@ class CQtShell final : public ILumShell {
   TResult OpenPlain(TCreator* creator) {
     if (creator == nullptr) return kInvalidArgument;
     auto* window = new TWindow();
+    // A document window shows the application's menus along its top.
+    if (window->Kind() == EWindowKind::kDocument && fMenuBar &&
+        NSLumShellQt::ShowMenuBarIn(fMenuBar, window->Widget()) == kOK)
+      NSLumShellQt::UpdateWindowFrameBars(window);
     TResult result = kLogicError;
     decltype(window->fBehavior) behavior = nullptr;
     {
@@ -1999,6 +2038,24 @@ QRect ContentToParentRect(IView* parent, const QRect& contentRect) {
 }
 
 QWidget* GetWindowWidget(IWindow* window) { return window ? ToQtWindow(window)->Widget() : nullptr; }
+
+void UpdateWindowFrameBars(IWindow* window) {
+  CQtWindow* qtWindow = window ? ToQtWindow(window) : nullptr;
+  QWidget* top = qtWindow ? qtWindow->Widget() : nullptr;
+  if (top == nullptr) return;
+  const int inset = LayOutFrameBars(top);
+  const int delta = inset - qtWindow->fTopInset;
+  if (delta == 0) return;
+  qtWindow->fTopInset = inset;
+  // The content keeps its size and its views their place in it.
+  if (qtWindow->fRoot)
+    for (CQtView* child : qtWindow->fRoot->fChildren) child->Apply();
+  top->setMinimumHeight(std::max(0, top->minimumHeight() + delta));
+  if (top->maximumHeight() < QWIDGETSIZE_MAX) top->setMaximumHeight(top->maximumHeight() + delta);
+  top->resize(top->width(), top->height() + delta);
+}
+
+int GetWindowTopInset(IWindow* window) { return window ? ToQtWindow(window)->fTopInset : 0; }
 
 TResult DispatchMenuCommand(std::int32_t commandId, std::int64_t value) {
   return gShell ? gShell->DispatchCommand(commandId, value) : kIllegalCallSequence;

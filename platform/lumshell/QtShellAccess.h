@@ -26,6 +26,16 @@ NSLumShell::TResult DispatchMenuCommand(std::int32_t commandId, std::int64_t val
 // The menu bar that Run hands to the application's SetUpMenus; none skips it.
 void SetMenuBar(NSLumShell::IMenuBar* menuBar);
 
+// Bars of a window's frame: the menu bar and the toolbar, children of the
+// window's top-level widget above its content.
+// Places the bars one under the other from the widget's top edge, each as
+// wide as the widget; answers their height.
+int LayOutFrameBars(QWidget* top);
+// Lays the bars out again after one came or went; the content keeps its size
+// (the window grows or shrinks by the difference).
+void UpdateWindowFrameBars(NSLumShell::IWindow* window);
+int GetWindowTopInset(NSLumShell::IWindow* window);
+
 // Held while a widget calls the program back: closed dialogs and destroyed
 // views wait until no such call is running.
 class CCallbackScope {

@@ -24,7 +24,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // PATH is searched here, before fork, because the child may only make
 // async-signal-safe calls.
-std::string FindOpener() {
+std::string FindProgram(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) {
     return {};
@@ -38,7 +38,7 @@ std::string FindOpener() {
     }
     const std::string dir = list.substr(start, end - start);
     if (!dir.empty()) {
-      const std::string candidate = dir + "/xdg-open";
+      const std::string candidate = dir + "/" + program;
       if (access(candidate.c_str(), X_OK) == 0) {
         return candidate;
       }
@@ -97,18 +97,27 @@ bool OpenWebLink(const std::string& url) {
   if (!IsOpenableLink(url)) {
     return false;
   }
-  const std::string opener = FindOpener();
+  // The desktop's opener, else GLib's ("gio open LINK").
+  std::string opener = FindProgram("xdg-open");
+  const bool useGio = opener.empty();
+  if (useGio) {
+    opener = FindProgram("gio");
+  }
   if (opener.empty()) {
     return false;
   }
-  std::vector<char> programName(opener.begin(), opener.end());
-  programName.push_back('\0');
-  std::vector<char> argument(url.begin(), url.end());
-  argument.push_back('\0');
-  std::string name = "xdg-open";
-  std::vector<char> argv0(name.begin(), name.end());
-  argv0.push_back('\0');
-  char* const argv[] = {argv0.data(), argument.data(), nullptr};
+  const auto terminated = [](const std::string& text) {
+    std::vector<char> chars(text.begin(), text.end());
+    chars.push_back('\0');
+    return chars;
+  };
+  std::vector<char> programName = terminated(opener);
+  std::vector<char> argument = terminated(url);
+  std::vector<char> argv0 = terminated(useGio ? "gio" : "xdg-open");
+  std::vector<char> open = terminated("open");
+  char* const xdgArgv[] = {argv0.data(), argument.data(), nullptr};
+  char* const gioArgv[] = {argv0.data(), open.data(), argument.data(), nullptr};
+  char* const* argv = useGio ? gioArgv : xdgArgv;
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {

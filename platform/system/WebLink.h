@@ -1,6 +1,7 @@
 // Opening a web link with the desktop's default handler (the help links of
-// the application). The link is handed to `xdg-open` as one argument, never
-// through a shell, so no character of it can become a command.
+// the application). The link is handed to `xdg-open` (else to `gio open`) as
+// one argument, never through a shell, so no character of it can become a
+// command.
 #pragma once
 
 #include <string>

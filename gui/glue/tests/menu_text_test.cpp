@@ -1,7 +1,10 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/ContextMenus.h"
 #include "gui/glue/MenuText.h"
 #include "gui/glue/ShellMenus.h"
 #include "platform/lumshell/LumShellFake.h"
+#include "platform/lumshell/LumShellMenusFake.h"
+#include "platform/lumshell/LumShellTestDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,27 @@ TEST(ShellMenus, WindowPropertyRecordsAreChecked) {
     p.windowKind = c.kind;
     EXPECT_EQ(IsValidWindowProperties(p), c.valid);
   }
+}
+
+TEST_F(MenuTexts, ContextMenusShowNoShortcutsAndAnswerTheChoice) {
+  NSLumShell::CTestDialog* dialog = NSLumShell::CTestDialog::Open(GetLumShell(), 200, 100);
+  ASSERT_NE(dialog, nullptr);
+  NSLumShell::TShortcut key{};
+  key.keyText[0] = u'L';
+  key.modifiers = NSLumShell::kModifierCommand;
+  const std::vector<TMenuItem> items = {TMenuItem(-1, u"Lock", 2, 21000, &key, 0),
+                                        TMenuItem(-1, u"Mute", 2, 21001)};
+  std::int32_t index = -1;
+  NSLumShellFake::SetPopupMenuChoice(1);
+  EXPECT_TRUE(
+      NSLumShellGlue::TrackPopupMenu(*dialog->fRoot, NSCorvane::TPoint(12.7f, 1e20f), true, items, index));
+  EXPECT_EQ(index, 1);
+  ASSERT_EQ(NSLumShellFake::GetLastPopupMenu().size(), 2u);
+  EXPECT_EQ(NSLumShellFake::GetLastPopupMenu()[0].shortcut.keyText[0], 0);
+  EXPECT_EQ(NSLumShellFake::GetLastPopupMenu()[0].shortcut.modifiers, 0u);
+  EXPECT_FALSE(NSLumShellGlue::TrackPopupMenu(*dialog->fRoot, NSCorvane::TPoint(0, 0), false, items, index));
+  dialog->fDialog->Close();
+  GetLumShell().ProcessEvents();
 }
 
 }  // namespace

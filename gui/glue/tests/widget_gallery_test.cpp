@@ -30,7 +30,7 @@ struct WidgetGallery : ::testing::Test {
     fDescription = std::make_unique<NSCorvane::CDialogResource>(
         NSCorvane::ReadDialogResource(SNIPORA_GALLERY_NIB, u"Widget Gallery"));
     const NSCorvane::TSize size = fDescription->GetWindowSize();
-    fHost = CDialogHost::Open(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height),
+    fHost = TDialogHost::Open(static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height),
                               fDescription->GetTitle());
     Build();
   }
@@ -39,6 +39,7 @@ struct WidgetGallery : ::testing::Test {
     fPage.reset();
     fHost->fRoot.reset();
     fHost->fDialog->Close();
+    delete fHost;
     NSLumShellUtils::GetLumShell().ProcessEvents();
   }
   NSCorvane::TDialogControl Control(std::int32_t id) { return fDescription->GetControl(id); }
@@ -104,7 +105,7 @@ struct WidgetGallery : ::testing::Test {
   }
 
   std::unique_ptr<NSCorvane::CDialogResource> fDescription;
-  CDialogHost* fHost = nullptr;
+  TDialogHost* fHost = nullptr;
   CRecorder fRecorder;
   std::vector<std::shared_ptr<void>> fWidgets;
   NSLumShellGlue::TViewRef fPage;
@@ -252,6 +253,115 @@ TEST_F(WidgetGallery, TextFieldsEditWithTheEditCommands) {
   T::PressKey("c9", 0x01000004);  // Return
   EXPECT_TRUE(fRecorder.Saw("Return 9 0"));
   EXPECT_TRUE(fRecorder.Saw("EditingEnded 9 0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WidgetGallery, MeasuresAreQtsPreferredSizes) {
+  EXPECT_GT(MeasureTextLines(kSizeNormal, kFontSystem, 2), MeasureTextLines(kSizeNormal, kFontSystem, 1));
+  EXPECT_GT(MeasureTextLines(kSizeNormal, kFontSystem, 1), MeasureTextLines(kSizeMini, kFontMini, 1));
+  const NSCorvane::TSize shortBox = MeasureCheckButton(u"On", TRect(), kSizeNormal);
+  const NSCorvane::TSize longBox = MeasureCheckButton(u"Normalize after import", TRect(), kSizeNormal);
+  EXPECT_GT(longBox.width, shortBox.width + 50);
+  EXPECT_EQ(longBox.height, shortBox.height);
+  EXPECT_GT(GetSliderSize(kSeparatorHorizontal, kSizeNormal), 0);
+  EXPECT_GT(GetSeparatorLineSize(kSeparatorVertical, kSizeNormal), 0);
+  EXPECT_GT(GetDefaultScrollBarThickness(), 5);
+  const NSCorvane::TSize text = MeasureTextField(u"120.000", 0, kSizeNormal, kFontSystem);
+  EXPECT_GT(text.width, 30);
+}
+
+// Two rows of a toolbar laid out by the manager in a real window.
+TEST_F(WidgetGallery, ToolbarRowsInAWindow) {
+  TDialogHost* host = TDialogHost::Open(520, 120, u"Toolbars");
+  TResult result = 0;
+  IToolbarManager* manager = GetLumControls().CreateToolbarManager(host->fRoot->GetIView(), 87, &result);
+  ASSERT_EQ(result, kOK);
+  IView* rowsView = nullptr;
+  manager->GetIView(&rowsView);
+  auto rows = NSLumShellGlue::AdoptIView(rowsView);
+  std::int32_t metric = 0;
+  GetLumControls().GetToolbarMetric(87, &metric);
+  const std::int32_t rowHeight = metric + 8;
+  auto first = CreateToolbarView(*rows, TRect(), 87, 19, "tRow1");
+  auto second = CreateToolbarView(*rows, TRect(), 87, 19, "tRow2");
+  auto firstRow = NSLumShellGlue::AdoptIView(GetWidgetIView(*first));
+  auto secondRow = NSLumShellGlue::AdoptIView(GetWidgetIView(*second));
+  const float separatorWidth =
+      static_cast<float>(GetSeparatorLineSize(kSeparatorVertical, kSeparatorVertical));
+  auto label = CreateFittedStaticTextView(*firstRow, TPoint(0, 0), u"Sensitivity", kAlignLeft,
+                                          kFontSmallSystem, 0, u"", 0, "tLabel");
+  auto slider =
+      CreateSliderView(*firstRow, TRect(0, 0, 160, 20), nullptr, u"", 99, 40, kSizeSmall, 0, "tSlider");
+  auto separator =
+      CreateSeparatorLineView(*firstRow, TRect(0, 0, separatorWidth, static_cast<float>(rowHeight)),
+                              kSeparatorVertical, kSeparatorVertical, "tSeparator");
+  auto onOff = CreateToolbarButtonGroupView(*secondRow, TPoint(0, 0), nullptr, {1, 2}, {u"EQ", u"Comp"}, {},
+                                            {true}, 0, 0, 0, 0, "tButtons");
+  std::vector<TMenuItem> presets = {TMenuItem(-1, u"Flat", 2, 0)};
+  const NSCorvane::TSize menuSize = MeasureMenuButton(u"Presets", 88, 323, 87, 319);
+  auto menu = CreateMenuButtonView(*secondRow, TRect(0, 0, menuSize.width, menuSize.height), nullptr,
+                                   u"Presets", u"", presets, 88, 323, 87, 319, "tPresets");
+  CPadLayoutable pad(12, 0);
+
+  auto record = std::make_unique<TToolbarManagerRecord>();
+  *record = TToolbarManagerRecord{};
+  record->width = 10000;
+  record->flag = 1;
+  record->count = 2;
+  const auto item = [](ILayoutable* layoutable) {
+    TLayoutInfo info{};
+    layoutable->GetLayoutInfo(&info);
+    return TToolbarLayoutItem{layoutable, info.width, info.height, 1, 0};
+  };
+  TToolbarLayoutEntry& top = record->entries[0];
+  top.toolbar = first.get();
+  top.height = rowHeight;
+  top.flag = 1;
+  top.items[0] = item(GetWidgetLayoutable(*label));
+  top.items[1] = item(&pad);
+  top.items[2] = TToolbarLayoutItem{GetWidgetLayoutable(*slider), 160, 20, 1, 0};
+  top.items[3] = item(&pad);
+  top.items[4] = TToolbarLayoutItem{GetWidgetLayoutable(*separator),
+                                    static_cast<std::int32_t>(separatorWidth), rowHeight, 1, 0};
+  top.count = 5;
+  TToolbarLayoutEntry& bottom = record->entries[1];
+  bottom.toolbar = second.get();
+  bottom.height = rowHeight;
+  bottom.flag = 1;
+  bottom.items[0] = item(GetWidgetLayoutable(*onOff));
+  bottom.items[1] = item(&pad);
+  bottom.items[2] = item(GetWidgetLayoutable(*menu));
+  bottom.count = 3;
+  ASSERT_EQ(manager->SetToolbars(*record), kOK);
+  std::int32_t height = 0;
+  manager->GetHeight(&height);
+  EXPECT_EQ(height, 2 * rowHeight);
+  const TSliderState placed = GetSliderViewState(*slider);
+  EXPECT_GT(placed.frame.left, 16);
+  EXPECT_EQ(placed.frame.top, (rowHeight - 20) / 2);
+  EXPECT_GE(GetButtonGroupViewState(*onOff)->originY, rowHeight);
+  // A group of several buttons is laid out at the size its buttons take.
+  EXPECT_GT(GetMenuButtonViewState(*menu).frame.left, GetButtonGroupViewState(*onOff)->originX + 12 + 40);
+
+  const std::string png = SNIPORA_SCREENSHOT_DIR "/widget_toolbars.png";
+  ASSERT_TRUE(NSLumShell::SaveWindowImage(host->fWindow, png.c_str()));
+  label.reset();
+  slider.reset();
+  separator.reset();
+  onOff.reset();
+  menu.reset();
+  firstRow.reset();
+  secondRow.reset();
+  first.reset();
+  second.reset();
+  rows.reset();
+  manager->Release();
+  host->fRoot.reset();
+  host->fDialog->Close();
+  delete host;
 }
 
 }  // namespace

@@ -18,17 +18,18 @@ struct WidgetGlue : ::testing::Test {
   void SetUp() override {
     NSLumShellUtils::OpenLumShell();
     OpenLumControls(NSLumShellUtils::GetLumShell());
-    fHost = CDialogHost::Open(400, 300, u"Widgets");
+    fHost = TDialogHost::Open(400, 300, u"Widgets");
   }
   void TearDown() override {
     fHost->fRoot.reset();
     fHost->fDialog->Close();
+    delete fHost;
     NSLumShellUtils::GetLumShell().ProcessEvents();
     CloseLumControls();
     NSLumShellUtils::CloseLumShell();
   }
   NSLumShellGlue::CABCView& Root() { return *fHost->fRoot; }
-  CDialogHost* fHost = nullptr;
+  TDialogHost* fHost = nullptr;
   CRecorder fRecorder;
 };
 

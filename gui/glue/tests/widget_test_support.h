@@ -6,6 +6,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetEditing.h"
 #include "gui/glue/WidgetGlue.h"
+#include "platform/lumshell/LumShellTestDialog.h"
 
 #include <map>
 #include <string>
@@ -16,62 +17,20 @@ namespace NSWidgetTests {
 using namespace NSLumShell;
 using namespace NSLumControls;
 
-class CDialogHost final : public IModalDialogBehavior, public IModalDialogCreator {
- public:
-  CDialogHost(std::int32_t width, std::int32_t height, std::u16string title)
-      : fWidth(width), fHeight(height), fTitle(std::move(title)) {}
-  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
-    fDialog = dialog;
-    TModalDialogProperties p{};
-    dialog->GetProperties(&p);
-    p.width = p.minWidth = p.maxWidth = fWidth;
-    p.height = p.minHeight = p.maxHeight = fHeight;
-    NSLumControlsUtils::CopyText(p.title, 1023, fTitle);
-    p.windowKind = 2201;
-    dialog->SetProperties(p);
-    *outResult = kOK;
-    return this;
-  }
-  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return kOK; }
-  TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoQueryWindowFlag(std::int32_t* a) override {
-    *a = 0;
-    return kOK;
-  }
-  TResult DoCloseRequested(std::int32_t) override { return kOK; }
-
-  // Opens the dialog (the host is deleted by the shell when it closes).
-  static CDialogHost* Open(std::int32_t width, std::int32_t height, std::u16string title) {
-    auto* host = new CDialogHost(width, height, std::move(title));
-    NSLumShellUtils::CheckLumShellResult(
-        NSLumShellUtils::GetLumShell().RunModalDialog(host, nullptr, kModalReturnAtOnce, 0));
-    IWindow* window = nullptr;
-    host->fDialog->GetWindow(&window);
-    host->fWindow = window;
-    IView* root = nullptr;
-    window->GetRootView(&root);
-    host->fRoot = NSLumShellGlue::AdoptIView(root);
+// The test dialog with its root view adopted by the glue.
+struct TDialogHost {
+  static TDialogHost* Open(std::int32_t width, std::int32_t height, const std::u16string& title) {
+    auto* host = new TDialogHost();
+    host->fDialogBox = CTestDialog::Open(NSLumShellUtils::GetLumShell(), width, height, title);
+    host->fDialog = host->fDialogBox->fDialog;
+    host->fWindow = host->fDialogBox->fWindow;
+    host->fRoot = NSLumShellGlue::AdoptIView(host->fDialogBox->fRoot);
     return host;
   }
-
+  CTestDialog* fDialogBox = nullptr;
   IModalDialog* fDialog = nullptr;
   IWindow* fWindow = nullptr;
   NSLumShellGlue::TViewRef fRoot;
-
- private:
-  std::int32_t fWidth, fHeight;
-  std::u16string fTitle;
 };
 
 // Records "<event> <id> <value>" for every callback; with fConfirm set it

@@ -1,4 +1,5 @@
 #include "platform/lumcontrols/LumControls.h"
+#include "platform/lumshell/LumShellTestDialog.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/QtShellAccess.h"
 
@@ -24,37 +25,8 @@ void Copy(char16_t* destination, std::u16string_view text) {
   destination[text.size()] = 0;
 }
 
-class CDialog final : public IModalDialogBehavior, public IModalDialogCreator, public IPushButtonViewHandler {
+class CDialog final : public IPushButtonViewHandler {
  public:
-  IModalDialogBehavior* Create(IModalDialog* dialog, TResult* outResult) override {
-    fDialog = dialog;
-    TModalDialogProperties p{};
-    dialog->GetProperties(&p);
-    p.width = p.minWidth = p.maxWidth = 320;
-    p.height = p.minHeight = p.maxHeight = 100;
-    p.windowKind = 2201;
-    dialog->SetProperties(p);
-    *outResult = kOK;
-    return this;
-  }
-  TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoWindowState(std::int32_t) override { return kOK; }
-  TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return kOK; }
-  TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* h) override {
-    *h = 0;
-    return kOK;
-  }
-  TResult DoQueryWindowFlag(std::int32_t* a) override {
-    *a = 0;
-    return kOK;
-  }
-  TResult DoCloseRequested(std::int32_t) override { return kOK; }
   TResult Notify(IPushButtonView*, std::int32_t) override { return kOK; }
   TResult QueryTrack(IPushButtonView*, std::int32_t* out) override {
     *out = kTrackClick;
@@ -69,7 +41,6 @@ class CDialog final : public IModalDialogBehavior, public IModalDialogCreator, p
     }
     return kOK;
   }
-  IModalDialog* fDialog = nullptr;
   IPushButtonView* fButton = nullptr;
   int fClicks = 0;
   bool fReleaseOnClick = false;
@@ -83,12 +54,12 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   ILumControls* controls = LumControls_Create("ILumControls", shell, &result);
   ASSERT_EQ(result, kOK);
 
-  auto* dialog = new CDialog();
-  ASSERT_EQ(shell->RunModalDialog(dialog, nullptr, kModalReturnAtOnce, 0), kOK);
-  IWindow* window = nullptr;
-  dialog->fDialog->GetWindow(&window);
-  IView* root = nullptr;
-  window->GetRootView(&root);
+  CDialog handler;
+  CDialog* dialog = &handler;
+  CTestDialog* box = CTestDialog::Open(*shell, 320, 100);
+  ASSERT_NE(box, nullptr);
+  IWindow* window = box->fWindow;
+  IView* root = box->fRoot;
 
   TPushButtonState button{};
   button.frame = {220, 60, 300, 84};
@@ -155,7 +126,7 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   EXPECT_GT(std::filesystem::file_size(png), 100u);
   std::filesystem::remove(png);
 
-  dialog->fDialog->Close();
+  box->fDialog->Close();
   shell->ProcessEvents();
   // The window and its widgets are gone; the handles answer failures safely.
   EXPECT_EQ(label->SetState(text), kIllegalCallSequence);

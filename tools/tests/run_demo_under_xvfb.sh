@@ -1,0 +1,53 @@
+#!/bin/bash
+# `tools/setup.sh --run` on a built tree under Xvfb: the demo loop's window
+# appears (its title is the loop's name), a screenshot of the screen is
+# written, and SIGTERM ends the program cleanly.
+# Usage: run_demo_under_xvfb.sh SOURCE_DIR BUILD_DIR SCREENSHOT.png
+set -u
+source_dir=$1 build_dir=$2 screenshot=$3
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${program:-}" ] && kill -KILL "$program" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill -TERM "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+exec 3>&-
+display=":$(tr -d '\n' <"$work/display")"
+[ "$display" != ":" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+
+# A fresh user: no preferences, the silent audio driver.
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" XDG_CONFIG_HOME="$work/config" \
+  SNIPORA_AUDIO_HARDWARE=0 SNIPORA_PREBUILT="$build_dir" bash "$source_dir/tools/setup.sh" --run >"$work/run.log" 2>&1 &
+program=$!
+
+found=0
+for _ in $(seq 100); do
+  if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"Demo Loop'; then found=1; break; fi
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+if [ $found -ne 1 ]; then
+  echo "no window titled with the demo loop's name"
+  xwininfo -display "$display" -root -tree 2>&1 | head -40
+  cat "$work/run.log"
+  exit 1
+fi
+sleep 1  # the window paints
+xwd -root -silent -display "$display" >"$work/screen.xwd" && python3 "$source_dir/tools/tests/xwd_to_png.py" "$work/screen.xwd" "$screenshot" || { echo "no screenshot"; exit 1; }
+echo "window shown; screenshot in $screenshot"
+
+kill -TERM "$program"
+for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then echo "the program did not end on SIGTERM"; cat "$work/run.log"; exit 1; fi
+wait "$program"
+status=$?
+program=
+[ $status -eq 0 ] || { echo "the program ended with $status"; cat "$work/run.log"; exit 1; }
+echo "ended on SIGTERM"
