@@ -430,12 +430,17 @@ TEST_F(DocumentTest, EnsureLoopLengthRecordsLengthAndTempoAsOneStep) {
   EXPECT_EQ(fApplication.GetNoLengthDialogCount(), 3);
 }
 
+// The switch itself, without asking for a loop length.
+void TurnPreviewOn(CSniporaDocument& d) {
+  TDocumentParameters p;
+  p.ReadFromDocument(d);
+  p.SetPreview(true);
+  CommitParametersChange(d, p, u"Preview");
+}
+
 TEST_F(DocumentTest, FirstLoopLengthWithPreviewOnStartsAtTheLoopsOwnTempo) {
   auto document = OpenWave();
-  TDocumentParameters p;
-  p.ReadFromDocument(*document);
-  p.SetPreview(true);
-  CommitParametersChange(*document, p, u"Preview");
+  TurnPreviewOn(*document);
   EXPECT_EQ(document->GetPreviewTempo(), 130000);
   SetLoopLength(*document, 1, 0);
   const int32_t own = std::clamp(document->GetOriginalTempo(), 20000, 450000);
@@ -462,10 +467,7 @@ std::vector<std::pair<int32_t, int32_t>> SliceEvents(const CSniporaDocument& d) 
 
 TEST_F(DocumentTest, ThePreviewGoingOutWithTheLoopLengthPlaysTheWholeSlicesAgain) {
   auto document = OpenWave();
-  TDocumentParameters p;
-  p.ReadFromDocument(*document);
-  p.SetPreview(true);
-  CommitParametersChange(*document, p, u"Preview");
+  TurnPreviewOn(*document);
   SetGate(*document, 900);
   CloseUndoStep(*document);
   ASSERT_FALSE(document->IsPreviewActive());
