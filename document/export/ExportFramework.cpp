@@ -109,7 +109,11 @@ TUTF16String MakeNumberedName(const TUTF16String& base, std::int32_t index, std:
       NSTextPackageUtils::FormatLocalizedInt64(number, NSTextPackageUtils::kUseGroupingSeparators), 3, u'0');
   if (maxLength / 2 <= static_cast<std::int32_t>(suffix.size())) suffix.erase(0, 1);
   const std::int32_t room = std::max<std::int32_t>(0, maxLength - static_cast<std::int32_t>(suffix.size()));
-  return base.substr(0, static_cast<std::size_t>(room)) + suffix;
+  TUTF16String cut = base.substr(0, static_cast<std::size_t>(room));
+  // Half a surrogate pair names no file.
+  if (cut.size() < base.size() && !cut.empty() && cut.back() >= 0xD800 && cut.back() <= 0xDBFF)
+    cut.pop_back();
+  return cut + suffix;
 }
 
 TFileLocation MakeSliceFileLocation(const TFileLocation& target, const TFileTypeSpec& exportKind,

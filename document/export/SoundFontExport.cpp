@@ -55,8 +55,11 @@ void WriteSoundFontSample(const CABCWaveSample& sample, NSCorvane::CMedia& mediu
   medium.Write(static_cast<std::int64_t>(silence.size()), silence.data());
 
   NSCorvane::CSoundFontSampleParams zone;
-  TUTF16String name =
-      MakeNumberedName(NSTextPackageUtils::ApplicationEncodingToUTF16(fileName8), index, stereo ? 18 : 20);
+  // The bank's name fields keep 19 bytes and a terminator: the base gives way
+  // so that the number and the side stay.
+  constexpr auto kNameBytes = static_cast<std::int32_t>(NSCorvane::kSoundFontMaxNameLength);
+  TUTF16String name = MakeNumberedName(NSTextPackageUtils::ApplicationEncodingToUTF16(fileName8), index,
+                                       stereo ? kNameBytes - 2 : kNameBytes);
   zone.fName = NSTextPackageUtils::UTF16ToASCII(name, '_');
   if (stereo) zone.fName += channel == 1 ? " L" : " R";
   zone.fSampleType = !stereo        ? NSCorvane::kSoundFontMonoSample

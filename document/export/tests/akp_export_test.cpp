@@ -106,4 +106,18 @@ TEST_F(AKPExport, LongNamesAreCutToThirtyOneCharacters) {
   EXPECT_EQ(FilesIn(folder.Path())[0], "A drum kit with a much long 001.wav");
 }
 
+TEST_F(AKPExport, ANameCutInsideACharacterStillMakesItsFiles) {
+  // Cut to 27 units for the number, the base would end in half of its ninth
+  // drum, a name no file can have.
+  std::string drums;
+  for (int i = 0; i < 10; ++i) drums += "\xF0\x9F\xA5\x81";
+  TLoop loop(22050, {0});
+  CExporter exporter(*loop.sequencer, true, false);
+  CFileExporter(exporter).Export(Target("Drum kit: " + drums + ".akp"), GetAKPFileType(), 44100, 16, false);
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_EQ(FilesIn(folder.Path()),
+            (std::vector<std::string>{"Drum kit: " + drums.substr(0, 8 * 4) + " 001.wav",
+                                      "Drum kit: " + drums + ".akp"}));
+}
+
 }  // namespace

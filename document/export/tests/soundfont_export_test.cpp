@@ -164,6 +164,28 @@ TEST_F(SoundFontExport, SamplesOfOneFrameArePaddedForThePlayer) {
   EXPECT_FALSE(SaysSomethingIsWrong(output)) << output;
 }
 
+TEST_F(SoundFontExport, LongNamesKeepTheirNumberAndTheirSide) {
+  // The bank's name fields hold 19 bytes and a terminator: the numbered name
+  // is cut before the number, never the number or the side.
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    NSCorvane::COwnedMemoryMedia bank(0);
+    CSniporaLengthyOperation operation(u"Export", true);
+    WriteSoundFontBank(
+        bank, "A long kit name.sf2", 2,
+        [&](std::int32_t) { return CreateWaveSample(44100, 100, stereo, 16); }, operation);
+    const auto headers =
+        SampleHeaders(std::vector<std::uint8_t>(bank.GetData(), bank.GetData() + bank.GetSize()));
+    const std::vector<std::string> expected =
+        stereo ? std::vector<std::string>{"A long kit na 001 L", "A long kit na 001 R", "A long kit na 002 L",
+                                          "A long kit na 002 R"}
+               : std::vector<std::string>{"A long kit name 001", "A long kit name 002"};
+    std::vector<std::string> names;
+    for (const TSampleHeader& header : headers) names.push_back(header.name);
+    EXPECT_EQ(names, expected);
+  }
+}
+
 TEST_F(SoundFontExport, NothingToWriteWritesNoFile) {
   // The gate ends each slice before the loop starts: no slice plays inside it.
   TLoop loop(88200, {0, 10000});
