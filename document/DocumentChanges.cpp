@@ -18,6 +18,14 @@ CDocumentParametersChange::CDocumentParametersChange(CSniporaDocument& document,
   fBefore.ReadFromDocument(document);
 }
 
+void CDocumentParametersChange::ExecuteDo() {
+  fDocument->ApplyParameters(fAfter);
+  // Applying may set more than the record says (the preview tempo starts at
+  // the loop's own tempo the first time the preview becomes effective); a
+  // redo restores what the edit left.
+  fAfter.ReadFromDocument(*fDocument);
+}
+
 CDocumentEffectParametersChange::CDocumentEffectParametersChange(CSniporaDocument& document,
                                                                  const TDocumentEffectParameters& after)
     : fDocument(&document), fAfter(after) {

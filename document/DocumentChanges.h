@@ -16,7 +16,7 @@ namespace NSSnipora {
 class CDocumentParametersChange final : public NSUndoPackage::CABCChange {
  public:
   CDocumentParametersChange(CSniporaDocument& document, const TDocumentParameters& after);
-  void ExecuteDo() override { fDocument->ApplyParameters(fAfter); }
+  void ExecuteDo() override;
   void ExecuteUndo() override { fDocument->ApplyParameters(fBefore); }
 
  private:

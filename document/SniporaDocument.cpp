@@ -307,6 +307,7 @@ bool CSniporaDocument::IsModified() const {
 void CSniporaDocument::ApplyParameters(const TDocumentParameters& p) {
   TDocumentParameters old;
   old.ReadFromDocument(*this);
+  const bool wasPreviewActive = IsPreviewActive();
 
   fTransmitAsSlices = p.fTransmitAsSlices;
   fSequencer.SetSilenceSelected(p.fSilenceSelected);
@@ -334,6 +335,10 @@ void CSniporaDocument::ApplyParameters(const TDocumentParameters& p) {
   const bool silenceChanged = old.fSilenceSelected != p.fSilenceSelected;
   if (silenceChanged || old.fPreview != p.fPreview || loopChanged) fSequencer.RebuildSliceEvents();
   if (old.fBars == 0 && old.fBeats == 0 && (p.fBars != 0 || p.fBeats != 0)) fSequencer.RebuildSliceEvents();
+  // An effective preview cuts the slices to their lengths: losing the loop
+  // length with the preview on ends it, and the whole slices play again.
+  else if (wasPreviewActive && !IsPreviewActive())
+    fSequencer.RebuildSliceEvents();
 
   if (IsPreviewActive() && !fPreviewTempoInitialised) {
     fSequencer.SetTempo(ClampTempo(fSequencer.ComputeLoopTempo()));
@@ -474,8 +479,13 @@ void CSniporaDocument::PlaySliceAt(int32_t frame) {
 }
 
 void CSniporaDocument::Stop() {
+  CWavePlayer& player = GetWavePlayer();
+  const bool playing = player.IsPlaying(&fSequencer);
   fSequencer.StopOrRewind();
-  GetWavePlayer().Stop();
+  player.Stop();
+  // Playing, the player's stop notification follows; stopped, Stop rewinds
+  // the cursor, which is told like every other cursor move.
+  if (!playing) NotifyPlaybackStateChanged();
 }
 
 void CSniporaDocument::SetPlayPosition(int32_t frame) {

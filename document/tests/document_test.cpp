@@ -181,6 +181,9 @@ TEST_F(DocumentTest, ListenersHearWhatEachKindOfChangeTouches) {
       {"B", [](auto& d) { d.SetPlayPosition(5000); }},
       {"BB", [](auto& d) { d.PlayLoop(); }},
       {"B", [](auto& d) { d.Stop(); }},
+      // Stopped already, Stop rewinds the cursor: no playback ends, but the
+      // cursor moved.
+      {"B", [](auto& d) { d.Stop(); }},
       {"V",
        [](auto& d) {
          TDocumentViewAndEditAttributes a = d.GetViewAndEditAttributes();
@@ -427,18 +430,58 @@ TEST_F(DocumentTest, EnsureLoopLengthRecordsLengthAndTempoAsOneStep) {
   EXPECT_EQ(fApplication.GetNoLengthDialogCount(), 3);
 }
 
+// The switch itself, without asking for a loop length.
+void TurnPreviewOn(CSniporaDocument& d) {
+  TDocumentParameters p;
+  p.ReadFromDocument(d);
+  p.SetPreview(true);
+  CommitParametersChange(d, p, u"Preview");
+}
+
 TEST_F(DocumentTest, FirstLoopLengthWithPreviewOnStartsAtTheLoopsOwnTempo) {
   auto document = OpenWave();
-  TDocumentParameters p;
-  p.ReadFromDocument(*document);
-  p.SetPreview(true);
-  CommitParametersChange(*document, p, u"Preview");
+  TurnPreviewOn(*document);
   EXPECT_EQ(document->GetPreviewTempo(), 130000);
   SetLoopLength(*document, 1, 0);
   const int32_t own = std::clamp(document->GetOriginalTempo(), 20000, 450000);
   EXPECT_EQ(document->GetPreviewTempo(), own);
+  // Undo takes the tempo back with the length; redo gives the loop's own
+  // tempo again, as the edit did.
+  document->Undo();
+  EXPECT_EQ(document->GetPreviewTempo(), 130000);
+  document->Redo();
+  EXPECT_EQ(document->GetPreviewTempo(), own);
   SetLoopLength(*document, 2, 0);
   EXPECT_EQ(document->GetPreviewTempo(), own);
+}
+
+// The slice events the loop plays: a preview that is effective cuts each
+// slice to its own length.
+std::vector<std::pair<int32_t, int32_t>> SliceEvents(const CSniporaDocument& d) {
+  std::vector<std::pair<int32_t, int32_t>> events;
+  const CSniporaSequencer& s = d.GetSequencer();
+  for (int32_t i = 0; i < s.GetSliceEventCount(); ++i)
+    events.emplace_back(s.GetSliceEvent(i).fStart, s.GetSliceEvent(i).fEnd);
+  return events;
+}
+
+TEST_F(DocumentTest, ThePreviewGoingOutWithTheLoopLengthPlaysTheWholeSlicesAgain) {
+  auto document = OpenWave();
+  TurnPreviewOn(*document);
+  SetGate(*document, 900);
+  CloseUndoStep(*document);
+  ASSERT_FALSE(document->IsPreviewActive());
+  const auto whole = SliceEvents(*document);
+  SetLoopLength(*document, 1, 0);
+  ASSERT_TRUE(document->IsPreviewActive());
+  const auto cut = SliceEvents(*document);
+  ASSERT_NE(cut, whole);
+  document->Undo();
+  EXPECT_EQ(SliceEvents(*document), whole);
+  document->Redo();
+  EXPECT_EQ(SliceEvents(*document), cut);
+  SetLoopLength(*document, 0, 0);
+  EXPECT_EQ(SliceEvents(*document), whole);
 }
 
 // ---------------------------------------------------------------- grid
