@@ -327,7 +327,16 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
     Closed(this);
     return kOK;
   }
+  // One template serves the modeless dialog, where this overrides, and the
+  // document window, whose interface has no such call: no `override` fits both.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   TResult BringToFront();
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
   TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
   }

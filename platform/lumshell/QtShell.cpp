@@ -685,12 +685,21 @@ class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
   TResult GetProperties(TWindowProperties* out) override { return GetPlainProperties(out); }
   TResult SetProperties(const TWindowProperties& p) override { return SetPlainProperties(p); }
   TResult Close() override { return ClosePlain(); }
+  // One template serves the modeless dialog, where this overrides, and the
+  // document window, whose interface has no such call: no `override` fits both.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   TResult BringToFront() {
     if (fClosed || !fWidget) return kIllegalCallSequence;
     fWidget->raise();
     fWidget->activateWindow();
     return kOK;
   }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
   EWindowKind Kind() const override { return kKind; }
   TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
