@@ -15,6 +15,7 @@
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/tests/ProgramRun.h"
+#include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
@@ -35,14 +36,7 @@ namespace {
 class Application : public ::testing::Test {
  protected:
   void SetUp() override {
-    fFolder = std::filesystem::temp_directory_path() /
-              ("snipora-app-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(fFolder);
-    std::filesystem::create_directories(fFolder);
-    ::setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
-    Silent::Reset();
-    Silent::SetHardwareDriversEnabled(false);
+    fFolder = NSSniporaTest::StartTestConfigFolder("snipora-app-");
     Silent::SetPumpMode(true);
     NSLumShellLaunch::ResetLaunch();
     NSLumShellUtils::OpenLumShell();

@@ -14,6 +14,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/Preferences.h"
+#include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
 #include "foundation/corvane/Media.h"
@@ -367,14 +368,7 @@ TEST(PreferencesFileBytes, AudioPayloadLengthsAreCheckedAgainstThePayload) {
 class PreferencesFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    fFolder = std::filesystem::temp_directory_path() /
-              ("snipora-prefs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(fFolder);
-    std::filesystem::create_directories(fFolder);
-    ::setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
-    Silent::Reset();
-    Silent::SetHardwareDriversEnabled(false);
+    fFolder = NSSniporaTest::StartTestConfigFolder("snipora-prefs-");
     Silent::SetPumpMode(true);
     NSLumShellUtils::OpenLumShell();
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fPress);

@@ -12,6 +12,7 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationStandIns.h"
+#include "app/tests/TestConfigFolder.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
@@ -41,14 +42,7 @@ class CQuitAtFirstTick final : public NSCorvane::IIdleable {
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    fFolder = std::filesystem::temp_directory_path() /
-              ("snipora-startup-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(fFolder);
-    std::filesystem::create_directories(fFolder);
-    ::setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
-    Silent::Reset();
-    Silent::SetHardwareDriversEnabled(false);
+    fFolder = NSSniporaTest::StartTestConfigFolder("snipora-startup-");
     NSLumShellLaunch::ResetLaunch();
     NSLumSystem::SetFatalAlertPresenter([this](const NSLumSystem::TFatalAlert& alert) {
       fAlerts.push_back(alert.fHeader + "|" + (alert.fHasMessage ? alert.fMessage : "-"));

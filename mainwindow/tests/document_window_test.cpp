@@ -16,6 +16,7 @@
 #include "app/ApplicationResourceIDs.h"
 #include "app/Snipora.h"
 #include "app/tests/ProgramRun.h"
+#include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
@@ -62,14 +63,7 @@ std::u16string Title(CSniporaWindow& window) { return window.GetWindowProperties
 class DocumentWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    fFolder = std::filesystem::temp_directory_path() /
-              ("snipora-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(fFolder);
-    std::filesystem::create_directories(fFolder);
-    ::setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
-    Silent::Reset();
-    Silent::SetHardwareDriversEnabled(false);
+    fFolder = NSSniporaTest::StartTestConfigFolder("snipora-window-");
     NSLumShellLaunch::ResetLaunch();
     NSLumShellUtils::OpenLumShell();
     NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
