@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/ExceptionStartUp.h"
+#include "bench/ExportLoop.h"
 #include "document/export/ExportFramework.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/Exporter.h"
@@ -22,21 +22,15 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
-constexpr int32_t kFrames = kRate * 8;  // 4 bars of 4/4 at 120 bpm
+using NSExportLoop::kFrames;
+using NSExportLoop::kRate;
 
 struct TLoop {
   std::unique_ptr<CABCWaveSample> sample;
   std::unique_ptr<CSliceSequence> slices;
   std::unique_ptr<CSniporaSequencer> sequencer;
 
-  TLoop() : sample(CreateWaveSample(kRate, kFrames, true, 24)) {
-    for (int32_t i = 0; i < kFrames; ++i) {
-      const int32_t inBeat = i % (kRate / 2);
-      const float v = 0.6f * std::exp(-inBeat / 4000.0f) * std::sin(0.03f * static_cast<float>(i));
-      sample->SetFloatFrame(i, v, 1);
-      sample->SetFloatFrame(i, 0.8f * v, 2);
-    }
+  TLoop() : sample(NSExportLoop::CreateToneSample()) {
     sample->SetLoop(2, 0, kFrames);
     slices = std::make_unique<CSliceSequence>(sample.get());
     for (int32_t p = 0; p < kFrames; p += kFrames / 32) slices->AddSlice(CSlice(p, 1, CSlice::kStateLocked));
@@ -45,18 +39,8 @@ struct TLoop {
     sequencer->SetWaveSampleAndSlices(sample.get(), slices.get());
     sequencer->SetBars(4);
     sequencer->SetTempo(120000);
-    sequencer->SetPitch(300);
-    sequencer->SetGain(1400);
+    NSExportLoop::SetEveryEffect(*sequencer);
     sequencer->SetEnvelopeEnabled(true);
-    sequencer->SetEnvelopeAttack(100);
-    sequencer->SetEnvelopeDecay(500);
-    sequencer->SetEnvelopeStretch(80);
-    sequencer->SetCompressorEnabled(true);
-    sequencer->SetEqEnabled(true);
-    sequencer->SetEqLowCut(60);
-    sequencer->SetEqLowGain(6000);
-    sequencer->SetEqHighGain(-4000);
-    sequencer->SetEqHighCut(14000);
   }
 };
 
@@ -86,12 +70,7 @@ void Run(benchmark::State& state, bool perSlice) {
   double audio = 0, exportTime = 0, renderTime = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    double seconds = 0;
-    for (int32_t i = 0; i < exporter.GetSampleCount(); ++i) {
-      std::unique_ptr<CABCWaveSample> rendered(exporter.RenderSample(i));
-      seconds += static_cast<double>(rendered->GetFrameCount()) / kRate;
-      benchmark::DoNotOptimize(rendered.get());
-    }
+    const double seconds = NSExportLoop::RenderEverySample(exporter);
     const auto rendered = std::chrono::steady_clock::now();
     // Every iteration replaces the files of the one before without a
     // question: the folder is emptied first.
