@@ -78,6 +78,24 @@ void CommitEffects(CSniporaDocument& document, const TDocumentEffectParameters& 
   CommitEffectParametersChange(document, p, StepName(step));
 }
 
+// A setting of one value is one undoable step, and none where the document
+// holds that value already.
+template <typename TGet, typename TSet>
+void SetParameter(CSniporaDocument& document, int32_t value, TGet get, TSet set, uint16_t step) {
+  if (value == (document.*get)()) return;
+  TDocumentParameters p = Parameters(document);
+  (p.*set)(value);
+  CommitParameters(document, p, step);
+}
+
+template <typename TGet, typename TSet>
+void SetEffect(CSniporaDocument& document, int32_t value, TGet get, TSet set, uint16_t step) {
+  if (value == (document.*get)()) return;
+  TDocumentEffectParameters p = Effects(document);
+  (p.*set)(value);
+  CommitEffects(document, p, step);
+}
+
 std::unique_ptr<CSliceSequence> CopySlices(const CSniporaDocument& document) {
   return std::make_unique<CSliceSequence>(document.GetSliceSequence());
 }
@@ -217,17 +235,12 @@ void SetTimeSignature(CSniporaDocument& document, int32_t numerator, int32_t den
 }
 
 void SetPitch(CSniporaDocument& document, int32_t cents) {
-  if (cents == document.GetPitch()) return;
-  TDocumentParameters p = Parameters(document);
-  p.SetPitch(cents);
-  CommitParameters(document, p, 4026);
+  SetParameter(document, cents, &CSniporaDocument::GetPitch, &TDocumentParameters::SetPitch, 4026);
 }
 
 void SetPreviewTempo(CSniporaDocument& document, int32_t milliBpm) {
-  if (milliBpm == document.GetPreviewTempo()) return;
-  TDocumentParameters p = Parameters(document);
-  p.SetPreviewTempo(milliBpm);
-  CommitParameters(document, p, 4027);
+  SetParameter(document, milliBpm, &CSniporaDocument::GetPreviewTempo, &TDocumentParameters::SetPreviewTempo,
+               4027);
 }
 
 void ToggleSilenceSelected(CSniporaDocument& document) {
@@ -281,24 +294,18 @@ void SetEnvelopeOn(CSniporaDocument& document) {
 }
 
 void SetEnvelopeAttack(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetEnvelopeAttack()) return;
-  TDocumentParameters p = Parameters(document);
-  p.SetEnvelopeAttack(value);
-  CommitParameters(document, p, 4030);
+  SetParameter(document, value, &CSniporaDocument::GetEnvelopeAttack, &TDocumentParameters::SetEnvelopeAttack,
+               4030);
 }
 
 void SetEnvelopeDecay(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetEnvelopeDecay()) return;
-  TDocumentParameters p = Parameters(document);
-  p.SetEnvelopeDecay(value);
-  CommitParameters(document, p, 4031);
+  SetParameter(document, value, &CSniporaDocument::GetEnvelopeDecay, &TDocumentParameters::SetEnvelopeDecay,
+               4031);
 }
 
 void SetEnvelopeStretch(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetEnvelopeStretch()) return;
-  TDocumentParameters p = Parameters(document);
-  p.SetEnvelopeStretch(value);
-  CommitParameters(document, p, 4032);
+  SetParameter(document, value, &CSniporaDocument::GetEnvelopeStretch,
+               &TDocumentParameters::SetEnvelopeStretch, 4032);
 }
 
 void SetEnvelopeAll(CSniporaDocument& document, int32_t attack, int32_t decay, int32_t stretch) {
@@ -314,10 +321,7 @@ void SetEnvelopeAll(CSniporaDocument& document, int32_t attack, int32_t decay, i
 }
 
 void SetProcessingGain(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetProcessingGain()) return;
-  TDocumentEffectParameters p = Effects(document);
-  p.SetGain(value);
-  CommitEffects(document, p, 4033);
+  SetEffect(document, value, &CSniporaDocument::GetProcessingGain, &TDocumentEffectParameters::SetGain, 4033);
 }
 
 void SetCompressorOn(CSniporaDocument& document) {
@@ -328,31 +332,23 @@ void SetCompressorOn(CSniporaDocument& document) {
 }
 
 void SetCompressorThreshold(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetCompressorThreshold()) return;
-  TDocumentEffectParameters p = Effects(document);
-  p.SetCompressorThreshold(value);
-  CommitEffects(document, p, 4036);
+  SetEffect(document, value, &CSniporaDocument::GetCompressorThreshold,
+            &TDocumentEffectParameters::SetCompressorThreshold, 4036);
 }
 
 void SetCompressorRatio(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetCompressorRatio()) return;
-  TDocumentEffectParameters p = Effects(document);
-  p.SetCompressorRatio(value);
-  CommitEffects(document, p, 4037);
+  SetEffect(document, value, &CSniporaDocument::GetCompressorRatio,
+            &TDocumentEffectParameters::SetCompressorRatio, 4037);
 }
 
 void SetCompressorAttack(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetCompressorAttack()) return;
-  TDocumentEffectParameters p = Effects(document);
-  p.SetCompressorAttack(value);
-  CommitEffects(document, p, 4038);
+  SetEffect(document, value, &CSniporaDocument::GetCompressorAttack,
+            &TDocumentEffectParameters::SetCompressorAttack, 4038);
 }
 
 void SetCompressorRelease(CSniporaDocument& document, int32_t value) {
-  if (value == document.GetCompressorRelease()) return;
-  TDocumentEffectParameters p = Effects(document);
-  p.SetCompressorRelease(value);
-  CommitEffects(document, p, 4039);
+  SetEffect(document, value, &CSniporaDocument::GetCompressorRelease,
+            &TDocumentEffectParameters::SetCompressorRelease, 4039);
 }
 
 void SetCompressorAll(CSniporaDocument& document, int32_t threshold, int32_t ratio, int32_t attack,
@@ -397,22 +393,40 @@ void SetEqAll(CSniporaDocument& document, int32_t lowCut, int32_t lowFrequency, 
   CommitEffects(document, p, 4041);
 }
 
-#define SNIPORA_EQ_SETTER(Name, Getter, Setter, Step)    \
-  void Name(CSniporaDocument& document, int32_t value) { \
-    if (value == document.Getter()) return;              \
-    TDocumentEffectParameters p = Effects(document);     \
-    p.Setter(value);                                     \
-    CommitEffects(document, p, Step);                    \
-  }
-SNIPORA_EQ_SETTER(SetEqLowCut, GetEqLowCut, SetEqLowCut, 4042)
-SNIPORA_EQ_SETTER(SetEqLowFrequency, GetEqLowFrequency, SetEqLowFrequency, 4043)
-SNIPORA_EQ_SETTER(SetEqLowQ, GetEqLowQ, SetEqLowQ, 4044)
-SNIPORA_EQ_SETTER(SetEqLowGain, GetEqLowGain, SetEqLowGain, 4045)
-SNIPORA_EQ_SETTER(SetEqHighFrequency, GetEqHighFrequency, SetEqHighFrequency, 4046)
-SNIPORA_EQ_SETTER(SetEqHighQ, GetEqHighQ, SetEqHighQ, 4047)
-SNIPORA_EQ_SETTER(SetEqHighGain, GetEqHighGain, SetEqHighGain, 4048)
-SNIPORA_EQ_SETTER(SetEqHighCut, GetEqHighCut, SetEqHighCut, 4049)
-#undef SNIPORA_EQ_SETTER
+void SetEqLowCut(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqLowCut, &TDocumentEffectParameters::SetEqLowCut, 4042);
+}
+
+void SetEqLowFrequency(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqLowFrequency,
+            &TDocumentEffectParameters::SetEqLowFrequency, 4043);
+}
+
+void SetEqLowQ(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqLowQ, &TDocumentEffectParameters::SetEqLowQ, 4044);
+}
+
+void SetEqLowGain(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqLowGain, &TDocumentEffectParameters::SetEqLowGain, 4045);
+}
+
+void SetEqHighFrequency(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqHighFrequency,
+            &TDocumentEffectParameters::SetEqHighFrequency, 4046);
+}
+
+void SetEqHighQ(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqHighQ, &TDocumentEffectParameters::SetEqHighQ, 4047);
+}
+
+void SetEqHighGain(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqHighGain, &TDocumentEffectParameters::SetEqHighGain,
+            4048);
+}
+
+void SetEqHighCut(CSniporaDocument& document, int32_t value) {
+  SetEffect(document, value, &CSniporaDocument::GetEqHighCut, &TDocumentEffectParameters::SetEqHighCut, 4049);
+}
 
 // ---------------------------------------------------------------- slices
 
