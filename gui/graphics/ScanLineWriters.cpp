@@ -17,7 +17,9 @@ constexpr TLayout kRGBA{4, 0, 1, 2, 3};
 constexpr TLayout kARGB{4, 1, 2, 3, 0};
 constexpr TLayout kBGRA{4, 2, 1, 0, 3};
 
-void Write32(std::uint8_t* to, std::int32_t count, const std::uint8_t* from, const TLayout& l) {
+// Writes one row of 32-bit pixels; the bytes it wrote.
+std::uint32_t Write32(std::uint8_t* to, std::int32_t count, const std::uint8_t* from, const TLayout& l) {
+  const auto written = 4 * static_cast<std::uint32_t>(count);
   if (&l == &kRGBA) {
     // The decoders' usual layout: swapping red and blue within each word is
     // the whole conversion, and the compiler can do it many pixels at once.
@@ -27,7 +29,7 @@ void Write32(std::uint8_t* to, std::int32_t count, const std::uint8_t* from, con
       w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
       std::memcpy(to + 4 * i, &w, 4);
     }
-    return;
+    return written;
   }
   for (std::int32_t i = 0; i < count; ++i, from += l.stride, to += 4) {
     to[0] = from[l.blue];
@@ -35,6 +37,7 @@ void Write32(std::uint8_t* to, std::int32_t count, const std::uint8_t* from, con
     to[2] = from[l.red];
     to[3] = l.alpha < 0 ? 255 : from[l.alpha];
   }
+  return written;
 }
 
 }  // namespace
@@ -91,26 +94,21 @@ void CRGBAScanLineWriter::TrackAlpha(std::int32_t count, const std::uint8_t* byt
 }
 
 void CRGBAScanLineWriter::WriteRGB(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kRGB);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kRGB);
 }
 void CRGBAScanLineWriter::WriteBGR(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kBGR);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kBGR);
 }
 void CRGBAScanLineWriter::WriteRGBA(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kRGBA);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kRGBA);
   TrackAlpha(count, bytes, kRGBA.alpha);
 }
 void CRGBAScanLineWriter::WriteARGB(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kARGB);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kARGB);
   TrackAlpha(count, bytes, kARGB.alpha);
 }
 void CRGBAScanLineWriter::WriteBGRA(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kBGRA);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kBGRA);
   TrackAlpha(count, bytes, kBGRA.alpha);
 }
 
@@ -121,24 +119,19 @@ std::unique_ptr<CVRAMBitmap> C32ScanLineWriter::CreateBitmap(std::uint32_t width
 }
 
 void C32ScanLineWriter::WriteRGB(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kRGB);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kRGB);
 }
 void C32ScanLineWriter::WriteBGR(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kBGR);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kBGR);
 }
 void C32ScanLineWriter::WriteRGBA(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kRGBA);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kRGBA);
 }
 void C32ScanLineWriter::WriteARGB(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kARGB);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kARGB);
 }
 void C32ScanLineWriter::WriteBGRA(std::int32_t row, std::int32_t count, const std::uint8_t* bytes) {
-  Write32(StartRow(row), count, bytes, kBGRA);
-  fBytesWritten = 4 * static_cast<std::uint32_t>(count);
+  fBytesWritten = Write32(StartRow(row), count, bytes, kBGRA);
 }
 
 // ---- 16 bits with error diffusion
