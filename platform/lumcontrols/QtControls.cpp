@@ -71,11 +71,7 @@ QFont FontFor(std::int32_t sizeCode, std::int32_t fontCode = 0) {
 NSLumShell::TKeyEvent ToKeyEvent(const QKeyEvent* event) {
   NSLumShell::TKeyEvent key{};
   key.kind = 50;
-  const Qt::KeyboardModifiers m = event->modifiers();
-  if (m & Qt::ShiftModifier) key.modifiers |= NSLumShell::kModifierShift;
-  if (m & Qt::ControlModifier) key.modifiers |= NSLumShell::kModifierCommand;
-  if (m & Qt::AltModifier) key.modifiers |= NSLumShell::kModifierOption;
-  if (m & Qt::MetaModifier) key.modifiers |= NSLumShell::kModifierControl;
+  key.modifiers = NSLumShellQt::ToModifierWord(event->modifiers());
   if (event->key() == Qt::Key_Escape) {
     key.keyCode = 27;
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
