@@ -583,8 +583,29 @@ class CStaticText final : public CQtWidget<IStaticTextView, TStaticTextState> {
 
 class CStaticIcon final : public CQtWidget<IStaticIconView, TStaticIconState> {
  public:
-  void Create(const char* name) { Make<QLabel>(name); }
-  void Apply() override { Place(fState.frame, fState.enabled != 0, fState.tooltip); }
+  void Create(const char* name) {
+    Make<QLabel>(name);
+    static_cast<QLabel*>(fControl.data())->setAlignment(Qt::AlignCenter);
+  }
+  void Apply() override {
+    Place(fState.frame, fState.enabled != 0, fState.tooltip);
+    // The caller may release the icon once the widget shows it: its picture
+    // is taken when it changes, never read again.
+    if (fState.icon != fShownIcon) {
+      fShownIcon = fState.icon;
+      auto* icon = reinterpret_cast<NSLumShell::IIcon*>(static_cast<std::uintptr_t>(fState.icon));
+      const int side =
+          std::min(fState.frame.right - fState.frame.left, fState.frame.bottom - fState.frame.top);
+      auto* label = static_cast<QLabel*>(fControl.data());
+      if (icon != nullptr && side > 0)
+        label->setPixmap(NSLumShellQt::GetIconImage(icon).pixmap(QSize(side, side)));
+      else
+        label->clear();
+    }
+  }
+
+ private:
+  std::uint64_t fShownIcon = 0;
 };
 
 class CGroupBox final : public CQtWidget<IGroupBoxView, TGroupBoxState> {
