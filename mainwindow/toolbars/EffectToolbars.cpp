@@ -10,7 +10,7 @@
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetEditing.h"
-#include "mainwindow/toolbars/FormattersStandIn.h"
+#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/toolbars/StaticBitmapViewStandIn.h"
 #include "mainwindow/toolbars/ToolbarParts.h"

@@ -8,7 +8,7 @@
 #include "gui/glue/ShellUtilities.h"
 #include "gui/glue/WidgetEditing.h"
 #include "mainwindow/SniporaWindow.h"
-#include "mainwindow/toolbars/FormattersStandIn.h"
+#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {

@@ -12,7 +12,7 @@
 #include "document/DocumentUndoableAK.h"
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/toolbars/EffectToolbars.h"
-#include "mainwindow/toolbars/FormattersStandIn.h"
+#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/SecondToolBar.h"
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
