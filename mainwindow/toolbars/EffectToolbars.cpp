@@ -5,12 +5,12 @@
 #include <new>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetEditing.h"
-#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/toolbars/StaticBitmapViewStandIn.h"
 #include "mainwindow/toolbars/ToolbarParts.h"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/Skin.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/vorlith/ResultCodes.h"
 #include "gui/glue/ShellUtilities.h"
@@ -60,9 +61,7 @@ NSCorvane::TRect GetKnobFrameRect(std::int32_t frame) {
   const NSCorvane::TPixelSize size = GetSkinPictureSize("EffectKnob");
   if (size.width <= 0 || size.height <= 0)
     return NSCorvane::TRect(0, 0, kStandInFrameSize, kStandInFrameSize);
-  const std::int32_t pitch = (size.height + 1) / kKnobFrameCount;
-  const auto top = static_cast<float>(frame * pitch);
-  return NSCorvane::TRect(0, top, static_cast<float>(size.width), top + static_cast<float>(pitch - 1));
+  return NSSniporaSkin::GetKnobFrameRect(frame);
 }
 
 std::int32_t QuantizeKnobSteps(std::int32_t position, std::int32_t steps, float unitsPerPixel) {

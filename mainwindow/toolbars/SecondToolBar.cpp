@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/ShellUtilities.h"
 #include "gui/glue/WidgetEditing.h"
 #include "mainwindow/SniporaWindow.h"
-#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/toolbars/EffectToolbars.h"
-#include "app/ValueFormatters.h"
 #include "mainwindow/toolbars/SecondToolBar.h"
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
@@ -208,7 +208,7 @@ TEST_F(ToolbarRows, TheSliceRowShowsTheDocumentAfterEveryChangeAndUndo) {
       {[](CSniporaDocument& d) { AK::SetPitch(d, -2400); }, &CSecondToolBar::GetPitchText, u"-24.00"},
       {[](CSniporaDocument& d) { AK::SetPitch(d, 150); }, &CSecondToolBar::GetPitchText, u"1.50"},
       {[](CSniporaDocument& d) { AK::SetProcessingGain(d, 1000); }, &CSecondToolBar::GetGainText, u"0.0 dB"},
-      {[](CSniporaDocument& d) { AK::SetProcessingGain(d, 0); }, &CSecondToolBar::GetGainText, u"-inf dB"},
+      {[](CSniporaDocument& d) { AK::SetProcessingGain(d, 0); }, &CSecondToolBar::GetGainText, u"-\u221E dB"},
       {[](CSniporaDocument& d) { AK::SetSensitivity(d, 42); }, &CSecondToolBar::GetSensitivityText, u"42"},
   };
   for (const TCase& c : cases) {
@@ -428,7 +428,7 @@ TEST_F(ToolbarRows, EffectValueTexts) {
   EXPECT_EQ(Shown(envelope.GetValueText(CEnvelopeToolbar::kDecay)), u"Infinite");
   EXPECT_EQ(envelope.GetKnob(CEnvelopeToolbar::kDecay).GetValue(), 750);
   EXPECT_EQ(FormatCompressorThreshold(127), u"-6.1 dB");
-  EXPECT_EQ(FormatCompressorThreshold(0), u"-inf dB");
+  EXPECT_EQ(FormatCompressorThreshold(0), u"-\u221E dB");
   EXPECT_EQ(FormatCompressorRatio(127), u"99");
   EXPECT_EQ(FormatCompressorRatio(0), u"0");
 
