@@ -48,7 +48,8 @@ class CInputView final : public CViewBehaviorBase {
     *outHandled = 1;
     return kOK;
   }
-  TResult DoGetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled, ICursor** outCursor) override {
+  TResult DoGetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
+                      ICursor** outCursor) override {
     *outHandled = 0;
     *outCursor = nullptr;
     if (fCursorId == 0) return kOK;
@@ -197,15 +198,15 @@ TEST_F(ShellInput, WheelNotchesAndPixels) {
   const QPoint local(30, 30);
   const QPoint global = fWidget->mapToGlobal(local);
   const auto send = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers) {
-    QWheelEvent wheel(QPointF(local), QPointF(global), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent wheel(QPointF(local), QPointF(global), pixels, angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(fWidget, &wheel);
   };
-  send(QPoint(), QPoint(0, 120), Qt::NoModifier);      // one notch away from the user
-  send(QPoint(), QPoint(0, -240), Qt::MetaModifier);   // two notches back, zoom modifier
-  send(QPoint(), QPoint(0, 15), Qt::NoModifier);       // an eighth of a notch: 2.5 pixels
-  send(QPoint(), QPoint(0, 15), Qt::NoModifier);       // and 2.5 more
-  send(QPoint(0, 7), QPoint(0, 42), Qt::NoModifier);   // a touchpad's pixels
+  send(QPoint(), QPoint(0, 120), Qt::NoModifier);       // one notch away from the user
+  send(QPoint(), QPoint(0, -240), Qt::MetaModifier);    // two notches back, zoom modifier
+  send(QPoint(), QPoint(0, 15), Qt::NoModifier);        // an eighth of a notch: 2.5 pixels
+  send(QPoint(), QPoint(0, 15), Qt::NoModifier);        // and 2.5 more
+  send(QPoint(0, 7), QPoint(0, 42), Qt::NoModifier);    // a touchpad's pixels
   send(QPoint(-3, 0), QPoint(-18, 0), Qt::NoModifier);  // sideways, to the right
   ASSERT_EQ(View().fWheels.size(), 6u);
   const std::vector<TWheelEvent>& w = View().fWheels;
@@ -303,12 +304,18 @@ TEST_F(ShellInput, TheEditorsCursorsShowOverTheView) {
     std::int32_t id;
     Qt::CursorShape shape;
   };
-  const TCase cases[] = {{kCursorRubberBand, Qt::CrossCursor},       {kCursorOpenHand, Qt::OpenHandCursor},
-                         {kCursorClosedHand, Qt::ClosedHandCursor},  {kCursorZoomIn, Qt::BitmapCursor},
-                         {kCursorZoomOut, Qt::BitmapCursor},         {kCursorNotAllowed, Qt::ForbiddenCursor},
-                         {kCursorResizeVertical, Qt::SizeVerCursor}, {kCursorGrip, Qt::SizeHorCursor},
-                         {kCursorPen, Qt::BitmapCursor},             {kCursorPointAt, Qt::PointingHandCursor},
-                         {kCursorMuteSlice, Qt::BitmapCursor},       {kCursorLockSlice, Qt::BitmapCursor}};
+  const TCase cases[] = {{kCursorRubberBand, Qt::CrossCursor},
+                         {kCursorOpenHand, Qt::OpenHandCursor},
+                         {kCursorClosedHand, Qt::ClosedHandCursor},
+                         {kCursorZoomIn, Qt::BitmapCursor},
+                         {kCursorZoomOut, Qt::BitmapCursor},
+                         {kCursorNotAllowed, Qt::ForbiddenCursor},
+                         {kCursorResizeVertical, Qt::SizeVerCursor},
+                         {kCursorGrip, Qt::SizeHorCursor},
+                         {kCursorPen, Qt::BitmapCursor},
+                         {kCursorPointAt, Qt::PointingHandCursor},
+                         {kCursorMuteSlice, Qt::BitmapCursor},
+                         {kCursorLockSlice, Qt::BitmapCursor}};
   QImage zoomIn;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -351,7 +358,8 @@ TEST(QtShellImages, StandardIconAndTemplateToolbarImages) {
   ASSERT_GE(pixels.width, 32);
   ASSERT_EQ(pixels.width, pixels.height);
   // Blue, green, red, alpha in memory: the icon's own colours.
-  const QImage source = note.pixmap(QSize(pixels.width, pixels.height)).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage source =
+      note.pixmap(QSize(pixels.width, pixels.height)).toImage().convertToFormat(QImage::Format_ARGB32);
   int opaque = 0;
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x) {
