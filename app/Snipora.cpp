@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/Preferences.h"
 #include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "engine/audio/AudioCardManager.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/tests/ProgramRun.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/Media.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // layouts (the effect logos).
 #pragma once
 
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/ViewGlue.h"
-#include "gui/resources/ResourceID.h"
 #include "platform/lumcontrols/LumControls.h"
 
 namespace NSSnipora {
