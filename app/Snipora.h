@@ -16,6 +16,7 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationStandIns.h"
+#include "app/RecentlyUsedDocuments.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"
 #include "gui/graphics/ImageCache.h"
