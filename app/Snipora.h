@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "app/ApplicationCommands.h"
-#include "app/ApplicationStandIns.h"
 #include "app/RecentlyUsedDocuments.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"

@@ -68,6 +68,11 @@ void CAboutContents::OnIdle() {
   }
 }
 
+void CAboutContents::SetScrollPosition(float position) {
+  fPosition = position;
+  Invalidate();
+}
+
 void CAboutContents::Draw(NSLumShell::IDrawTools* tools) {
   NSCorvane::CDrawContext context(tools);
   const NSCorvane::TRect bounds = GetBounds();

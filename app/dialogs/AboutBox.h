@@ -25,6 +25,8 @@ class CAboutContents final : public NSLumShellGlue::CABCView, public NSCorvane::
   void OnIdle() override;
 
   float GetScrollPosition() const noexcept { return fPosition; }
+  // Puts the credits at a position, as the idle ticks would (tests).
+  void SetScrollPosition(float position);
   // The position past which the credits start again from the bottom.
   float GetWrapLength() const noexcept { return fWrapLength; }
 

@@ -6,11 +6,6 @@
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageCache.h"
 
-namespace NSSniporaSkin {
-TToolbarIconRef GetGeneralPageToolbarIcon() { return nullptr; }
-TToolbarIconRef GetAudioPageToolbarIcon() { return nullptr; }
-}  // namespace NSSniporaSkin
-
 namespace NSSnipora {
 
 bool HasSkinPicture(const NSCorvane::TBitmapID& bitmap) noexcept {

@@ -1,17 +1,10 @@
 // Least stand-ins of the shared pieces the preferences dialog, the channel
-// dialog and the about box build on until their owners land them: the skin's
-// page icons, the list box frame and the static bitmap view.
+// dialog and the about box build on until their owners land them: the list
+// box frame and the static bitmap view.
 #pragma once
 
-#include "gui/glue/MacWindowToolbar.h"
 #include "gui/glue/ViewGlue.h"
 #include "gui/resources/ResourceID.h"
-
-namespace NSSniporaSkin {
-// No skin pictures yet: the toolbar items show their labels.
-TToolbarIconRef GetGeneralPageToolbarIcon();
-TToolbarIconRef GetAudioPageToolbarIcon();
-}  // namespace NSSniporaSkin
 
 namespace NSSnipora {
 

@@ -139,10 +139,10 @@ CSniporaPreferencesDialog::~CSniporaPreferencesDialog() { Finish(); }
 
 void CSniporaPreferencesDialog::BuildToolbar() {
   using TSpec = TMacWindowToolbarItemSpec;
-  const std::vector<TSpec> specs = {
-      TSpec::CreateButton(kGeneralPage, NSSniporaSkin::GetGeneralPageToolbarIcon(), u"General", u"General",
-                          1),
-      TSpec::CreateButton(kAudioPage, NSSniporaSkin::GetAudioPageToolbarIcon(), u"Audio", u"Audio", 1)};
+  // The bridge takes pixel images; until the skin's page icons reach it the
+  // buttons show their labels.
+  const std::vector<TSpec> specs = {TSpec::CreateButton(kGeneralPage, nullptr, u"General", u"General", 1),
+                                    TSpec::CreateButton(kAudioPage, nullptr, u"Audio", u"Audio", 1)};
   fToolbar = std::make_unique<CMacWindowToolbar>(
       *this, CMacWindowToolbar::kSelectableToolbar, CMacWindowToolbar::kRegularSize, true, specs,
       GetApplicationIdentifier() + u".preferenceswindow.toolbar", *this);

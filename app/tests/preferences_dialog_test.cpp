@@ -6,6 +6,7 @@
 // channels, and the about box is one box whose credits scroll.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -570,6 +571,14 @@ TEST_F(PreferencesDialog, TheAboutBoxIsOneBoxWhoseCreditsScroll) {
   contents.OnIdle();
   EXPECT_GT(contents.GetScrollPosition(), 0.0f);
   EXPECT_LE(contents.GetScrollPosition(), contents.GetWrapLength());
+  // The skin's credits picture: 187 + 187 rows of window and entry around it.
+  const float credits = static_cast<float>(NSCorvane::GetBitmapSize(GetSkinBitmapID("About_Credits")).height);
+  EXPECT_EQ(contents.GetWrapLength(), std::floor(credits + 187 + 187 - 243.1f));
+  // Past the end the credits start again where a steady clock would have them.
+  contents.SetScrollPosition(contents.GetWrapLength() - 1);
+  contents.OnIdle();
+  EXPECT_LE(contents.GetScrollPosition(), contents.GetWrapLength());
+  contents.SetScrollPosition(300);
   Screenshot(about->GetIWindow(), "about_box.png");
 
   // Closed, it opens again at once as a new box.
