@@ -13,6 +13,10 @@
 #include "gui/graphics/Offscreen.h"
 
 namespace NSSnipora {
+
+using NSDialogStandIns::CListBoxFrameView;
+using NSDialogStandIns::CStaticBitmapView;
+using NSDialogStandIns::HasSkinPicture;
 namespace {
 
 constexpr std::uint32_t kVersionFontKind = 19858;

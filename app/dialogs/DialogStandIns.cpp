@@ -6,7 +6,7 @@
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageCache.h"
 
-namespace NSSnipora {
+namespace NSSnipora::NSDialogStandIns {
 
 bool HasSkinPicture(const NSCorvane::TBitmapID& bitmap) noexcept {
   try {
@@ -67,4 +67,4 @@ void CStaticBitmapView::Draw(NSLumShell::IDrawTools* tools) {
   }
 }
 
-}  // namespace NSSnipora
+}  // namespace NSSnipora::NSDialogStandIns

@@ -6,7 +6,9 @@
 #include "gui/glue/ViewGlue.h"
 #include "gui/resources/ResourceID.h"
 
-namespace NSSnipora {
+// In a namespace of their own: the toolbars have a stand-in of the bitmap
+// view too, and both go when the shared views land.
+namespace NSSnipora::NSDialogStandIns {
 
 // Whether the skin has the picture yet; until it has them all, views draw
 // without the missing ones.
@@ -37,4 +39,4 @@ class CStaticBitmapView final : public NSLumShellGlue::CABCView, public ILayouta
   NSCorvane::TBitmapID fBitmap;
 };
 
-}  // namespace NSSnipora
+}  // namespace NSSnipora::NSDialogStandIns

@@ -8,6 +8,9 @@
 
 namespace NSSnipora {
 
+using NSDialogStandIns::CListBoxFrameView;
+using NSDialogStandIns::CStaticBitmapView;
+
 using namespace NSLumControlsUtils;
 using NSLumShell::kOK;
 using NSLumShell::TResult;

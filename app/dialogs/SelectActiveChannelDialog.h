@@ -61,7 +61,7 @@ class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
   NSLumControlsUtils::TPushButtonViewRef fOK;
   NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TScrollBarViewRef fScrollBar;
-  std::shared_ptr<CListBoxFrameView> fListBoxFrameView;
+  std::shared_ptr<NSDialogStandIns::CListBoxFrameView> fListBoxFrameView;
   std::vector<NSLumControlsUtils::TCheckButtonViewRef> fCheckBoxes;
   std::vector<bool>* fActiveOutputs;
   bool* fAnswer;
