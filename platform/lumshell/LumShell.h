@@ -53,12 +53,14 @@ static_assert(sizeof(TAlertRequest) == 10248);
 constexpr std::int32_t kCursorBusy = 1400;
 constexpr std::int32_t kCursorGrip = 1505;
 
-// Modifier codes that TranslateModifierCode turns into modifier words.
+// Modifier codes that TranslateModifierCode turns into modifier words. A
+// menu shortcut always has the Command key, and its code adds to it (4000
+// alone has none); 4004 is the menu grammar's second spelling of Command+Shift.
 constexpr std::int32_t kModifierCodeNone = 4000;
 constexpr std::int32_t kModifierCodeCommand = 4001;
-constexpr std::int32_t kModifierCodeShift = 4002;
-constexpr std::int32_t kModifierCodeOption = 4003;
-constexpr std::int32_t kModifierCodeCommandShift = 4004;
+constexpr std::int32_t kModifierCodeCommandShift = 4002;
+constexpr std::int32_t kModifierCodeCommandOption = 4003;
+constexpr std::int32_t kModifierCodeCommandShiftAlternate = 4004;
 // Bits of the modifier word.
 constexpr std::uint32_t kModifierShift = 2;
 constexpr std::uint32_t kModifierCommand = 4;   // the Control key on this platform
