@@ -162,6 +162,11 @@ int GetShownPosition(const std::string& name) {
   return slider ? slider->sliderPosition() : -1;
 }
 
+int GetShownEnabled(const std::string& name) {
+  QWidget* widget = Find(name);
+  return widget ? (widget->isEnabled() ? 1 : 0) : -1;
+}
+
 int GetShownChecked(const std::string& name, int index) {
   QWidget* widget = Find(name);
   if (!widget) return -1;

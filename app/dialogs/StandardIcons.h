@@ -1,0 +1,29 @@
+// The shell's own icons, held while a widget is made from them.
+#pragma once
+
+#include "platform/lumshell/LumShell.h"
+
+#include <cstdint>
+
+namespace NSLumShell {
+// The note icon of dialogs that ask.
+inline constexpr std::int32_t kStandardIconNote = 3015;
+}  // namespace NSLumShell
+
+namespace NSSnipora {
+
+class TStandardIcon {
+ public:
+  // Raises the shell's error when the shell has no such icon.
+  explicit TStandardIcon(std::int32_t iconID);
+  ~TStandardIcon();
+  TStandardIcon(const TStandardIcon&) = delete;
+  TStandardIcon& operator=(const TStandardIcon&) = delete;
+
+  NSLumShell::IIcon* Get() const noexcept { return fIcon; }
+
+ private:
+  NSLumShell::IIcon* fIcon = nullptr;
+};
+
+}  // namespace NSSnipora
