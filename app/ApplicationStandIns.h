@@ -1,6 +1,6 @@
 // The application's parts that the start and end call but that come later:
-// the recent-documents list, the skin, the about box and the preferences
-// dialog. Each keeps the interface its callers use and does the least.
+// the recent-documents list, the about box and the preferences dialog. Each keeps the interface its callers
+// use and does the least.
 #pragma once
 
 #include <vector>
@@ -37,9 +37,3 @@ void OpenAboutBox();
 void OpenPreferencesDialog();
 
 }  // namespace NSSnipora
-
-namespace NSSniporaSkin {
-void CreateSkin();
-void DestroySkin() noexcept;
-bool HasSkin() noexcept;
-}  // namespace NSSniporaSkin

@@ -7,6 +7,7 @@
 #include "app/ApplicationResourceIDs.h"
 #include "app/ApplicationStandIns.h"
 #include "app/ExceptionStartUp.h"
+#include "app/Skin.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioDeviceClient.h"

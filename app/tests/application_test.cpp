@@ -283,10 +283,17 @@ TEST_F(Application, BitmapsAreFetchedByKind) {
   EXPECT_EQ(fApplication->FetchBitmap(format, text), nullptr);
   EXPECT_EQ(fApplication->ReleaseBitmap(text), 1);
   EXPECT_EQ(fApplication->ReleaseBitmap(text), 0);
-  // A picture that cannot be decoded passes the failure on and caches nothing.
+  // A picture that cannot be read passes the failure on and caches nothing.
+  const NSCorvane::TBitmapID missing = NSCorvane::MakePNGBitmapID("NoSuchPicture");
+  EXPECT_ANY_THROW(fApplication->FetchBitmap(format, missing));
+  EXPECT_EQ(fApplication->ReleaseBitmap(missing), 0);
+  // A skin picture is decoded once and kept.
   const NSCorvane::TBitmapID& picture = GetSkinBitmapID("CheckOK");
-  EXPECT_ANY_THROW(fApplication->FetchBitmap(format, picture));
-  EXPECT_EQ(fApplication->ReleaseBitmap(picture), 0);
+  const NSCorvane::TImageRef image = fApplication->FetchBitmap(format, picture);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetSize(), (NSCorvane::TPixelSize{16, 16}));
+  EXPECT_EQ(fApplication->FetchBitmap(format, picture), image);
+  EXPECT_EQ(fApplication->ReleaseBitmap(picture), 1);
 }
 
 TEST_F(Application, TheLaunchOpensEveryFileItCanAndNamesEachOneThatFails) {
