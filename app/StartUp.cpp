@@ -5,7 +5,6 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationResourceIDs.h"
-#include "foundation/startup/ExceptionStartUp.h"
 #include "app/Skin.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
 #include "document/soundfiles/FileKinds.h"
