@@ -7,6 +7,8 @@
 #include "app/ApplicationResourceIDs.h"
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
+#include "app/dialogs/AboutBox.h"
+#include "app/dialogs/PreferencesDialog.h"
 #include "document/SniporaDocument.h"
 #include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
@@ -443,7 +445,7 @@ void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path) {
     const std::size_t slash = path.rfind(u'/');
     const TUTF16String name = slash == TUTF16String::npos ? path : path.substr(slash + 1);
     auto document = std::make_unique<CSniporaDocument>(sample, name, media);
-    OpenDocumentWindow(document);
+    OpenDocumentWindow(document, NSTextPackageUtils::UTF16ToUTF8(path));
   } catch (const std::bad_alloc&) {
     ShowApplicationAlert(0);
   } catch (...) {
