@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/Preferences.h"
+#include "app/dialogs/ExportSettingsDialog.h"
 #include "document/SniporaDocument.h"
+#include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Geometry.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
 #include "gui/glue/MacWindowToolbar.h"
 #include "gui/glue/WindowGlue.h"
 #include "platform/lumshell/LumShell.h"
@@ -59,6 +62,7 @@ struct CSniporaWindowData {
 class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
                              public IMacWindowToolbarHandler,
                              public NSLumShell::ISaveAsDialogListener,
+                             public IExportSettingsDialogHandler,
                              public IDocumentListener,
                              public IAudioCardManagerListener,
                              public IPreferencesListener {
@@ -74,10 +78,14 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   CToolbar& GetToolbarContainer() const { return *fToolbar; }
   CWaveformDisplayGroupView& GetWaveformDisplayGroup() const { return *fWaveformDisplayGroup; }
 
-  // The export hand-over: the save-as choice waits for the settings dialog.
+  // The export hand-over: the save-as choice of an audio kind waits for the
+  // settings dialog, which message 1234 opens. Without a waiting choice
+  // (answered already, cancelled) opening it does nothing.
   void OpenExportSettingsDialog();
   int GetExportSettingsRequests() const { return fExportSettingsRequests; }
-  const std::optional<std::string>& GetPendingExportTarget() const { return fPendingExportTarget; }
+  const NSLumStoreSupport::TFileLocation* GetPendingExportTarget() const {
+    return fPendingExportTarget.get();
+  }
   // Messages about a document carry this number, never its address: the
   // number of a closed document finds nothing. Unique in the process.
   std::uint64_t GetDocumentNumber() const { return fDocumentNumber; }
@@ -97,6 +105,10 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   // NSLumShell::ISaveAsDialogListener
   NSLumShell::TResult OnSave(const char* utf8Path, const NSLumShell::TSaveAsFileKind& kind) override;
   NSLumShell::TResult OnCancel() override;
+  // IExportSettingsDialogHandler: the export runs with the audio renderer
+  // locked; its failures are shown.
+  void OnExportSettingsOK(std::int32_t sampleRate, std::int32_t bitDepth, bool alsoMidiFile) override;
+  void OnExportSettingsCancel() override;
 
   // IDocumentListener
   void OnParametersChanged() override;
@@ -132,8 +144,8 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   std::unique_ptr<CMacWindowToolbar> fWindowToolbar;
   std::unique_ptr<CToolbar> fToolbar;
   std::shared_ptr<CWaveformDisplayGroupView> fWaveformDisplayGroup;
-  std::optional<std::string> fPendingExportTarget;
-  NSLumShell::TSaveAsFileKind fPendingExportKind{};
+  std::unique_ptr<NSLumStoreSupport::TFileLocation> fPendingExportTarget;
+  NSLumShell::TFileTypeSpec fPendingExportKind{};
   std::uint64_t fDocumentNumber;
   int fExportSettingsRequests = 0;
 };
