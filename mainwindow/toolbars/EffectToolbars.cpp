@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/PictureViews.h"
 #include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
 #include "foundation/corvane/Geometry.h"
@@ -12,7 +13,6 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetEditing.h"
 #include "mainwindow/toolbars/MeterViews.h"
-#include "mainwindow/toolbars/StaticBitmapViewStandIn.h"
 #include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {
