@@ -53,7 +53,8 @@ class CResponder final : public NSLumShell::IScriptedResponder {
   NSLumShell::TScriptStep AnswerDialog(const std::u16string& title) override {
     fDialogTitles.push_back(title);
     NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressTitled;
+    step.action =
+        fButton == u"Escape" ? NSLumShell::TScriptStep::kPressEscape : NSLumShell::TScriptStep::kPressTitled;
     step.buttonTitle = fButton;
     return step;
   }
@@ -542,9 +543,11 @@ TEST_F(ChannelDialog, RunningItAnswersTheChosenOrTheGivenList) {
   const std::vector<TUTF16String> names = {u"A", u"B", u"C", u"D"};
   fResponder.fButton = u"Cancel";
   EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
+  fResponder.fButton = u"Escape";
+  EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
   fResponder.fButton = u"OK";
   EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
-  EXPECT_EQ(fResponder.fDialogTitles.size(), 2u);
+  EXPECT_EQ(fResponder.fDialogTitles.size(), 3u);
 }
 
 // ---- The about box
