@@ -20,6 +20,7 @@
 #include "app/dialogs/AboutBox.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/SelectActiveChannelDialog.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
@@ -84,26 +85,12 @@ class PreferencesDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     fFolder = NSSniporaTest::StartTestConfigFolder("snipora-prefs-");
-    NSLumShellLaunch::ResetLaunch();
-    NSLumShellUtils::OpenLumShell();
-    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fResponder);
-    fApplication = new CSnipora();
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+    fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fResponder);
   }
   void TearDown() override {
     if (CSniporaPreferencesDialog* dialog = GetOpenPreferencesDialog()) dialog->Close();
     if (CAboutDialog* about = GetOpenAboutBox()) about->Close();
-    Shell().ProcessEvents();
-    NSLumShell::SetRunBehaviorForTests(&Shell(), nullptr);
-    delete fApplication;
-    Shell().ProcessEvents();
-    NSLumControlsUtils::CloseLumControls();
-    NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-    NSLumStoreSupport::ReleaseLumStore();
-    NSLumShellUtils::CloseLumShell();
-    NSLumShellLaunch::ResetLaunch();
-    Silent::Reset();
+    NSSniporaTest::CloseApplicationOnQtShell(fApplication);
     std::filesystem::remove_all(fFolder);
   }
 
