@@ -398,6 +398,9 @@ class CQtWindow : public IWindow {
   virtual QWidget* Widget() const = 0;
   virtual EWindowKind Kind() const = 0;
   virtual bool IsClosed() const = 0;
+  // A modal dialog whose run has not returned yet stays alive after it
+  // closes: its run still reads it once its loop ends.
+  bool fHeldByRun = false;
   // Nothing for a closed window.
   virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual void BehaviorActivated(bool active) = 0;
@@ -1465,6 +1468,7 @@ class CQtShell final : public ILumShell {
       return result == kOK ? kLogicError : result;
     }
     dialog->fBehavior = behavior;
+    dialog->fHeldByRun = true;
     fWindows.insert(fWindows.begin(), dialog);
     dialog->fWidget->show();
     dialog->fShown = true;
@@ -1478,6 +1482,7 @@ class CQtShell final : public ILumShell {
       }
     }
     if (flag == kModalReturnAtOnce) {
+      dialog->fHeldByRun = false;
       QApplication::processEvents(QEventLoop::AllEvents);
       return kOK;
     }
@@ -1487,6 +1492,7 @@ class CQtShell final : public ILumShell {
       loop.exec();
       dialog->fLoop = nullptr;
     }
+    dialog->fHeldByRun = false;
     FlushDeletes();
     return kOK;
   }
@@ -1594,7 +1600,12 @@ class CQtShell final : public ILumShell {
     for (IMouseCapture* capture : captures) delete capture;
     std::vector<CQtWindow*> pending;
     pending.swap(fPendingDeletes);
-    for (CQtWindow* window : pending) delete window;
+    for (CQtWindow* window : pending) {
+      if (window->fHeldByRun)
+        fPendingDeletes.push_back(window);
+      else
+        delete window;
+    }
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
