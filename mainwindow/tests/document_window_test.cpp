@@ -157,7 +157,7 @@ TEST_F(DocumentWindow, ADamagedFileGivesTheErrorAlertAndNoWindow) {
   std::ofstream(damaged, std::ios::binary) << "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\x7f";
   Launch({damaged});
   EXPECT_TRUE(GetSniporaWindows().empty());
-  EXPECT_EQ(fAlerts.fTitles, std::vector<std::u16string>{AlertTitle(2300)});
+  EXPECT_EQ(fAlerts.fTitles, std::vector<std::u16string>{AlertTitle(2001)});
 }
 
 TEST_F(DocumentWindow, ClosingTheWindowEndsItsDocument) {

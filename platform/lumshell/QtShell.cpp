@@ -1748,7 +1748,15 @@ class CQtShell final : public ILumShell {
       result = fRunBehavior->OnIdle(&next);
     }
     fInTick = false;
-    if (result != kOK) next = 100;
+    // A failure is the program's to report, once; the next tick comes as
+    // it would have.
+    if (result != kOK) {
+      next = 100;
+      if (fRunBehavior) {
+        CCallback callback;
+        fRunBehavior->OnError(result);
+      }
+    }
     if (fWoken) next = 0;
     if (next < 0) next = 0;
     if (next > 60000) next = 60000;
@@ -2257,9 +2265,13 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   box.setDefaultButton(pushed[0]);
   box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
   QObject::connect(&box, &QMessageBox::buttonClicked, [&box](QAbstractButton* b) { box.fChosen = b; });
+  // Once a quit is under way nobody may be left to answer (a signal, the
+  // end of the session): an alert that opens now is answered as Quit
+  // answers the open ones, without waiting.
+  if (fQuitting) box.fChosen = box.fCancel ? box.fCancel : pushed[0];
 
   std::function<void(int)> script;
-  if (fResponder) {
+  if (fResponder && box.fChosen == nullptr) {
     script = [this, &box, &request, &pushed, buttons, &script](int attempt) {
       if (box.fChosen) return;
       const TScriptStep step = fResponder->AnswerAlert(request, attempt);
