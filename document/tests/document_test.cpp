@@ -324,6 +324,55 @@ TEST_F(DocumentTest, NothingChangesNothingIsRecorded) {
   document->RemoveListener(&listener);
 }
 
+TEST_F(DocumentTest, LoopRangesAndSlicesStayInsideTheSample) {
+  auto document = OpenSliceLoopFile();
+  const int32_t frames = document->GetWaveSample().GetFrameCount();
+  const struct {
+    int32_t start, end;
+    int32_t expectedStart, expectedEnd;
+  } ranges[] = {
+      {0, frames + 200000, 0, frames},
+      {-50, 100, 0, 100},
+      {300, -20, 0, 300},
+      {frames - 10, frames * 2, frames - 10, frames},
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(std::to_string(r.start) + ".." + std::to_string(r.end));
+    NSDocumentUndoableAK::SetLoopRange(*document, r.start, r.end);
+    EXPECT_EQ(document->GetLoopStart(), r.expectedStart);
+    EXPECT_EQ(document->GetLoopEnd(), r.expectedEnd);
+  }
+  // What clamps to the range there is no step.
+  CloseUndoStep(*document);
+  const uint64_t position = document->GetUndoHistory().GetPosition();
+  SetLoopRange(*document, frames - 10, frames + 1);
+  EXPECT_EQ(document->GetUndoHistory().GetPosition(), position);
+
+  // A slice dragged past either end stops at the sample's first or last frame.
+  const CSlice first = FirstSlice(*document);
+  const int32_t count = document->GetSliceSequence().GetSliceCount();
+  MoveSlice(*document, first, frames + 5000);
+  EXPECT_EQ(document->GetSliceSequence().GetSliceCount(), count);
+  // Each change installs a new sequence: read it afresh.
+  const auto last = [&document] { return *(document->GetSliceSequence().End() - 1); };
+  EXPECT_EQ(last().GetPosition(), frames - 1);
+  MoveSlice(*document, last(), -5);
+  EXPECT_EQ(FirstSlice(*document).GetPosition(), 0);
+  EXPECT_EQ(document->GetSliceSequence().GetSliceCount(), count);
+
+  // A locked slice outside the sample lands on its edge, as one step.
+  CloseUndoStep(*document);
+  const uint64_t before = document->GetUndoHistory().GetPosition();
+  InsertLockedSlice(*document, frames + 70);
+  EXPECT_EQ(document->GetUndoHistory().GetPosition(), before + 1);
+  EXPECT_TRUE(last().IsLocked());
+  EXPECT_EQ(last().GetPosition(), frames - 1);
+  // There again: nothing changes, nothing is recorded.
+  CloseUndoStep(*document);
+  InsertLockedSlice(*document, frames + 90);
+  EXPECT_EQ(document->GetUndoHistory().GetPosition(), before + 1);
+}
+
 TEST_F(DocumentTest, SwitchesDoNothingWhileThePreviewIsInactive) {
   auto document = OpenWave();
   ASSERT_FALSE(document->IsPreviewActive());
