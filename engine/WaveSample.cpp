@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -250,21 +255,41 @@ const CWaveSamplePreview* CABCWaveSample::CreatePreview() {
   return preview;
 }
 
+namespace {
+
+// A channel of a long sample asks for huge pages before anything touches it:
+// filling ten minutes of audio then takes a few hundred page faults rather
+// than tens of thousands. Short ones stay as they are.
+template <typename TValue>
+TValue* NewFrames(int32_t count, bool cleared) {
+  const size_t bytes = sizeof(TValue) * static_cast<size_t>(count);
+  TValue* frames = new TValue[static_cast<size_t>(count)];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes >= 2 * kHugePage) {
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(frames) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(frames) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#endif
+  if (cleared) std::memset(static_cast<void*>(frames), 0, bytes);
+  return frames;
+}
+
+}  // namespace
+
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
                                              bool cleared)
     : CABCWaveSample(sampleRateHz, frameCount, Bits, stereo),
-      fLeft(cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
-                    : new TValue[static_cast<size_t>(fFrameCount)]),
-      fRight(!stereo   ? nullptr
-             : cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
-                       : new TValue[static_cast<size_t>(fFrameCount)]) {}
+      fLeft(NewFrames<TValue>(fFrameCount, cleared)),
+      fRight(stereo ? NewFrames<TValue>(fFrameCount, cleared) : nullptr) {}
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(const CIntegerWaveSample& other)
     : CABCWaveSample(other),
-      fLeft(new TValue[static_cast<size_t>(fFrameCount)]),
-      fRight(other.fRight ? new TValue[static_cast<size_t>(fFrameCount)] : nullptr) {
+      fLeft(NewFrames<TValue>(fFrameCount, false)),
+      fRight(other.fRight ? NewFrames<TValue>(fFrameCount, false) : nullptr) {
   std::memcpy(fLeft.get(), other.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
   if (fRight)
     std::memcpy(fRight.get(), other.fRight.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
