@@ -1,9 +1,12 @@
-// Until the shell offers its standard icons, the widget shows none.
 #include "app/dialogs/StandardIcons.h"
+
+#include "foundation/corvane/shell/LumShellUtils.h"
 
 namespace NSSnipora {
 
-TStandardIcon::TStandardIcon(std::int32_t) {}
+TStandardIcon::TStandardIcon(std::int32_t iconID) {
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().GetStandardIcon(iconID, &fIcon));
+}
 
 TStandardIcon::~TStandardIcon() {
   if (fIcon) fIcon->Release();

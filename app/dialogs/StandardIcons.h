@@ -5,11 +5,6 @@
 
 #include <cstdint>
 
-namespace NSLumShell {
-// The note icon of dialogs that ask.
-inline constexpr std::int32_t kStandardIconNote = 3015;
-}  // namespace NSLumShell
-
 namespace NSSnipora {
 
 class TStandardIcon {

@@ -114,13 +114,11 @@ TResult CMouseTrackingCapture::OnMouseDragged(const NSLumShell::TMouseEvent& eve
   });
 }
 
-TResult CMouseTrackingCapture::OnCaptureLost(std::int32_t, std::int32_t) {
+TResult CMouseTrackingCapture::OnCaptureLost(const NSLumShell::TMouseEvent& event) {
   return Handled([&] {
     Flush();
     if (!fActive) return;
-    NSLumShell::TInputState state{};
-    NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().GetInputState(nullptr, &state));
-    fTracker->ModifiersChanged(state.modifiers);
+    fTracker->ModifiersChanged(event.modifiers);
   });
 }
 
@@ -192,8 +190,8 @@ TResult CAutoScrollMouseCaptureAdapter::OnMouseDragged(const NSLumShell::TMouseE
   fDragSeen = true;
   return fCapture->OnMouseDragged(event);
 }
-TResult CAutoScrollMouseCaptureAdapter::OnCaptureLost(std::int32_t x, std::int32_t y) {
-  return fCapture->OnCaptureLost(x, y);
+TResult CAutoScrollMouseCaptureAdapter::OnCaptureLost(const NSLumShell::TMouseEvent& event) {
+  return fCapture->OnCaptureLost(event);
 }
 TResult CAutoScrollMouseCaptureAdapter::OnMouseWheel(const NSLumShell::TWheelEvent& event,
                                                      std::int32_t* outHandled) {

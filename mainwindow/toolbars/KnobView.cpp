@@ -320,7 +320,7 @@ NSLumShell::TResult CSniporaKnobViewMouseCapture::OnMouseDragged(const NSLumShel
   }
 }
 
-NSLumShell::TResult CSniporaKnobViewMouseCapture::OnCaptureLost(std::int32_t, std::int32_t) {
+NSLumShell::TResult CSniporaKnobViewMouseCapture::OnCaptureLost(const NSLumShell::TMouseEvent&) {
   return NSLumShell::kOK;
 }
 

@@ -117,7 +117,7 @@ class CSniporaKnobViewMouseCapture final : public NSLumShell::IMouseCapture {
   NSLumShell::TResult OnMouseDown(const NSLumShell::TMouseEvent& event) override;
   NSLumShell::TResult OnMouseUp(const NSLumShell::TMouseEvent& event) override;
   NSLumShell::TResult OnMouseDragged(const NSLumShell::TMouseEvent& event) override;
-  NSLumShell::TResult OnCaptureLost(std::int32_t x, std::int32_t y) override;
+  NSLumShell::TResult OnCaptureLost(const NSLumShell::TMouseEvent& event) override;
   NSLumShell::TResult OnMouseWheel(const NSLumShell::TWheelEvent& event, std::int32_t* outHandled) override;
   NSLumShell::TResult OnKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outStatus) override;
   NSLumShell::ICursor* GetCursor(const NSLumShell::TMouseEvent& event,
