@@ -5,7 +5,6 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationResourceIDs.h"
-#include "app/ApplicationStandIns.h"
 #include "app/ExceptionStartUp.h"
 #include "app/Skin.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"

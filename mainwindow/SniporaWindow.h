@@ -57,6 +57,9 @@ std::vector<TUTF16String> GetResourceTextList(const NSCorvane::TResourceID& id);
 
 struct CSniporaWindowData {
   std::unique_ptr<CSniporaDocument>* fDocument;
+  // The file the document was read from, if any; it joins the recent
+  // documents when the window goes.
+  std::string fSourcePath;
 };
 
 class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
@@ -136,6 +139,7 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   void Build();
   void BuildWindowToolbar();
   void Unregister() noexcept;
+  void AddToRecentDocuments() noexcept;
   void StopIfPlaying() noexcept;
   NSLumShell::TIntRect PlaceNewWindow() const;
   NSCorvane::TRect GetContentBounds() const;
@@ -147,12 +151,13 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   std::unique_ptr<NSLumStoreSupport::TFileLocation> fPendingExportTarget;
   NSLumShell::TFileTypeSpec fPendingExportKind{};
   std::uint64_t fDocumentNumber;
+  std::string fSourcePath;
   int fExportSettingsRequests = 0;
 };
 
 // Makes the window; the document's owner is empty afterwards. Shows the
 // no-loop-length hint while the preferences allow it.
-void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner);
+void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner, const std::string& sourcePath = {});
 // The open document windows, front to back.
 std::vector<CSniporaWindow*> GetSniporaWindows();
 std::vector<CSniporaWindow*> GetDocumentWindows();

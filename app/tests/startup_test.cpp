@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/ApplicationCommands.h"
-#include "app/ApplicationStandIns.h"
 #include "app/Skin.h"
 #include "app/tests/TestConfigFolder.h"
 #include "foundation/corvane/lengthy/IdleManager.h"

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -103,6 +105,16 @@ bool ClickWidget(const std::string& name, int index) {
   if (auto* tool = qobject_cast<QToolButton*>(widget); tool && tool->menu()) {
     ChooseInNextPopup(index);
     QTest::mouseClick(tool, Qt::LeftButton);
+    Settle();
+    return true;
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    // On the box itself: a check box wider than its title takes no click in
+    // the empty part, as a person sees.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
     Settle();
     return true;
   }

@@ -505,7 +505,12 @@ class CFakeShell final : public ILumShell {
             idle = fRunBehavior->OnIdle(&next);
           }
           ++gRecord.idleTicks;
-          if (idle != kOK) next = 100;
+          // A failure is the program's to report, once.
+          if (idle != kOK) {
+            next = 100;
+            TCallback callback;
+            fRunBehavior->OnError(idle);
+          }
           nextIdle = NowMs() + std::clamp<std::int64_t>(next, 1, 60000);
           continue;
         }
@@ -612,6 +617,8 @@ class CFakeShell final : public ILumShell {
     for (int i = 0; i < buttons; ++i)
       if (*captions[i] == u"Cancel" && cancel < 0) cancel = i;
     int chosen = -1;
+    // During a quit an alert is answered at once: Cancel, else the first button.
+    if (fQuitting) chosen = cancel >= 0 ? cancel : 0;
     for (int attempt = 0; chosen < 0; ++attempt) {
       // Without a responder nobody answers: the first button, as a person
       // pressing Return would.

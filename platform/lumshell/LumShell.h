@@ -68,12 +68,14 @@ constexpr std::int32_t kCursorLockSlice = 1710;
 // Standard icons of GetStandardIcon.
 constexpr std::int32_t kStandardIconNote = 3015;
 
-// Modifier codes that TranslateModifierCode turns into modifier words.
+// Modifier codes that TranslateModifierCode turns into modifier words. A
+// menu shortcut always has the Command key, and its code adds to it (4000
+// alone has none); 4004 is the menu grammar's second spelling of Command+Shift.
 constexpr std::int32_t kModifierCodeNone = 4000;
 constexpr std::int32_t kModifierCodeCommand = 4001;
-constexpr std::int32_t kModifierCodeShift = 4002;
-constexpr std::int32_t kModifierCodeOption = 4003;
-constexpr std::int32_t kModifierCodeCommandShift = 4004;
+constexpr std::int32_t kModifierCodeCommandShift = 4002;
+constexpr std::int32_t kModifierCodeCommandOption = 4003;
+constexpr std::int32_t kModifierCodeCommandShiftAlternate = 4004;
 // Bits of the modifier word. The keys: Shift gives 2 (fine moves, adding to
 // a selection); Ctrl gives 4, the Command key of shortcuts (snapping off,
 // zooming out); Alt and Super both give 16 (the zoom and reset modifier), as

@@ -398,6 +398,9 @@ class CQtWindow : public IWindow {
   virtual QWidget* Widget() const = 0;
   virtual EWindowKind Kind() const = 0;
   virtual bool IsClosed() const = 0;
+  // A modal dialog whose run has not returned yet stays alive after it
+  // closes: its run still reads it once its loop ends.
+  bool fHeldByRun = false;
   // Nothing for a closed window.
   virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual void BehaviorActivated(bool active) = 0;
@@ -1465,6 +1468,7 @@ class CQtShell final : public ILumShell {
       return result == kOK ? kLogicError : result;
     }
     dialog->fBehavior = behavior;
+    dialog->fHeldByRun = true;
     fWindows.insert(fWindows.begin(), dialog);
     dialog->fWidget->show();
     dialog->fShown = true;
@@ -1478,6 +1482,7 @@ class CQtShell final : public ILumShell {
       }
     }
     if (flag == kModalReturnAtOnce) {
+      dialog->fHeldByRun = false;
       QApplication::processEvents(QEventLoop::AllEvents);
       return kOK;
     }
@@ -1487,6 +1492,7 @@ class CQtShell final : public ILumShell {
       loop.exec();
       dialog->fLoop = nullptr;
     }
+    dialog->fHeldByRun = false;
     FlushDeletes();
     return kOK;
   }
@@ -1594,7 +1600,12 @@ class CQtShell final : public ILumShell {
     for (IMouseCapture* capture : captures) delete capture;
     std::vector<CQtWindow*> pending;
     pending.swap(fPendingDeletes);
-    for (CQtWindow* window : pending) delete window;
+    for (CQtWindow* window : pending) {
+      if (window->fHeldByRun)
+        fPendingDeletes.push_back(window);
+      else
+        delete window;
+    }
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
@@ -1737,7 +1748,15 @@ class CQtShell final : public ILumShell {
       result = fRunBehavior->OnIdle(&next);
     }
     fInTick = false;
-    if (result != kOK) next = 100;
+    // A failure is the program's to report, once; the next tick comes as
+    // it would have.
+    if (result != kOK) {
+      next = 100;
+      if (fRunBehavior) {
+        CCallback callback;
+        fRunBehavior->OnError(result);
+      }
+    }
     if (fWoken) next = 0;
     if (next < 0) next = 0;
     if (next > 60000) next = 60000;
@@ -2246,9 +2265,13 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   box.setDefaultButton(pushed[0]);
   box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
   QObject::connect(&box, &QMessageBox::buttonClicked, [&box](QAbstractButton* b) { box.fChosen = b; });
+  // Once a quit is under way nobody may be left to answer (a signal, the
+  // end of the session): an alert that opens now is answered as Quit
+  // answers the open ones, without waiting.
+  if (fQuitting) box.fChosen = box.fCancel ? box.fCancel : pushed[0];
 
   std::function<void(int)> script;
-  if (fResponder) {
+  if (fResponder && box.fChosen == nullptr) {
     script = [this, &box, &request, &pushed, buttons, &script](int attempt) {
       if (box.fChosen) return;
       const TScriptStep step = fResponder->AnswerAlert(request, attempt);

@@ -83,9 +83,9 @@ TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) {
   switch (code) {
     case kModifierCodeNone: *outModifiers = 0; return kOK;
     case kModifierCodeCommand: *outModifiers = kModifierCommand; return kOK;
-    case kModifierCodeShift: *outModifiers = kModifierShift; return kOK;
-    case kModifierCodeOption: *outModifiers = kModifierOption; return kOK;
-    case kModifierCodeCommandShift: *outModifiers = kModifierCommand | kModifierShift; return kOK;
+    case kModifierCodeCommandShift:
+    case kModifierCodeCommandShiftAlternate: *outModifiers = kModifierCommand | kModifierShift; return kOK;
+    case kModifierCodeCommandOption: *outModifiers = kModifierCommand | kModifierOption; return kOK;
     default: return kInvalidArgument;
   }
 }

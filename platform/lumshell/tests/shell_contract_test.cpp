@@ -115,6 +115,74 @@ TEST(ShellContract, SigtermAsksTheApplicationToQuit) {
   EXPECT_EQ(log[log.size() - 2], "shutdown");
 }
 
+// Alerts that open once the quit was asked for: at the start (a damaged file
+// told about before the quit came) and at the shut-down (a file that cannot
+// be written). Nobody may be left to answer them.
+class CAlertsDuringQuit final : public CRunBehaviorBase {
+ public:
+  TResult OnStart() override {
+    Shell()->Quit();
+    Ask("start");
+    return kOK;
+  }
+  TResult OnShutdown() override {
+    Ask("shutdown");
+    return kOK;
+  }
+  void Ask(const std::string& when) {
+    CAnswer answer;
+    const TResult withCancel = Shell()->ShowAlert(0, 1, MakeRequest({u"Retry", u"Cancel"}), &answer);
+    fAnswers.push_back(when + " " + std::to_string(withCancel) + " " + std::to_string(answer.fAnswer));
+    const TResult plain = Shell()->ShowAlert(0, 1, MakeRequest({u"OK"}), &answer);
+    fAnswers.push_back(when + " " + std::to_string(plain) + " " + std::to_string(answer.fAnswer));
+  }
+  std::vector<std::string>* fLog = nullptr;
+  std::vector<std::string> fAnswers;
+  ~CAlertsDuringQuit() override { *fLog = fAnswers; }
+};
+
+TEST(ShellContract, AnAlertThatOpensDuringAQuitIsAnsweredAtOnce) {
+  // A script that never answers stands for a person who is not there.
+  CScript nobody;
+  SetScriptedResponder(Shell(), &nobody);
+  std::vector<std::string> answers;
+  auto* run = new CAlertsDuringQuit;
+  run->fLog = &answers;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  SetScriptedResponder(Shell(), nullptr);
+  const std::string ok = std::to_string(kOK), cancel = std::to_string(kAlertAnswerSecond),
+                    first = std::to_string(kAlertAnswerFirst);
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{"start " + ok + " " + cancel, "start " + ok + " " + first,
+                                      "shutdown " + ok + " " + cancel, "shutdown " + ok + " " + first}));
+  EXPECT_EQ(nobody.fAlertAsks, 0);
+}
+
+// An idle answer that fails is the program's to report: it hears it once
+// per failed tick, and the ticks go on.
+class CFailingIdle final : public CRunBehaviorBase {
+ public:
+  TResult OnIdle(std::int64_t* outNext) override {
+    *outNext = 1;
+    if (++fTicks == 1) return kFormatViolation;
+    if (fTicks == 5) Shell()->Quit();
+    return kOK;
+  }
+  void OnError(TResult code) override { fErrors->push_back(code); }
+  int fTicks = 0;
+  std::vector<TResult>* fErrors = nullptr;
+};
+
+TEST(ShellContract, AFailedIdleAnswerReachesTheProgramOnce) {
+  std::vector<TResult> errors;
+  auto* run = new CFailingIdle;
+  run->fErrors = &errors;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  EXPECT_EQ(errors, std::vector<TResult>{kFormatViolation});
+}
+
 // A view that records what reached it and can be told to handle or to
 // destroy itself from inside its own callback.
 class CTestView final : public CViewBehaviorBase {
