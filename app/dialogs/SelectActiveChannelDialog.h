@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/dialogs/DialogStandIns.h"
+#include "app/PictureViews.h"
+#include "app/dialogs/SniporaDialog.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"
 
@@ -22,7 +23,7 @@ struct CSelectActiveChannelDialogData {
   bool* fAnswer = nullptr;
 };
 
-class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
+class CSelectActiveChannelDialog final : public CSniporaModalDialog,
                                          public NSLumControls::IPushButtonViewHandler,
                                          public NSLumControls::ICheckButtonViewHandler,
                                          public NSLumControls::IScrollBarViewHandler {
@@ -53,6 +54,10 @@ class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
   NSLumShell::TResult ScrollAction(NSLumControls::IScrollBarView* view, std::int32_t part,
                                    std::int32_t amount) override;
 
+ protected:
+  // Escape and the close box: as Cancel.
+  void CancelByUser() override;
+
  private:
   void LayOutRows();
   // 1 both channels on, 0 both off, 2 one of them.
@@ -61,7 +66,7 @@ class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
   NSLumControlsUtils::TPushButtonViewRef fOK;
   NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TScrollBarViewRef fScrollBar;
-  std::shared_ptr<NSDialogStandIns::CListBoxFrameView> fListBoxFrameView;
+  std::shared_ptr<CListBoxFrameView> fListBoxFrameView;
   std::vector<NSLumControlsUtils::TCheckButtonViewRef> fCheckBoxes;
   std::vector<bool>* fActiveOutputs;
   bool* fAnswer;
