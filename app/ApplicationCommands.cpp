@@ -11,8 +11,10 @@
 namespace NSSnipora {
 namespace {
 
-constexpr std::int32_t kCommandOpen = 50004;
-constexpr std::int32_t kHelpCommands[] = {20502, 20503, 20504, 20505, 20506};
+// Every command the application answers itself, in whichever of its menus
+// the texts place it: quit, about, open, preferences and the help links.
+constexpr std::int32_t kApplicationCommands[] = {50001, 50002, 50004, 50016, 20502,
+                                                 20503, 20504, 20505, 20506};
 
 // The application's menus: index, text resource, whether the menu is added
 // with the title of its text.
@@ -71,13 +73,13 @@ void SetUpApplicationMenus(NSLumShell::IMenuBar* menuBar) {
   NSLumShellUtils::CheckLumShellResult(menuBar->GetAttributes(attributes, 5));
   for (std::int32_t& word : attributes) word = 1;
   NSLumShellUtils::CheckLumShellResult(menuBar->SetAttributes(attributes, 5));
-  std::vector<NSLumShell::TMenuItem> file = NSLumShellUtils::GetMenuItems(*menuBar, 0);
-  EnableMenuItem(file, kCommandOpen);
-  NSLumShellUtils::SetMenuItems(*menuBar, 0, file);
-  NSLumShellUtils::SetMenuItems(*menuBar, 1, NSLumShellUtils::GetMenuItems(*menuBar, 1));
-  std::vector<NSLumShell::TMenuItem> help = NSLumShellUtils::GetMenuItems(*menuBar, kHelpMenu);
-  for (std::int32_t command : kHelpCommands) EnableMenuItem(help, command);
-  NSLumShellUtils::SetMenuItems(*menuBar, kHelpMenu, help);
+  // Without a window nothing else enables them, and a disabled Quit would
+  // leave no way out but a signal.
+  for (std::int32_t menu : {0, 1, kHelpMenu}) {
+    std::vector<NSLumShell::TMenuItem> items = NSLumShellUtils::GetMenuItems(*menuBar, menu);
+    for (std::int32_t command : kApplicationCommands) EnableMenuItem(items, command);
+    NSLumShellUtils::SetMenuItems(*menuBar, menu, items);
+  }
 }
 
 void PassApplicationEventToWidgets() {

@@ -4,15 +4,19 @@
 // library's headers.
 #pragma once
 
+#include <string>
+
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/TextPackage.h"
 #include "platform/lumshell/LumShell.h"
+#include "platform/lumstore/LumStore.h"
 
 namespace NSSnipora {
 
 // Fills the five menus of the menu bar from their texts (parsed once).
 void LoadApplicationMenus(NSLumShell::IMenuBar* menuBar);
-// The menu set-up: the menus, the bar's attributes, Open and the help links enabled.
+// The menu set-up: the menus, the bar's attributes, and every command the
+// application answers enabled (Quit, About, Open, Preferences, the help links).
 void SetUpApplicationMenus(NSLumShell::IMenuBar* menuBar);
 // The widget library sees the application's events.
 void PassApplicationEventToWidgets();
@@ -28,10 +32,17 @@ void ChooseAudioDriver();
 // Stops playback and asks the shell to quit unless it already is.
 void QuitApplication();
 // Lets the user choose sound files and opens each; a second Open while the
-// first one's choice is up does nothing.
+// first one's choice is up does nothing, and nothing is asked or opened once
+// a quit is under way.
 void RunOpenCommand();
-// Makes a document of an opened sound file and opens its window; failures
-// are shown (alert 0 or 2300), nothing is raised.
-void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path);
+// Opens the file of the path as a document in its window; a file that cannot
+// be opened or read is named in an alert, nothing is raised.
+void OpenDocumentFromPath(const std::string& path);
+// Makes a document of an opened sound file and opens its window; with the
+// file's specification the reader also joins a split stereo pair. A file that
+// cannot be read is named in an alert (0 for memory, 2300 when the document
+// or its window fail); nothing is raised.
+void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path,
+                           NSLumStore::IFileSpec* file = nullptr);
 
 }  // namespace NSSnipora

@@ -122,6 +122,11 @@ const TUTF16String& GetApplicationName() {
   return name;
 }
 
+const TUTF16String& GetApplicationIdentifier() {
+  static const TUTF16String identifier = u"com.quenlark.snipora";
+  return identifier;
+}
+
 const NSCorvane::TResourceID& GetApplicationAlertID(std::uint16_t number) {
   return Find(gAlertIDs, number, "unknown application alert");
 }

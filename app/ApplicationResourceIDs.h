@@ -17,8 +17,10 @@ inline constexpr std::int16_t kApplicationTextGroup = 129;
 inline constexpr std::int16_t kApplicationMenuGroup = 128;
 
 // Identity.
-const TUTF16String& GetMakerName();                                 // "Quenlark Software"
-const TUTF16String& GetApplicationName();                           // "Snipora"
+const TUTF16String& GetMakerName();        // "Quenlark Software"
+const TUTF16String& GetApplicationName();  // "Snipora"
+// The reverse-domain identifier that window toolbars are named after.
+const TUTF16String& GetApplicationIdentifier();                     // "com.quenlark.snipora"
 inline constexpr std::uint32_t kApplicationSignature = 0x536E6970;  // 'Snip'
 inline constexpr std::uint32_t kExportSaveDialogCode = 0x58444C47;  // 'XDLG'
 

@@ -1,12 +1,16 @@
 #include "app/Snipora.h"
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/Preferences.h"
 #include "app/PreferencesFile.h"
+#include "app/dialogs/AboutBox.h"
+#include "app/dialogs/PreferencesDialog.h"
 #include "document/SniporaDocument.h"
 #include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
@@ -18,6 +22,7 @@
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/WindowGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageLib.h"
 #include "mainwindow/SniporaWindow.h"
@@ -42,11 +47,83 @@ struct THelpLink {
 };
 constexpr THelpLink kHelpLinks[] = {{20502, 601}, {20503, 600}, {20504, 602}, {20505, 603}, {20506, 604}};
 
+// Alerts that name a file the open command could not open or read.
+constexpr std::uint16_t kAlertCannotOpenFile = 2000;
+constexpr std::uint16_t kAlertCannotReadFile = 2001;
+
+// The opener of a help link runs on its own; how it ended is learnt here.
+constexpr std::uint32_t kHelpLinkPollRate = 25;
+
 bool gStarted = false;
 bool gOpenCommandRunning = false;
 
 void ShowApplicationAlert(std::uint16_t number) {
   NSLumShellUtils::ShowAlert(GetApplicationAlertID(number), 0);
+}
+
+void ShowFileAlert(std::uint16_t number, const std::string& path) {
+  NSLumShellUtils::ShowAlertWithParameters(GetApplicationAlertID(number),
+                                           {NSTextPackageUtils::UTF8ToUTF16(path)}, 0);
+}
+
+bool IsQuitting() {
+  std::int32_t quitting = 0;
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().IsQuitting(&quitting));
+  return quitting != 0;
+}
+
+// Help links whose opener still runs; polled on the shell's thread so that
+// neither the window nor the opener waits for the other. Alert 1953 names a
+// link whose opener failed.
+class CHelpLinkWatch {
+ public:
+  void Add(const TUTF16String& url, std::unique_ptr<NSCorvane::COpenURL> opening) {
+    fLinks.push_back({url, std::move(opening)});
+    if (!fClient)
+      fClient = std::make_unique<NSCorvane::CIdleClient<CHelpLinkWatch>>(kHelpLinkPollRate, this,
+                                                                         &CHelpLinkWatch::Poll, false);
+  }
+  // Outside the idle run: the poll ends when nothing is left to watch.
+  void StopWhenDone() noexcept {
+    if (fLinks.empty()) fClient.reset();
+  }
+
+ private:
+  void Poll() {
+    std::vector<TUTF16String> failed;
+    for (auto link = fLinks.begin(); link != fLinks.end();) {
+      const NSCorvane::COpenURL::EState state = link->opening->Poll();
+      if (state == NSCorvane::COpenURL::EState::kRunning) {
+        ++link;
+        continue;
+      }
+      if (state == NSCorvane::COpenURL::EState::kFailed) failed.push_back(link->url);
+      link = fLinks.erase(link);
+    }
+    for (const TUTF16String& url : failed)
+      NSLumShellUtils::ShowAlertWithParameters(GetApplicationAlertID(1953), {url}, 0);
+  }
+
+  struct TLink {
+    TUTF16String url;
+    std::unique_ptr<NSCorvane::COpenURL> opening;
+  };
+  std::vector<TLink> fLinks;
+  std::unique_ptr<NSCorvane::CIdleClient<CHelpLinkWatch>> fClient;
+};
+
+std::unique_ptr<CHelpLinkWatch> gHelpLinks;
+
+// Here a menu bar lives only in a window: with no window and no dialog left
+// (the launch's dialog cancelled, its files failed, the last window closed)
+// nothing could be chosen any more, and the program ends as desktop programs
+// here do.
+void QuitWhenNothingIsOpen() {
+  if (!gStarted || gOpenCommandRunning) return;
+  if (!NSLumShellGlue::GetDocumentWindowsZ().empty()) return;
+  if (NSLumShellGlue::CABCModalDialog::GetOpenModalDialogCount() > 0) return;
+  if (NSLumShellGlue::CABCModelessDialog::GetOpenModelessDialogCount() > 0) return;
+  QuitApplication();
 }
 
 // Runs the work and answers the shell's code: 12000, or the translated code
@@ -154,6 +231,7 @@ TResult CSnipora::OnShutdown() {
 
 void CSnipora::Teardown() noexcept {
   try {
+    gHelpLinks.reset();
     NSCorvane::InstallBitmapFetcher(nullptr);
     CloseAllDocumentWindows();
     DestroyWavePlayer();
@@ -178,12 +256,17 @@ TResult CSnipora::OnQuitRequest() {
 TResult CSnipora::OnEvent(std::int32_t eventCode, std::int64_t, std::int64_t) {
   return Answer([eventCode] {
     if (IsNoDriverChoiceModifierDown()) return;
-    if (eventCode == NSLumShell::kEventOpenFile) RunOpenCommand();
+    if (eventCode != NSLumShell::kEventOpenFile) return;
+    RunOpenCommand();
+    QuitWhenNothingIsOpen();
   });
 }
 
 TResult CSnipora::OnReopen() {
-  return Answer([] { RunOpenCommand(); });
+  return Answer([] {
+    RunOpenCommand();
+    QuitWhenNothingIsOpen();
+  });
 }
 
 TResult CSnipora::Reserved5() { return NSLumShell::kOK; }
@@ -200,6 +283,7 @@ TResult CSnipora::OnCommand(const NSLumShell::TCommandEvent& event, std::int32_t
       case kCommandOpen:
         StopWavePlayer();
         RunOpenCommand();
+        QuitWhenNothingIsOpen();
         break;
       case kCommandPreferences: OpenPreferencesDialog(); break;
       default: {
@@ -226,7 +310,9 @@ TResult CSnipora::OnIdle(std::int64_t* outNextIntervalMs) {
     if (NSLumShellLaunch::TakeLaunchEvent()) RunOpenCommand();
     NSCorvane::CIdleManager& idle = NSCorvane::CIdleManager::GetInstance();
     idle.RunIdle(NSCorvane::GetAbsoluteTime());
+    if (gHelpLinks) gHelpLinks->StopWhenDone();
     if (outNextIntervalMs != nullptr) *outNextIntervalMs = idle.GetNextIdleInterval();
+    QuitWhenNothingIsOpen();
   });
 }
 
@@ -374,12 +460,17 @@ void CSnipora::Respond(const std::exception* exception) noexcept {
 // ---- Help links
 
 void CSnipora::OpenHelpLink(const TUTF16String& url) {
-  bool opened = false;
+  bool started = false;
   try {
-    opened = NSCorvane::OpenURL(url);
+    auto opening = std::make_unique<NSCorvane::COpenURL>(url);
+    if (opening->Poll() != NSCorvane::COpenURL::EState::kFailed) {
+      if (!gHelpLinks) gHelpLinks = std::make_unique<CHelpLinkWatch>();
+      gHelpLinks->Add(url, std::move(opening));
+      started = true;
+    }
   } catch (...) {
   }
-  if (!opened) NSLumShellUtils::ShowAlertWithParameters(GetApplicationAlertID(1953), {url}, 0);
+  if (!started) NSLumShellUtils::ShowAlertWithParameters(GetApplicationAlertID(1953), {url}, 0);
 }
 
 // ---- Application commands
@@ -391,9 +482,10 @@ TResult CSnipora::SetUpMenus(NSLumShell::IMenuBar* menuBar) {
 void QuitApplication() {
   StopWavePlayer();
   NSLumShell::ILumShell& shell = NSLumShellUtils::GetLumShell();
-  std::int32_t quitting = 0;
-  NSLumShellUtils::CheckLumShellResult(shell.IsQuitting(&quitting));
-  if (quitting == 0) NSLumShellUtils::CheckLumShellResult(shell.Quit());
+  if (!IsQuitting()) NSLumShellUtils::CheckLumShellResult(shell.Quit());
+  // A quit (a signal, the end of the session) does not wait for a choice of
+  // files that nobody may be there to make.
+  NSLumShellLaunch::CancelOpenFileDialog();
 }
 
 namespace {
@@ -420,11 +512,13 @@ void RunOpenCommand() {
     StopWavePlayer();
     NSLumShellLaunch::SetOpenFileFilters(MakeOpenFileFilters());
     std::vector<std::string> paths;
-    if (NSLumShellLaunch::RunOpenFileDialog(&paths)) {
+    // Once a quit is under way no dialog asks, and the files not opened yet
+    // stay closed: their windows would go at once, their alerts with nothing
+    // behind them.
+    if (!IsQuitting() && NSLumShellLaunch::RunOpenFileDialog(&paths)) {
       for (const std::string& path : paths) {
-        const NSLumStoreSupport::TFileSpecRef file = NSLumStoreSupport::CreateFileSpecFromPath(path);
-        NSLumStoreSupport::COpenFile media(*file);
-        OpenDocumentFromMedia(media, NSTextPackageUtils::UTF8ToUTF16(path));
+        if (IsQuitting()) break;
+        OpenDocumentFromPath(path);
       }
     }
   } catch (...) {
@@ -434,16 +528,48 @@ void RunOpenCommand() {
   gOpenCommandRunning = false;
 }
 
-void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path) {
+void OpenDocumentFromPath(const std::string& path) {
+  NSLumStoreSupport::TFileSpecRef file;
+  std::optional<NSLumStoreSupport::COpenFile> media;
   try {
-    CSoundFileReader reader(media);
-    std::unique_ptr<CABCWaveSample> sample(reader.ReadWaveSample(nullptr));
+    file = NSLumStoreSupport::CreateFileSpecFromPath(path);
+    media.emplace(*file);
+  } catch (const std::bad_alloc&) {
+    ShowApplicationAlert(0);
+    return;
+  } catch (...) {
+    // Missing, a folder, not readable: each file that fails says so, and
+    // the others still open.
+    ShowFileAlert(kAlertCannotOpenFile, path);
+    return;
+  }
+  OpenDocumentFromMedia(*media, NSTextPackageUtils::UTF8ToUTF16(path), file.get());
+}
+
+void OpenDocumentFromMedia(NSCorvane::CMedia& media, const TUTF16String& path, NSLumStore::IFileSpec* file) {
+  try {
+    std::unique_ptr<CABCWaveSample> sample;
+    try {
+      // Only a reader of the file itself finds the other half of a split
+      // stereo pair.
+      std::optional<CSoundFileReader> reader;
+      if (file != nullptr)
+        reader.emplace(*file);
+      else
+        reader.emplace(media);
+      sample.reset(reader->ReadWaveSample(nullptr));
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      ShowFileAlert(kAlertCannotReadFile, NSTextPackageUtils::UTF16ToUTF8(path));
+      return;
+    }
     media.SetPosition(0);
     // The document takes the file's name; its folder is not the document's.
     const std::size_t slash = path.rfind(u'/');
     const TUTF16String name = slash == TUTF16String::npos ? path : path.substr(slash + 1);
     auto document = std::make_unique<CSniporaDocument>(sample, name, media);
-    OpenDocumentWindow(document);
+    OpenDocumentWindow(document, NSTextPackageUtils::UTF16ToUTF8(path));
   } catch (const std::bad_alloc&) {
     ShowApplicationAlert(0);
   } catch (...) {

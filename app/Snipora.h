@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/ApplicationCommands.h"
-#include "app/ApplicationStandIns.h"
+#include "app/RecentlyUsedDocuments.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"
 #include "gui/graphics/ImageCache.h"

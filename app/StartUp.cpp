@@ -5,8 +5,9 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationResourceIDs.h"
-#include "app/ApplicationStandIns.h"
 #include "app/ExceptionStartUp.h"
+#include "app/Skin.h"
+#include "app/dialogs/NoLengthSpecifiedDialog.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioDeviceClient.h"
 #include "foundation/corvane/StartUpHooks.h"
@@ -113,6 +114,7 @@ void RunApplication(const TStartUpObserver& observer) {
     step("open widgets");
     NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
     NSCorvane::InstallSimpleLengthyOperationWindow();
+    NSSnipora::InstallNoLengthSpecifiedDialog();
     step("run");
     RunApplicationObject();
     target.reset();

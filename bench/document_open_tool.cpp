@@ -1,14 +1,16 @@
-// Opens one plain WAVE loop the way the application does and exits: reads
-// the file, makes the 24-bit sample, and builds the document (peak preview,
-// transient analysis, slices). The document benchmark runs it as a whole
-// process beside a peer detector. Prints the number of active slices.
-#include <algorithm>
+// Opens one loop the way the application's open command does, without the
+// window, and exits: the file through the file bridge, the sound-file reader
+// on it, and the document built from the sample (peak preview, transient
+// analysis, slices). The peer benchmark runs it as a whole process beside a
+// peer detector. Prints the number of active slices.
 #include <cstdio>
-#include <vector>
+#include <filesystem>
+#include <memory>
 
 #include "app/ExceptionStartUp.h"
 #include "document/SniporaDocument.h"
-#include "document/tests/PlainSoundFile.h"
+#include "document/soundfiles/SoundFileReader.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 
@@ -23,16 +25,12 @@ int main(int argc, char** argv) {
     NSLumShellUtils::OpenLumShell();
     int active = 0;
     {
-      std::vector<char> bytes;
-      if (std::FILE* file = std::fopen(argv[1], "rb")) {
-        std::fseek(file, 0, SEEK_END);
-        bytes.resize(static_cast<size_t>(std::max(std::ftell(file), 0L)));
-        std::fseek(file, 0, SEEK_SET);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        std::fclose(file);
-      }
-      NSCorvane::COwnedMemoryMedia media(static_cast<int64_t>(bytes.size()), bytes.data());
-      std::unique_ptr<CABCWaveSample> sample = NSDocumentTesting::ReadPlainSoundFile(media);
+      const NSLumStoreSupport::TFileSpecRef file =
+          NSLumStoreSupport::CreateFileSpecFromPath(std::filesystem::absolute(argv[1]).string());
+      NSLumStoreSupport::COpenFile media(*file);
+      NSSnipora::CSoundFileReader reader(media);
+      std::unique_ptr<CABCWaveSample> sample(reader.ReadWaveSample(nullptr));
+      media.SetPosition(0);
       NSSnipora::CSniporaDocument document(sample, u"Loop.wav", media);
       const CSliceSequence& slices = document.GetSliceSequence();
       for (auto it = slices.Begin(); it != slices.End(); ++it) active += slices.IsSliceActive(*it) ? 1 : 0;

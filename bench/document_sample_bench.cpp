@@ -1,9 +1,11 @@
-// The sample-rate converter on 60 s of stereo 44.1 kHz audio, to 48 kHz and
-// to 22.05 kHz, interleaved with libsamplerate (medium-quality sinc) and soxr
-// (high quality) on the same audio in memory: input frames per second of
-// each, the ratios, and the signal-to-noise ratio of a converted 1 kHz sine.
-// Then Normalize and Remove DC on the same loop as whole operations, against
-// copying the sample once in memory.
+// Convert Sample Format on 60 s of stereo audio, 44.1 kHz to 48 kHz and to
+// 22.05 kHz and 48 kHz to 44.1 kHz, as the whole operation (its pass for the
+// peak and its converting pass), interleaved with libsamplerate
+// (medium-quality sinc) and soxr (high quality) converting the same audio in
+// memory: input frames per second of each, the ratios, and the
+// signal-to-noise ratio of a converted 10-second 1 kHz sine, long enough for
+// a drifting converter to show. Then Normalize and Remove DC on the same loop
+// as whole operations, against copying the sample once in memory.
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
 #include <soxr.h>
@@ -19,53 +21,47 @@
 #include "app/ExceptionStartUp.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
-#include "document/SampleRateConverter.h"
 #include "document/SniporaDocument.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LumShellTesting.h"
 
-using NSSnipora::NSDocumentUndoableAK::CSampleRateConverter;
-
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int32_t kFrames = kRate * 60;
-constexpr int32_t kChunk = 65536;
+constexpr int32_t kSeconds = 60;
+constexpr int32_t kFrames = kRate * kSeconds;
 
 // Chords, a bass line and noise bursts, at most half of full scale.
-const std::vector<float>& Music() {
-  static const std::vector<float> interleaved = [] {
-    std::vector<float> out(static_cast<size_t>(kFrames) * 2);
-    uint32_t seed = 7;
-    for (int32_t i = 0; i < kFrames; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      const double t = static_cast<double>(i) / kRate;
-      const double chord = std::sin(2 * std::numbers::pi * 261.6 * t) +
-                           std::sin(2 * std::numbers::pi * 329.6 * t) +
-                           std::sin(2 * std::numbers::pi * 392.0 * t);
-      const double bass = std::sin(2 * std::numbers::pi * (55.0 + 10 * std::floor(t * 2)) * t);
-      const double noise = ((seed >> 8) / 16777216.0 - 0.5) * std::exp(-std::fmod(t, 0.25) * 30);
-      out[size_t(i) * 2] = static_cast<float>(0.1 * chord + 0.15 * bass + 0.2 * noise);
-      out[size_t(i) * 2 + 1] = static_cast<float>(0.08 * chord - 0.15 * bass + 0.2 * noise);
-    }
-    return out;
-  }();
-  return interleaved;
-}
-
-std::vector<float> Sine(int32_t frames) {
-  std::vector<float> out(static_cast<size_t>(frames) * 2);
-  for (int32_t i = 0; i < frames; ++i)
-    out[size_t(i) * 2] = out[size_t(i) * 2 + 1] =
-        static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / kRate));
+std::vector<float> Music(int32_t rate) {
+  std::vector<float> out(static_cast<size_t>(rate) * kSeconds * 2);
+  uint32_t seed = 7;
+  for (int32_t i = 0; i < rate * kSeconds; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double t = static_cast<double>(i) / rate;
+    const double chord = std::sin(2 * std::numbers::pi * 261.6 * t) +
+                         std::sin(2 * std::numbers::pi * 329.6 * t) +
+                         std::sin(2 * std::numbers::pi * 392.0 * t);
+    const double bass = std::sin(2 * std::numbers::pi * (55.0 + 10 * std::floor(t * 2)) * t);
+    const double noise = ((seed >> 8) / 16777216.0 - 0.5) * std::exp(-std::fmod(t, 0.25) * 30);
+    out[size_t(i) * 2] = static_cast<float>(0.1 * chord + 0.15 * bass + 0.2 * noise);
+    out[size_t(i) * 2 + 1] = static_cast<float>(0.08 * chord - 0.15 * bass + 0.2 * noise);
+  }
   return out;
 }
 
-std::unique_ptr<CABCWaveSample> ToSample(const std::vector<float>& interleaved) {
+std::vector<float> Sine(int32_t frames, int32_t rate) {
+  std::vector<float> out(static_cast<size_t>(frames) * 2);
+  for (int32_t i = 0; i < frames; ++i)
+    out[size_t(i) * 2] = out[size_t(i) * 2 + 1] =
+        static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / rate));
+  return out;
+}
+
+std::unique_ptr<CABCWaveSample> ToSample(const std::vector<float>& interleaved, int32_t rate = kRate) {
   const auto frames = static_cast<int32_t>(interleaved.size() / 2);
-  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(kRate, frames, true, 24));
+  std::unique_ptr<CABCWaveSample> sample(CreateWaveSample(static_cast<uint32_t>(rate), frames, true, 24));
   std::vector<float> channel(static_cast<size_t>(frames));
   for (int32_t c = 0; c < 2; ++c) {
     for (int32_t i = 0; i < frames; ++i) channel[size_t(i)] = interleaved[size_t(i) * 2 + c];
@@ -75,49 +71,34 @@ std::unique_ptr<CABCWaveSample> ToSample(const std::vector<float>& interleaved) 
   return sample;
 }
 
-int32_t OutputFrames(int32_t frames, int32_t rate) {
-  return static_cast<int32_t>(std::ceil(static_cast<double>(frames) * rate / kRate));
+int32_t OutputFrames(int32_t frames, int32_t from, int32_t to) {
+  return static_cast<int32_t>(std::ceil(static_cast<double>(frames) * to / from));
 }
 
-// Interleaved stereo output of each converter.
-std::vector<float> ConvertOurs(const CABCWaveSample& sample, int32_t rate) {
-  const int32_t frames = OutputFrames(sample.GetFrameCount(), rate);
-  CSampleRateConverter left(sample, 1, rate), right(sample, 2, rate);
-  std::vector<float> l(kChunk), r(kChunk), out(static_cast<size_t>(frames) * 2);
-  for (int32_t done = 0; done < frames; done += kChunk) {
-    const int32_t n = std::min(kChunk, frames - done);
-    left.Read(l.data(), n);
-    right.Read(r.data(), n);
-    for (int32_t i = 0; i < n; ++i) {
-      out[size_t(done + i) * 2] = l[size_t(i)];
-      out[size_t(done + i) * 2 + 1] = r[size_t(i)];
-    }
-  }
-  return out;
-}
-
-std::vector<float> ConvertLibsamplerate(const std::vector<float>& in, int32_t rate) {
+std::vector<float> ConvertLibsamplerate(const std::vector<float>& in, int32_t from, int32_t rate) {
   const auto frames = static_cast<long>(in.size() / 2);
-  std::vector<float> out(static_cast<size_t>(OutputFrames(static_cast<int32_t>(frames), rate) + 1024) * 2);
+  std::vector<float> out(static_cast<size_t>(OutputFrames(static_cast<int32_t>(frames), from, rate) + 1024) *
+                         2);
   SRC_DATA data{};
   data.data_in = in.data();
   data.input_frames = frames;
   data.data_out = out.data();
   data.output_frames = static_cast<long>(out.size() / 2);
-  data.src_ratio = static_cast<double>(rate) / kRate;
+  data.src_ratio = static_cast<double>(rate) / from;
   data.end_of_input = 1;
   if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2) != 0) return {};
   out.resize(static_cast<size_t>(data.output_frames_gen) * 2);
   return out;
 }
 
-std::vector<float> ConvertSoxr(const std::vector<float>& in, int32_t rate) {
+std::vector<float> ConvertSoxr(const std::vector<float>& in, int32_t from, int32_t rate) {
   const size_t frames = in.size() / 2;
-  std::vector<float> out(static_cast<size_t>(OutputFrames(static_cast<int32_t>(frames), rate) + 1024) * 2);
+  std::vector<float> out(static_cast<size_t>(OutputFrames(static_cast<int32_t>(frames), from, rate) + 1024) *
+                         2);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   size_t done = 0;
-  if (soxr_oneshot(kRate, rate, 2, in.data(), frames, nullptr, out.data(), out.size() / 2, &done, &io,
+  if (soxr_oneshot(from, rate, 2, in.data(), frames, nullptr, out.data(), out.size() / 2, &done, &io,
                    &quality, nullptr) != nullptr)
     return {};
   out.resize(done * 2);
@@ -155,34 +136,6 @@ double Seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ConvertVersusPeers(benchmark::State& state) {
-  const auto rate = static_cast<int32_t>(state.range(0));
-  const std::vector<float>& music = Music();
-  const auto sample = ToSample(music);
-  double ours = 0, src = 0, soxr = 0;
-  for (auto _ : state) {
-    ours += Seconds([&] { benchmark::DoNotOptimize(ConvertOurs(*sample, rate).data()); });
-    src += Seconds([&] { benchmark::DoNotOptimize(ConvertLibsamplerate(music, rate).data()); });
-    soxr += Seconds([&] { benchmark::DoNotOptimize(ConvertSoxr(music, rate).data()); });
-  }
-  const double n = static_cast<double>(state.iterations()) * kFrames;
-  state.counters["snipora_fps"] = n / ours;
-  state.counters["libsamplerate_fps"] = n / src;
-  state.counters["soxr_fps"] = n / soxr;
-  state.counters["vs_libsamplerate"] = src / ours;
-  state.counters["vs_soxr"] = soxr / ours;
-  const std::vector<float> sine = Sine(kRate * 2);
-  state.counters["snipora_snr_db"] = SineSnrDb(ConvertOurs(*ToSample(sine), rate), rate);
-  state.counters["libsamplerate_snr_db"] = SineSnrDb(ConvertLibsamplerate(sine, rate), rate);
-  state.counters["soxr_snr_db"] = SineSnrDb(ConvertSoxr(sine, rate), rate);
-}
-BENCHMARK(BM_ConvertVersusPeers)
-    ->Arg(48000)
-    ->Arg(22050)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-
 // The headless program around a document.
 struct TDocumentWorld {
   NSSnipora::CExceptionStartUp startUp;
@@ -199,9 +152,60 @@ struct TDocumentWorld {
   }
 };
 
+// Convert Sample Format on a document of the interleaved frames, as the menu
+// command runs it; the converted frames, interleaved.
+std::vector<float> ConvertOurs(TDocumentWorld&, const std::vector<float>& in, int32_t from, int32_t rate,
+                               double* seconds) {
+  std::unique_ptr<CABCWaveSample> sample = ToSample(in, from);
+  NSCorvane::COwnedMemoryMedia plain;
+  NSSnipora::CSniporaDocument document(sample, u"Music.wav", plain);
+  *seconds += Seconds([&] { NSSnipora::NSDocumentUndoableAK::ConvertSampleFormat(document, rate, 24); });
+  const CABCWaveSample& converted = document.GetWaveSample();
+  const int32_t frames = converted.GetFrameCount();
+  std::vector<float> out(static_cast<size_t>(frames) * 2), channel(static_cast<size_t>(frames));
+  for (int32_t c = 0; c < 2; ++c) {
+    converted.GetFloatFrames(0, frames, channel.data(), c + 1);
+    for (int32_t i = 0; i < frames; ++i) out[size_t(i) * 2 + size_t(c)] = channel[size_t(i)];
+  }
+  return out;
+}
+
+void BM_ConvertVersusPeers(benchmark::State& state) {
+  const auto from = static_cast<int32_t>(state.range(0));
+  const auto rate = static_cast<int32_t>(state.range(1));
+  TDocumentWorld world;
+  const std::vector<float> music = Music(from);
+  double ours = 0, src = 0, soxr = 0;
+  for (auto _ : state) {
+    double once = 0;
+    benchmark::DoNotOptimize(ConvertOurs(world, music, from, rate, &once).data());
+    ours += once;
+    src += Seconds([&] { benchmark::DoNotOptimize(ConvertLibsamplerate(music, from, rate).data()); });
+    soxr += Seconds([&] { benchmark::DoNotOptimize(ConvertSoxr(music, from, rate).data()); });
+  }
+  const double n = static_cast<double>(state.iterations()) * from * kSeconds;
+  state.counters["snipora_fps"] = n / ours;
+  state.counters["libsamplerate_fps"] = n / src;
+  state.counters["soxr_fps"] = n / soxr;
+  state.counters["vs_libsamplerate"] = src / ours;
+  state.counters["vs_soxr"] = soxr / ours;
+  const std::vector<float> sine = Sine(from * 10, from);
+  double unused = 0;
+  state.counters["snipora_snr_db"] = SineSnrDb(ConvertOurs(world, sine, from, rate, &unused), rate);
+  state.counters["libsamplerate_snr_db"] = SineSnrDb(ConvertLibsamplerate(sine, from, rate), rate);
+  state.counters["soxr_snr_db"] = SineSnrDb(ConvertSoxr(sine, from, rate), rate);
+}
+BENCHMARK(BM_ConvertVersusPeers)
+    ->Args({44100, 48000})
+    ->Args({44100, 22050})
+    ->Args({48000, 44100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 void BM_NormalizeAndRemoveDCVersusACopy(benchmark::State& state) {
   TDocumentWorld world;
-  std::unique_ptr<CABCWaveSample> sample = ToSample(Music());
+  std::unique_ptr<CABCWaveSample> sample = ToSample(Music(kRate));
   NSCorvane::COwnedMemoryMedia plain;
   NSSnipora::CSniporaDocument document(sample, u"Music.wav", plain);
   double copy = 0, normalize = 0, removeDC = 0;

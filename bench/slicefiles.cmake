@@ -1,5 +1,5 @@
-# VELQ decoding against the flac command-line decoder on the same 60-second
-# stereo 24-bit loop; flac is run as a program, nothing of it is linked.
+# VELQ decoding in memory, for judging the decoder alone; its comparison with
+# the flac command-line decoder is in peer_bench, both as whole processes.
 if(SNIPORA_BENCH)
   snipora_bench(slicefiles_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/slicefiles_bench.cpp

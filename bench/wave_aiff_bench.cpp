@@ -1,9 +1,10 @@
-// Reading and writing a 60-second stereo 24-bit WAVE and AIFF file through our
-// libraries and through libsndfile, all in memory so that only the container
-// and sample work is timed. The benchmarks run repeatedly in random
-// interleaving (unless the command line says otherwise); at the end each
-// pair's medians and quartiles are printed with the speed ratio, libsndfile's
-// median time over ours (above 1 means ours is faster).
+// Reading and writing a 60-second stereo WAVE and AIFF file of 16 and of 24
+// bits through our libraries and through libsndfile, all in memory so that
+// only the container and sample work is timed, both sides with whole
+// numbers: ours in the units the program keeps (16-bit values for a 16-bit
+// file, 24-bit ones for a 24-bit file), libsndfile's short and int calls. The benchmarks run repeatedly in
+// random interleaving (unless the command line says otherwise); at the end each pair's medians and quartiles
+// are printed with the speed ratio, libsndfile's median time over ours (above 1 means ours is faster).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -26,14 +27,23 @@ constexpr int32_t kRate = 44100;
 constexpr int32_t kChannels = 2;
 constexpr int64_t kFrames = int64_t(kRate) * 60;
 
-// The program's own sample blocks: 24-bit units in floats.
-const std::vector<float>& Signal() {
-  static const std::vector<float> s = [] {
-    std::vector<float> v(size_t(kFrames * kChannels));
+// The program's own sample blocks: whole numbers in 24-bit units, and the
+// same over 256 for the 16-bit files.
+const std::vector<int32_t>& Signal() {
+  static const std::vector<int32_t> s = [] {
+    std::vector<int32_t> v(size_t(kFrames * kChannels));
     for (int64_t i = 0; i < kFrames; ++i) {
-      v[size_t(2 * i)] = std::floor(float(std::sin(0.01 * double(i)) * 8000000.0));
-      v[size_t(2 * i + 1)] = std::floor(float(std::cos(0.0173 * double(i)) * 7000000.0));
+      v[size_t(2 * i)] = int32_t(std::floor(std::sin(0.01 * double(i)) * 8000000.0));
+      v[size_t(2 * i + 1)] = int32_t(std::floor(std::cos(0.0173 * double(i)) * 7000000.0));
     }
+    return v;
+  }();
+  return s;
+}
+const std::vector<int16_t>& Signal16() {
+  static const std::vector<int16_t> s = [] {
+    std::vector<int16_t> v(Signal().size());
+    for (size_t i = 0; i < v.size(); ++i) v[i] = int16_t(Signal()[i] >> 8);
     return v;
   }();
   return s;
@@ -88,14 +98,14 @@ SNIPORA_BENCH_CALLBACKS(NSLumWave)
 SNIPORA_BENCH_CALLBACKS(NSLumAiff)
 
 template <class TRoot, class TFormat, class TTempo>
-TMemoryFile WriteOurs(TRoot* root, TTempo tempo) {
+TMemoryFile WriteOurs(TRoot* root, TTempo tempo, int bits) {
   using TCb = TCallbacks<TFormat>;
   TMemoryFile file;
   file.bytes.reserve(size_t(kFrames * 6 + 4096));
   typename TCb::CWriter writer(file);
   TFormat f{};
   f.channels = kChannels;
-  f.bitsPerSample = 24;
+  f.bitsPerSample = bits;
   f.sampleRate = kRate;
   f.loopKind = 44;
   f.loopDirection = 99;
@@ -107,10 +117,11 @@ TMemoryFile WriteOurs(TRoot* root, TTempo tempo) {
   int32_t r = 991;
   auto* sound = root->OpenWriter(&writer, &f, &tempo, &r);
   if (!sound) std::abort();
-  const float* s = Signal().data();
   for (int64_t at = 0; at < kFrames; at += 1024) {
     const int32_t n = int32_t(std::min<int64_t>(1024, kFrames - at));
-    if (sound->WriteFrames(n, s + at * kChannels) != 991) std::abort();
+    const int32_t result = bits == 16 ? sound->WriteFrames16(n, Signal16().data() + at * kChannels)
+                                      : sound->WriteFrames24(n, Signal().data() + at * kChannels);
+    if (result != 991) std::abort();
   }
   if (sound->Finish() != 991) std::abort();
   sound->Release();
@@ -126,12 +137,18 @@ double ReadOurs(TRoot* root, TMemoryFile& file) {
   int32_t r = 991;
   auto* sound = root->OpenReader(&reader, int64_t(file.bytes.size()), &f, &locator, &r);
   if (!sound) std::abort();
-  std::vector<float> block(2048 * kChannels);
+  std::vector<int16_t> block16(2048 * kChannels);
+  std::vector<int32_t> block24(2048 * kChannels);
   double sum = 0;
   for (int64_t at = 0; at < f.frameCount; at += 2048) {
     const int32_t n = int32_t(std::min<int64_t>(2048, f.frameCount - at));
-    if (sound->ReadFrames(at, block.data(), n) != 991) std::abort();
-    sum += block[0];
+    if (f.bitsPerSample == 16) {
+      if (sound->ReadFrames16(at, block16.data(), n) != 991) std::abort();
+      sum += block16[0];
+    } else {
+      if (sound->ReadFrames24(at, block24.data(), n) != 991) std::abort();
+      sum += block24[0];
+    }
   }
   sound->Release();
   return sum;
@@ -149,12 +166,13 @@ NSLumAiff::ILumAiff* Aiff() {
 uint8_t gTempo[28] = {'T', 'E', 'M', 'P', 'O', 'M', 'A', 'P', 0, 1, 0, 0, 0,    0,
                       0,   0,   0,   0,   0,   1,   0,   0,   0, 0, 0, 1, 0xD4, 0xC0};
 
-TMemoryFile OurWave() {
-  return WriteOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord>(Wave(), NSLumWave::TTempoChunk{gTempo, 28});
+TMemoryFile OurWave(int bits) {
+  return WriteOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord>(Wave(), NSLumWave::TTempoChunk{gTempo, 28},
+                                                                  bits);
 }
-TMemoryFile OurAiff() {
+TMemoryFile OurAiff(int bits) {
   return WriteOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord>(
-      Aiff(), NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, gTempo, 28});
+      Aiff(), NSLumAiff::TTempoChunk{NSLumAiff::kTempoChunkId, gTempo, 28}, bits);
 }
 
 // libsndfile over the same memory.
@@ -190,83 +208,88 @@ double ReadSndfile(TMemoryFile& file) {
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&gVirtual, SFM_READ, &info, &v);
   if (!sf) std::abort();
-  std::vector<float> block(2048 * kChannels);
   double sum = 0;
   sf_count_t n;
-  while ((n = sf_readf_float(sf, block.data(), 2048)) > 0) sum += block[0];
+  if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+    std::vector<short> block(2048 * kChannels);
+    while ((n = sf_readf_short(sf, block.data(), 2048)) > 0) sum += block[0];
+  } else {
+    std::vector<int> block(2048 * kChannels);
+    while ((n = sf_readf_int(sf, block.data(), 2048)) > 0) sum += block[0];
+  }
   sf_close(sf);
   return sum;
 }
 
-TMemoryFile WriteSndfile(int format) {
+TMemoryFile WriteSndfile(int format, int bits) {
   TMemoryFile file;
   file.bytes.reserve(size_t(kFrames * 6 + 4096));
   TVirtual v{&file};
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = kChannels;
-  info.format = format | SF_FORMAT_PCM_24;
+  info.format = format | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
   SNDFILE* sf = sf_open_virtual(&gVirtual, SFM_WRITE, &info, &v);
   if (!sf) std::abort();
-  // libsndfile takes full-scale floats; scaling is part of its write.
-  static const std::vector<float> normal = [] {
-    std::vector<float> n(Signal().size());
-    for (size_t i = 0; i < n.size(); ++i) n[i] = Signal()[i] / 8388608.0f;
+  // libsndfile's int calls take full-scale 32-bit values: the 24-bit units
+  // shifted up, made once outside the timing.
+  static const std::vector<int> full = [] {
+    std::vector<int> n(Signal().size());
+    for (size_t i = 0; i < n.size(); ++i) n[i] = int(uint32_t(Signal()[i]) << 8);
     return n;
   }();
   for (int64_t at = 0; at < kFrames; at += 1024) {
     const sf_count_t n = std::min<int64_t>(1024, kFrames - at);
-    sf_writef_float(sf, normal.data() + at * kChannels, n);
+    if (bits == 16)
+      sf_writef_short(sf, Signal16().data() + at * kChannels, n);
+    else
+      sf_writef_int(sf, full.data() + at * kChannels, n);
   }
   sf_close(sf);
   return file;
 }
 
-void OursWaveRead(benchmark::State& state) {
-  TMemoryFile file = OurWave();
+TMemoryFile OurFile(bool aiff, int bits) { return aiff ? OurAiff(bits) : OurWave(bits); }
+
+void OursRead(benchmark::State& state, bool aiff, int bits) {
+  TMemoryFile file = OurFile(aiff, bits);
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        ReadOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord, NSLumWave::TChunkLocator>(Wave(), file));
+        aiff ? ReadOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord, NSLumAiff::TChunkLocator>(Aiff(), file)
+             : ReadOurs<NSLumWave::ILumWave, NSLumWave::TFormatRecord, NSLumWave::TChunkLocator>(Wave(),
+                                                                                                 file));
 }
-void SndfileWaveRead(benchmark::State& state) {
-  TMemoryFile file = OurWave();
+void SndfileRead(benchmark::State& state, bool aiff, int bits) {
+  TMemoryFile file = OurFile(aiff, bits);
   for (auto _ : state) benchmark::DoNotOptimize(ReadSndfile(file));
 }
-void OursAiffRead(benchmark::State& state) {
-  TMemoryFile file = OurAiff();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        ReadOurs<NSLumAiff::ILumAiff, NSLumAiff::TFormatRecord, NSLumAiff::TChunkLocator>(Aiff(), file));
+void OursWrite(benchmark::State& state, bool aiff, int bits) {
+  Signal16();
+  for (auto _ : state) benchmark::DoNotOptimize(OurFile(aiff, bits).bytes.size());
 }
-void SndfileAiffRead(benchmark::State& state) {
-  TMemoryFile file = OurAiff();
-  for (auto _ : state) benchmark::DoNotOptimize(ReadSndfile(file));
-}
-void OursWaveWrite(benchmark::State& state) {
-  Signal();
-  for (auto _ : state) benchmark::DoNotOptimize(OurWave().bytes.size());
-}
-void SndfileWaveWrite(benchmark::State& state) {
-  WriteSndfile(SF_FORMAT_WAV);
-  for (auto _ : state) benchmark::DoNotOptimize(WriteSndfile(SF_FORMAT_WAV).bytes.size());
-}
-void OursAiffWrite(benchmark::State& state) {
-  Signal();
-  for (auto _ : state) benchmark::DoNotOptimize(OurAiff().bytes.size());
-}
-void SndfileAiffWrite(benchmark::State& state) {
-  WriteSndfile(SF_FORMAT_AIFF);
-  for (auto _ : state) benchmark::DoNotOptimize(WriteSndfile(SF_FORMAT_AIFF).bytes.size());
+void SndfileWrite(benchmark::State& state, bool aiff, int bits) {
+  const int format = aiff ? SF_FORMAT_AIFF : SF_FORMAT_WAV;
+  WriteSndfile(format, bits);
+  for (auto _ : state) benchmark::DoNotOptimize(WriteSndfile(format, bits).bytes.size());
 }
 
-BENCHMARK(OursWaveRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(SndfileWaveRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursAiffRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(SndfileAiffRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursWaveWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(SndfileWaveWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(OursAiffWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(SndfileAiffWrite)->Unit(benchmark::kMillisecond);
+// Names are Side/What/Bits, e.g. Ours/WaveRead/16.
+void RegisterAll() {
+  for (const int bits : {16, 24}) {
+    for (const bool aiff : {false, true}) {
+      const std::string kind = aiff ? "Aiff" : "Wave";
+      const std::string b = "/" + std::to_string(bits);
+      benchmark::RegisterBenchmark(("Ours/" + kind + "Read" + b).c_str(), OursRead, aiff, bits)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Sndfile/" + kind + "Read" + b).c_str(), SndfileRead, aiff, bits)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Ours/" + kind + "Write" + b).c_str(), OursWrite, aiff, bits)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Sndfile/" + kind + "Write" + b).c_str(), SndfileWrite, aiff, bits)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
 
 // Prints as usual and keeps each run's time per iteration for the ratios.
 class CRatioReporter : public benchmark::ConsoleReporter {
@@ -280,13 +303,14 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() const {
     std::printf("\nmedian ms [quartiles], speed ratio libsndfile / ours (real time):\n");
-    for (const char* what : {"WaveRead", "AiffRead", "WaveWrite", "AiffWrite"}) {
-      const auto ours = fTimes.find(std::string("Ours") + what);
-      const auto theirs = fTimes.find(std::string("Sndfile") + what);
+    for (const char* what : {"WaveRead/16", "AiffRead/16", "WaveWrite/16", "AiffWrite/16", "WaveRead/24",
+                             "AiffRead/24", "WaveWrite/24", "AiffWrite/24"}) {
+      const auto ours = fTimes.find(std::string("Ours/") + what);
+      const auto theirs = fTimes.find(std::string("Sndfile/") + what);
       if (ours == fTimes.end() || theirs == fTimes.end()) continue;
       const double a = Quantile(ours->second, 0.5);
       const double b = Quantile(theirs->second, 0.5);
-      std::printf("  %-10s ours %6.2f [%6.2f-%6.2f]  libsndfile %6.2f [%6.2f-%6.2f]  ratio %.2fx\n", what, a,
+      std::printf("  %-12s ours %6.2f [%6.2f-%6.2f]  libsndfile %6.2f [%6.2f-%6.2f]  ratio %.2fx\n", what, a,
                   Quantile(ours->second, 0.25), Quantile(ours->second, 0.75), b,
                   Quantile(theirs->second, 0.25), Quantile(theirs->second, 0.75), b / a);
     }
@@ -320,6 +344,7 @@ int main(int argc, char** argv) {
   }
   argc = static_cast<int>(args.size());
   argv = args.data();
+  RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CRatioReporter reporter;

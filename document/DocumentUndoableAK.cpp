@@ -239,8 +239,9 @@ void SetPitch(CSniporaDocument& document, int32_t cents) {
 }
 
 void SetPreviewTempo(CSniporaDocument& document, int32_t milliBpm) {
-  SetParameter(document, milliBpm, &CSniporaDocument::GetPreviewTempo, &TDocumentParameters::SetPreviewTempo,
-               4027);
+  // Callers (a typed text, a drag) may pass anything; the engine takes only the range.
+  SetParameter(document, std::clamp(milliBpm, kMinimumTempo, kMaximumTempo),
+               &CSniporaDocument::GetPreviewTempo, &TDocumentParameters::SetPreviewTempo, 4027);
 }
 
 void ToggleSilenceSelected(CSniporaDocument& document) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/RecentlyUsedDocuments.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/actions/DocumentActions.h"
 #include "engine/audio/WavePlayer.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "mainwindow/toolbars/Toolbar.h"
@@ -31,9 +33,9 @@ constexpr std::int32_t kMinimumHeight = static_cast<std::int32_t>(kMinimumWindow
 
 // ---- Opening and finding windows
 
-void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner) {
+void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner, const std::string& sourcePath) {
   InstallDocumentWindowFinder();
-  const CSniporaWindowData data{&documentOwner};
+  const CSniporaWindowData data{&documentOwner, sourcePath};
   CSniporaWindow* window = NSLumShellGlue::CreateDocumentWindow<CSniporaWindow>(data, 1);
   NSLumShellUtils::InvalidateCommandStatus();
   CSniporaDocument& document = window->GetDocument();
@@ -77,7 +79,9 @@ void CloseAllDocumentWindows() {
 // ---- Construction and destruction
 
 CSniporaWindow::CSniporaWindow(NSLumShell::IDocumentWindow* window, const CSniporaWindowData& data)
-    : CABCDocumentWindow(window, 100, 100, TUTF16String()), fDocumentNumber(++gLastDocumentNumber) {
+    : CABCDocumentWindow(window, 100, 100, TUTF16String()),
+      fDocumentNumber(++gLastDocumentNumber),
+      fSourcePath(data.fSourcePath) {
   fDocument.swap(*data.fDocument);
   try {
     if (!fDocument) NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("no document");
@@ -137,6 +141,17 @@ void CSniporaWindow::Build() {
 CSniporaWindow::~CSniporaWindow() {
   StopIfPlaying();
   Unregister();
+  AddToRecentDocuments();
+}
+
+void CSniporaWindow::AddToRecentDocuments() noexcept {
+  try {
+    // A file that is gone by now raises here, and is left out.
+    if (!fSourcePath.empty())
+      AddRecentDocumentQuietly(NSLumStoreSupport::CreateFileSpecFromPath(fSourcePath).get());
+  } catch (...) {
+    // The list misses one entry; the window goes regardless.
+  }
 }
 
 void CSniporaWindow::Unregister() noexcept {

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/Preferences.h"
+#include "app/dialogs/ExportSettingsDialog.h"
 #include "document/SniporaDocument.h"
+#include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Geometry.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
 #include "gui/glue/MacWindowToolbar.h"
 #include "gui/glue/WindowGlue.h"
 #include "platform/lumshell/LumShell.h"
@@ -54,11 +57,15 @@ std::vector<TUTF16String> GetResourceTextList(const NSCorvane::TResourceID& id);
 
 struct CSniporaWindowData {
   std::unique_ptr<CSniporaDocument>* fDocument;
+  // The file the document was read from, if any; it joins the recent
+  // documents when the window goes.
+  std::string fSourcePath;
 };
 
 class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
                              public IMacWindowToolbarHandler,
                              public NSLumShell::ISaveAsDialogListener,
+                             public IExportSettingsDialogHandler,
                              public IDocumentListener,
                              public IAudioCardManagerListener,
                              public IPreferencesListener {
@@ -74,10 +81,14 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   CToolbar& GetToolbarContainer() const { return *fToolbar; }
   CWaveformDisplayGroupView& GetWaveformDisplayGroup() const { return *fWaveformDisplayGroup; }
 
-  // The export hand-over: the save-as choice waits for the settings dialog.
+  // The export hand-over: the save-as choice of an audio kind waits for the
+  // settings dialog, which message 1234 opens. Without a waiting choice
+  // (answered already, cancelled) opening it does nothing.
   void OpenExportSettingsDialog();
   int GetExportSettingsRequests() const { return fExportSettingsRequests; }
-  const std::optional<std::string>& GetPendingExportTarget() const { return fPendingExportTarget; }
+  const NSLumStoreSupport::TFileLocation* GetPendingExportTarget() const {
+    return fPendingExportTarget.get();
+  }
   // Messages about a document carry this number, never its address: the
   // number of a closed document finds nothing. Unique in the process.
   std::uint64_t GetDocumentNumber() const { return fDocumentNumber; }
@@ -97,6 +108,10 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   // NSLumShell::ISaveAsDialogListener
   NSLumShell::TResult OnSave(const char* utf8Path, const NSLumShell::TSaveAsFileKind& kind) override;
   NSLumShell::TResult OnCancel() override;
+  // IExportSettingsDialogHandler: the export runs with the audio renderer
+  // locked; its failures are shown.
+  void OnExportSettingsOK(std::int32_t sampleRate, std::int32_t bitDepth, bool alsoMidiFile) override;
+  void OnExportSettingsCancel() override;
 
   // IDocumentListener
   void OnParametersChanged() override;
@@ -124,6 +139,7 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   void Build();
   void BuildWindowToolbar();
   void Unregister() noexcept;
+  void AddToRecentDocuments() noexcept;
   void StopIfPlaying() noexcept;
   NSLumShell::TIntRect PlaceNewWindow() const;
   NSCorvane::TRect GetContentBounds() const;
@@ -132,15 +148,16 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   std::unique_ptr<CMacWindowToolbar> fWindowToolbar;
   std::unique_ptr<CToolbar> fToolbar;
   std::shared_ptr<CWaveformDisplayGroupView> fWaveformDisplayGroup;
-  std::optional<std::string> fPendingExportTarget;
-  NSLumShell::TSaveAsFileKind fPendingExportKind{};
+  std::unique_ptr<NSLumStoreSupport::TFileLocation> fPendingExportTarget;
+  NSLumShell::TFileTypeSpec fPendingExportKind{};
   std::uint64_t fDocumentNumber;
+  std::string fSourcePath;
   int fExportSettingsRequests = 0;
 };
 
 // Makes the window; the document's owner is empty afterwards. Shows the
 // no-loop-length hint while the preferences allow it.
-void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner);
+void OpenDocumentWindow(std::unique_ptr<CSniporaDocument>& documentOwner, const std::string& sourcePath = {});
 // The open document windows, front to back.
 std::vector<CSniporaWindow*> GetSniporaWindows();
 std::vector<CSniporaWindow*> GetDocumentWindows();

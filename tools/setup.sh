@@ -22,10 +22,10 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libicu-dev libpng-dev portaudio19-dev
+  qt6-base-dev qt6-svg-dev libicu-dev libpng-dev portaudio19-dev
   clang clang-format libclang-rt-14-dev
   sox libsox-fmt-all sndfile-programs libsndfile1-dev fluidsynth
-  python3 python3-mido aubio-tools flac xvfb xauth x11-apps x11-utils xdg-utils
+  python3 python3-mido aubio-tools flac xvfb xauth x11-apps x11-utils xdg-utils xdotool
   libsamplerate0-dev libsoxr-dev)
 
 usage() {

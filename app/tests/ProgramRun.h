@@ -65,9 +65,14 @@ class CProgramRun {
   // Starts the program with the loop as its only argument; the loop is
   // watched from before the start.
   CProgramRun(const std::string& program, const std::filesystem::path& configFolder,
-              const std::filesystem::path& loop) {
+              const std::filesystem::path& loop)
+      : CProgramRun(program, configFolder, {loop.string()}, loop) {}
+  // Starts the program with these arguments; the file watched, when one is
+  // named, tells when the program opened it.
+  CProgramRun(const std::string& program, const std::filesystem::path& configFolder,
+              std::vector<std::string> arguments, const std::filesystem::path& watched) {
     fWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fWatch >= 0) inotify_add_watch(fWatch, loop.c_str(), IN_OPEN);
+    if (fWatch >= 0 && !watched.empty()) inotify_add_watch(fWatch, watched.c_str(), IN_OPEN);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -82,10 +87,12 @@ class CProgramRun {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string programCopy = program, loopCopy = loop.string();
-    char* argv[] = {programCopy.data(), loopCopy.data(), nullptr};
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     fStart = TClock::now();
-    if (posix_spawn(&fPid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) fPid = -1;
+    if (posix_spawn(&fPid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) fPid = -1;
   }
   ~CProgramRun() {
     if (fPid > 0 && !fExited) {
@@ -117,11 +124,21 @@ class CProgramRun {
     return false;
   }
 
-  // Sends SIGTERM and waits for the end; the exit status, or -1 after the
-  // time-out (the program is then killed).
-  int Terminate(std::chrono::milliseconds timeout) {
+  // Whether the program still runs after this long.
+  bool RunsAfter(std::chrono::milliseconds time) {
+    const auto end = TClock::now() + time;
+    while (TClock::now() < end) {
+      if (HasExited()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !HasExited();
+  }
+
+  // Sends the signal (SIGTERM unless told) and waits for the end; the exit
+  // status, or -1 after the time-out (the program is then killed).
+  int Terminate(std::chrono::milliseconds timeout, int signal = SIGTERM) {
     fTerminated = TClock::now();
-    ::kill(fPid, SIGTERM);
+    ::kill(fPid, signal);
     const auto end = TClock::now() + timeout;
     while (TClock::now() < end) {
       if (HasExited()) return WIFEXITED(fStatus) ? WEXITSTATUS(fStatus) : 128 + WTERMSIG(fStatus);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/Preferences.h"
@@ -20,12 +23,14 @@
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/ShellMenus.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/Offscreen.h"
 #include "mainwindow/SniporaWindow.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellFake.h"
+#include "platform/lumshell/LumShellMenusFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 
 using namespace NSSnipora;
@@ -69,6 +74,29 @@ class Application : public ::testing::Test {
   }
   std::filesystem::path PreferencesFilePath() const {
     return fFolder / "Quenlark Software" / "Snipora" / "Snipora Preferences File";
+  }
+  // The bodies of the alerts shown since the last take.
+  std::vector<std::u16string> TakeAlertBodies() {
+    std::vector<std::u16string> bodies;
+    for (const auto& alert : NSLumShellFake::GetRecord().alerts) bodies.push_back(alert.body);
+    NSLumShellFake::GetRecord().alerts.clear();
+    return bodies;
+  }
+  static bool IsQuitting() {
+    std::int32_t quitting = 0;
+    NSLumShellUtils::GetLumShell().IsQuitting(&quitting);
+    return quitting != 0;
+  }
+  // The desktop's launch of the program with these arguments, answered at
+  // the first idle tick.
+  void Launch(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "snipora");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
+    std::int64_t next = 0;
+    EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   }
 
   std::filesystem::path fFolder;
@@ -255,30 +283,56 @@ TEST_F(Application, BitmapsAreFetchedByKind) {
   EXPECT_EQ(fApplication->FetchBitmap(format, text), nullptr);
   EXPECT_EQ(fApplication->ReleaseBitmap(text), 1);
   EXPECT_EQ(fApplication->ReleaseBitmap(text), 0);
-  // A picture that cannot be decoded passes the failure on and caches nothing.
+  // A picture that cannot be read passes the failure on and caches nothing.
+  const NSCorvane::TBitmapID missing = NSCorvane::MakePNGBitmapID("NoSuchPicture");
+  EXPECT_ANY_THROW(fApplication->FetchBitmap(format, missing));
+  EXPECT_EQ(fApplication->ReleaseBitmap(missing), 0);
+  // A skin picture is decoded once and kept.
   const NSCorvane::TBitmapID& picture = GetSkinBitmapID("CheckOK");
-  EXPECT_ANY_THROW(fApplication->FetchBitmap(format, picture));
-  EXPECT_EQ(fApplication->ReleaseBitmap(picture), 0);
+  const NSCorvane::TImageRef image = fApplication->FetchBitmap(format, picture);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetSize(), (NSCorvane::TPixelSize{16, 16}));
+  EXPECT_EQ(fApplication->FetchBitmap(format, picture), image);
+  EXPECT_EQ(fApplication->ReleaseBitmap(picture), 1);
 }
 
-TEST_F(Application, TheLaunchOpensItsFilesAndTheExportMessageFindsTheirWindow) {
+TEST_F(Application, TheLaunchOpensEveryFileItCanAndNamesEachOneThatFails) {
   ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
-  const std::filesystem::path loop = fFolder / "loop.wav";
-  const std::filesystem::path text = fFolder / "notes.txt";
-  NSProgramRun::WriteWaveFile(loop, 100);
-  std::ofstream(text) << "no sound";
-  std::string loopPath = loop.string(), textPath = text.string(), name = "snipora";
-  char* argv[] = {name.data(), loopPath.data(), textPath.data(), nullptr};
-  NSLumShellLaunch::SetLaunchArguments(3, argv);
+  NSProgramRun::WriteWaveFile(fFolder / "loop.wav", 100);
+  NSProgramRun::WriteWaveFile(fFolder / "second.wav", 100);
+  std::ofstream(fFolder / "notes.txt") << "no sound";
+  std::filesystem::create_directories(fFolder / "folder.wav");
+  // Paths relative to the working directory, as a terminal passes them.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(fFolder);
+  Launch({"loop.wav", "missing.wav", "folder.wav", "notes.txt", "./second.wav"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(GetDocumentWindows().size(), 2u);
+  const std::u16string folder = NSTextPackageUtils::UTF8ToUTF16(fFolder.string());
+  const std::vector<std::u16string> bodies = TakeAlertBodies();
+  // Each failure names its file; the reminder that a loop has no length may
+  // come between them.
+  std::vector<std::u16string> named;
+  for (const std::u16string& body : bodies)
+    if (body.find(folder) != std::u16string::npos) named.push_back(body);
+  ASSERT_EQ(named.size(), 3u);
+  EXPECT_NE(named[0].find(u"/missing.wav"), std::u16string::npos);
+  EXPECT_NE(named[1].find(u"/folder.wav"), std::u16string::npos);
+  EXPECT_NE(named[2].find(u"/notes.txt"), std::u16string::npos);
+  // Only the first tick is the launch's.
   std::int64_t next = 0;
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  EXPECT_EQ(GetDocumentWindows().size(), 2u);
+  EXPECT_FALSE(IsQuitting());
+}
+
+TEST_F(Application, TheExportMessageFindsTheWindowOfItsDocument) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  const std::filesystem::path loop = fFolder / "loop.wav";
+  NSProgramRun::WriteWaveFile(loop, 100);
+  Launch({loop.string()});
   ASSERT_EQ(GetDocumentWindows().size(), 1u);
   EXPECT_EQ(GetDocumentWindows()[0]->GetDocument().GetName(), u"loop");
-  // The reminder that the loop has no length yet, then the text file's failure.
-  EXPECT_EQ(TakeAlertTitles(), (std::vector<std::u16string>{AlertTitle(2017), AlertTitle(2300)}));
-  // Only the first tick is the launch's.
-  EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
-  EXPECT_EQ(GetDocumentWindows().size(), 1u);
 
   CSniporaWindow& window = *GetDocumentWindows()[0];
   const auto number = static_cast<std::uintptr_t>(window.GetDocumentNumber());
@@ -286,6 +340,189 @@ TEST_F(Application, TheLaunchOpensItsFilesAndTheExportMessageFindsTheirWindow) {
   EXPECT_EQ(window.GetExportSettingsRequests(), 1);
   EXPECT_EQ(fApplication->OnMessage(1234, reinterpret_cast<void*>(number + 1)), NSLumShell::kOK);
   EXPECT_EQ(window.GetExportSettingsRequests(), 1);
+}
+
+TEST_F(Application, TheHalfOfASplitStereoPairOpensThePair) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  NSProgramRun::WriteWaveFile(fFolder / "Drums.L", 400);
+  NSProgramRun::WriteWaveFile(fFolder / "Drums.R", 400);
+  Launch({(fFolder / "Drums.L").string()});
+  ASSERT_EQ(GetDocumentWindows().size(), 1u);
+  const CSniporaDocument& document = GetDocumentWindows()[0]->GetDocument();
+  EXPECT_TRUE(document.GetWaveSample().IsStereo());
+  EXPECT_EQ(document.GetWaveSample().GetFrameCount(), 400);
+}
+
+// The menu bar of the headless shell, whose commands reach the application
+// object as the shell's dispatch would.
+class CApplicationMenuHandler final : public NSLumShell::IMenuHandler {
+ public:
+  explicit CApplicationMenuHandler(CSnipora* application) : fApplication(application) {}
+  NSLumShell::TResult UpdateMenus(NSLumShell::IMenuBar*) override { return NSLumShell::kOK; }
+  NSLumShell::TResult MenuCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
+    return fApplication->OnCommand(event, outHandled);
+  }
+
+ private:
+  CSnipora* fApplication;
+};
+
+TEST_F(Application, TheMenusEnableWhatTheApplicationAnswersAndQuitWorksFromMenuAndKey) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  CApplicationMenuHandler handler(fApplication);
+  NSLumShell::IMenuBar* bar = nullptr;
+  ASSERT_EQ(LumShell_CreateMenuBar(&NSLumShellUtils::GetLumShell(), nullptr, &handler, &bar),
+            NSLumShell::kOK);
+  ASSERT_EQ(fApplication->SetUpMenus(bar), NSLumShell::kOK);
+  const auto find = [bar](std::int32_t command) {
+    for (std::int32_t menu : {0, 1, 2, 3, 9})
+      for (const NSLumShell::TMenuItem& item : NSLumShellUtils::GetMenuItems(*bar, menu))
+        if (item.commandID == command) return item;
+    return NSLumShell::TMenuItem{};
+  };
+  for (std::int32_t command : {50001, 50002, 50004, 50016, 20502, 20503, 20504, 20505, 20506}) {
+    const NSLumShell::TMenuItem item = find(command);
+    EXPECT_EQ(item.commandID, command);
+    EXPECT_NE(item.flags & NSLumShell::kMenuItemEnabled, 0u) << command;
+  }
+  // Shortcuts always hold the Control key: Redo is Ctrl+Shift+Z, and a
+  // capital Z typed alone is no shortcut.
+  using NSLumShell::kModifierCommand;
+  using NSLumShell::kModifierShift;
+  EXPECT_EQ(find(50009).shortcut.modifiers, kModifierCommand);
+  EXPECT_EQ(find(50010).shortcut.modifiers, kModifierCommand | kModifierShift);
+  EXPECT_EQ(find(50010).shortcut.keyText[0], u'Z');
+  NSLumShell::TKeyEvent key{};
+  key.text[0] = u'Z';
+  key.keyCode = u'Z';
+  key.modifiers = kModifierShift;
+  EXPECT_FALSE(NSLumShellFake::PressMenuShortcut(bar, key));
+
+  EXPECT_TRUE(NSLumShellFake::ChooseMenuCommand(bar, 50001));
+  EXPECT_TRUE(IsQuitting());
+  NSLumShellUtils::GetLumShell().CancelQuit();
+  key.text[0] = u'Q';
+  key.keyCode = u'Q';
+  key.modifiers = kModifierCommand;
+  EXPECT_TRUE(NSLumShellFake::PressMenuShortcut(bar, key));
+  EXPECT_TRUE(IsQuitting());
+  bar->Release();
+}
+
+TEST_F(Application, WithNothingLeftOpenTheProgramQuits) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  // The launch's open dialog cancelled.
+  int asked = 0;
+  NSLumShellLaunch::SetOpenFileDialog([&asked](std::vector<std::string>*) { return ++asked, false; });
+  Launch({});
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(IsQuitting());
+  NSLumShellUtils::GetLumShell().CancelQuit();
+
+  // A window keeps the program; its close ends it at the next tick.
+  NSProgramRun::WriteWaveFile(fFolder / "loop.wav", 100);
+  NSLumShellLaunch::SetOpenFileDialog([this](std::vector<std::string>* outPaths) {
+    outPaths->push_back((fFolder / "loop.wav").string());
+    return true;
+  });
+  std::int32_t handled = 0;
+  ASSERT_EQ(fApplication->OnCommand(NSLumShell::MakeCommandEvent(50004, 0), &handled), NSLumShell::kOK);
+  ASSERT_EQ(GetDocumentWindows().size(), 1u);
+  std::int64_t next = 0;
+  EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  EXPECT_FALSE(IsQuitting());
+  GetDocumentWindows()[0]->Close();
+  EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  EXPECT_TRUE(IsQuitting());
+  NSLumShellLaunch::SetOpenFileDialog(nullptr);
+}
+
+TEST_F(Application, AQuitDuringTheLaunchDropsTheFilesNotOpenedYet) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  NSProgramRun::WriteWaveFile(fFolder / "one.wav", 100);
+  NSProgramRun::WriteWaveFile(fFolder / "two.wav", 100);
+  // The quit comes while the first loop's reminder is up (a signal).
+  class CQuitAtAlert final : public NSLumShell::IScriptedResponder {
+   public:
+    NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
+      NSLumShellUtils::GetLumShell().Quit();
+      NSLumShell::TScriptStep step;
+      step.action = NSLumShell::TScriptStep::kPressButton;
+      return step;
+    }
+    NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
+  } quitAtAlert;
+  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &quitAtAlert);
+  Launch(
+      {(fFolder / "one.wav").string(), (fFolder / "two.wav").string(), (fFolder / "missing.wav").string()});
+  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fPress);
+  EXPECT_EQ(GetDocumentWindows().size(), 1u);
+  EXPECT_EQ(TakeAlertTitles(), std::vector<std::u16string>{AlertTitle(2017)});
+}
+
+// Runs the help links with a stand-in opener first on the search path; it
+// ends with the status given, as xdg-open does without a browser.
+class HelpLinks : public Application {
+ protected:
+  void SetUp() override {
+    Application::SetUp();
+    const char* path = std::getenv("PATH");
+    fSavedPath = path ? path : "";
+    std::filesystem::create_directories(fFolder / "bin");
+    setenv("PATH", (fFolder / "bin").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", fSavedPath.c_str(), 1);
+    Application::TearDown();
+  }
+  void InstallOpener(int status) {
+    const std::filesystem::path script = fFolder / "bin" / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n: > '" << Ran().string() << "'\nexit " << status << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::filesystem::remove(Ran());
+  }
+  std::filesystem::path Ran() const { return fFolder / "ran"; }
+  // Idle ticks for a while, as the shell runs them; the alert bodies shown.
+  std::vector<std::u16string> TickFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    std::vector<std::u16string> bodies;
+    while (std::chrono::steady_clock::now() < end && bodies.empty()) {
+      std::int64_t next = 0;
+      EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+      bodies = TakeAlertBodies();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return bodies;
+  }
+  std::string fSavedPath;
+};
+
+TEST_F(HelpLinks, AnOpenerThatFailsIsToldFromTheIdleTickWithoutBlockingTheCommand) {
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  // A window keeps the program running meanwhile.
+  NSProgramRun::WriteWaveFile(fFolder / "loop.wav", 100);
+  Launch({(fFolder / "loop.wav").string()});
+  TakeAlertBodies();
+  const std::u16string url = NSLumShellUtils::GetResourceString(GetApplicationStringID(601));
+  std::int32_t handled = 0;
+
+  InstallOpener(0);
+  EXPECT_EQ(fApplication->OnCommand(NSLumShell::MakeCommandEvent(20502, 0), &handled), NSLumShell::kOK);
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(TickFor(std::chrono::milliseconds(1500)).empty());
+  EXPECT_TRUE(std::filesystem::exists(Ran()));
+
+  InstallOpener(3);
+  EXPECT_EQ(fApplication->OnCommand(NSLumShell::MakeCommandEvent(20502, 0), &handled), NSLumShell::kOK);
+  const std::vector<std::u16string> bodies = TickFor(std::chrono::milliseconds(5000));
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_NE(bodies[0].find(url), std::u16string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Ran()));
+
+  // No opener at all: told at once.
+  std::filesystem::remove(fFolder / "bin" / "xdg-open");
+  EXPECT_EQ(fApplication->OnCommand(NSLumShell::MakeCommandEvent(20502, 0), &handled), NSLumShell::kOK);
+  EXPECT_EQ(TakeAlertBodies().size(), 1u);
 }
 
 }  // namespace

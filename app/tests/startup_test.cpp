@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ApplicationCommands.h"
-#include "app/ApplicationStandIns.h"
+#include "app/Skin.h"
 #include "app/tests/TestConfigFolder.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/LumShellUtils.h"

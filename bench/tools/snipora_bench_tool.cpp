@@ -6,6 +6,15 @@
 //   snipora_bench_tool analyze FILE   that, then the transient analysis
 //   snipora_bench_tool slices FILE    the same, printing each slice found
 //   snipora_bench_tool decode FILE    a QLP2 file's VELQ data into a sample
+//   snipora_bench_tool checksum FILE  a hash of every frame read from a file
+//   snipora_bench_tool checksum-loop SECONDS BITS
+//                                     the same hash of the generated loop, so
+//                                     that reads and decodes can be checked
+//                                     against what was written
+//   snipora_bench_tool export FILE N FOLDER
+//                                     a WAVE loop cut into N equal slices,
+//                                     each exported as a 16-bit WAVE file
+//                                     into FOLDER (emptied of them first)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +27,18 @@
 
 #include "app/ExceptionStartUp.h"
 #include "bench/tools/DrumLoop.h"
+#include "document/export/ExportFramework.h"
+#include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "engine/AnalysisProgress.h"
+#include "engine/Exporter.h"
 #include "engine/SliceSequence.h"
 #include "engine/WaveSample.h"
 #include "engine/slicefiles/SniporaFile.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
+#include "foundation/corvane/lengthy/LengthyOperation.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
 
 namespace {
 
@@ -108,6 +122,62 @@ std::unique_ptr<CABCWaveSample> ReadSoundFile(const std::string& path) {
   return std::unique_ptr<CABCWaveSample>(reader.ReadWaveSample(nullptr));
 }
 
+// FNV-1a over the values shifted down by shift bits (to the file's own
+// units).
+uint64_t Hash(const std::vector<int32_t>& values, int shift) {
+  uint64_t h = 14695981039346656037ull;
+  for (int32_t v : values) {
+    const uint32_t u = static_cast<uint32_t>(v >> shift);
+    for (int b = 0; b < 4; ++b) h = (h ^ ((u >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  }
+  return h;
+}
+
+// The progress window never shows: nothing here takes three seconds.
+class CNoWindow final : public NSCorvane::CABCLengthyOperationWindow {
+ public:
+  bool IsModal() override { return true; }
+  void Update(const NSCorvane::CABCProgressInfo*) override {}
+  void Close() override {}
+};
+CNoWindow gWindow;
+NSCorvane::CABCLengthyOperationWindow* OpenNoWindow(const NSCorvane::CSimpleLengthyOperationWindowData&) {
+  return &gWindow;
+}
+
+// The loop is taken as bars of 4/4 at 120 bpm, so that every slice plays at
+// its own speed and comes out as long as it is.
+int ExportSlices(const std::string& path, int32_t count, const std::string& folder) {
+  NSLumShellUtils::OpenLumShell();
+  NSCorvane::SetSimpleProgressWindowOpener(&OpenNoWindow);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".wav") std::filesystem::remove(entry.path());
+  int files = 0;
+  {
+    std::unique_ptr<CABCWaveSample> sample = ReadSoundFile(path);
+    const int32_t frames = sample->GetFrameCount();
+    sample->SetLoop(2, 0, static_cast<uint32_t>(frames));
+    CSliceSequence slices(sample.get());
+    for (int32_t i = 0; i < count; ++i)
+      slices.AddSlice(CSlice(static_cast<int32_t>(int64_t{frames} * i / count), 1, CSlice::kStateLocked));
+    slices.Recalculate();
+    CSniporaSequencer sequencer(sample.get());
+    sequencer.SetWaveSampleAndSlices(sample.get(), &slices);
+    sequencer.SetBars(std::max<int32_t>(1, frames / (2 * int32_t(sample->GetSampleRate()))));
+    sequencer.SetTempo(120000);
+    CExporter exporter(sequencer, true, true);
+    exporter.SetOutputSampleRate(int32_t(sample->GetSampleRate()));
+    const std::string target = (std::filesystem::absolute(folder) / "Slice.wav").string();
+    NSSnipora::CFileExporter(exporter).Export(NSLumStoreSupport::TFileLocation(target),
+                                              NSSnipora::GetWAVEFileType(), int32_t(sample->GetSampleRate()),
+                                              16, false);
+    files = exporter.GetSampleCount();
+  }
+  NSCorvane::SetSimpleProgressWindowOpener(nullptr);
+  NSLumShellUtils::CloseLumShell();
+  return files == count ? 0 : 1;
+}
+
 int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if ((command == "make-wave" || command == "make-aiff" || command == "make-qlp2") && argc == 5) {
@@ -142,8 +212,26 @@ int Run(int argc, char** argv) {
     const std::unique_ptr<CABCWaveSample> sample(loop.ReadSampleData(nullptr));
     return sample->GetFrameCount() > 0 ? 0 : 1;
   }
+  if (command == "checksum" && argc == 3) {
+    const std::unique_ptr<CABCWaveSample> sample = ReadSoundFile(argv[2]);
+    const int32_t frames = sample->GetFrameCount();
+    std::vector<int32_t> values(2 * static_cast<size_t>(frames));
+    sample->Get24BitStereoFrames(0, frames, values.data());
+    std::printf("%d %016llx\n", frames,
+                static_cast<unsigned long long>(Hash(values, sample->GetBitDepth() == 16 ? 8 : 0)));
+    return 0;
+  }
+  if (command == "checksum-loop" && argc == 4) {
+    const int bits = std::atoi(argv[3]);
+    std::vector<int32_t> loop = NSBenchLoop::MakeDrumLoop(std::atoi(argv[2]), bits);
+    std::printf("%d %016llx\n", static_cast<int>(loop.size() / 2),
+                static_cast<unsigned long long>(Hash(loop, 0)));
+    return 0;
+  }
+  if (command == "export" && argc == 5) return ExportSlices(argv[2], std::atoi(argv[3]), argv[4]);
   std::fprintf(stderr,
-               "usage: %s make-wave|make-aiff|make-qlp2 SECONDS BITS OUT | read|analyze|decode FILE\n",
+               "usage: %s make-wave|make-aiff|make-qlp2 SECONDS BITS OUT | read|analyze|decode FILE | export "
+               "FILE SLICES FOLDER\n",
                argv[0]);
   return 2;
 }

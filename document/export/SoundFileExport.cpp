@@ -98,18 +98,31 @@ void WriteSliceData(const CABCExportFileFormat& format, CExporter& exporter, std
   typename TLibrary::TByteWriter bytes(&medium);
   const auto writer = OpenWriter<TLibrary>(bytes, record, exporter.GetTempo());
 
-  std::vector<float> buffer(static_cast<std::size_t>(kBlockFrames) * (stereo ? 2 : 1));
+  // Whole numbers in 24-bit units where the writer takes them: the bytes are
+  // those of the same values as floats, without the conversions.
+  const std::int32_t none = 0;
+  const bool whole = writer->WriteFrames24(0, &none) == 991;
+  std::vector<float> buffer(whole ? 0 : static_cast<std::size_t>(kBlockFrames) * (stereo ? 2 : 1));
+  std::vector<std::int32_t> values(whole ? static_cast<std::size_t>(kBlockFrames) * (stereo ? 2 : 1) : 0);
   for (std::int32_t done = 0; done < frames; done += kBlockFrames) {
     operation.SetProgress(static_cast<std::int32_t>(std::int64_t{done} * 1000 / frames));
     if (operation.IsStopRequested())
       NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
                                     .SetException(NSVorlith::XAbort("user pressed stop")));
     const std::int32_t count = std::min(kBlockFrames, frames - done);
-    if (stereo)
-      sample->Get24BitFloatStereoFrames(done, count, buffer.data());
-    else
-      sample->Get24BitFloatFrames(done, count, buffer.data(), 1);
-    TLibrary::ThrowIfError(writer->WriteFrames(count, buffer.data()));
+    if (whole) {
+      if (stereo)
+        sample->Get24BitStereoFrames(done, count, values.data());
+      else
+        sample->Get24BitFrames(done, count, values.data(), 1);
+      TLibrary::ThrowIfError(writer->WriteFrames24(count, values.data()));
+    } else {
+      if (stereo)
+        sample->Get24BitFloatStereoFrames(done, count, buffer.data());
+      else
+        sample->Get24BitFloatFrames(done, count, buffer.data(), 1);
+      TLibrary::ThrowIfError(writer->WriteFrames(count, buffer.data()));
+    }
   }
   TLibrary::ThrowIfError(writer->Finish());
   operation.SetProgress(1000);

@@ -79,6 +79,7 @@ struct TWaveLibrary {
   static void ThrowIfError(std::int32_t result) { NSLumWaveUtils::ThrowIfLumWaveError(result); }
   static constexpr const char* kNoFramesMessage = "negative # of frames";
   static constexpr std::int32_t kLoopForward = NSLumWave::kLoopForward;
+  static constexpr std::int32_t kSuccess = NSLumWave::kResultSuccess;
 };
 
 struct TAiffLibrary {
@@ -90,6 +91,7 @@ struct TAiffLibrary {
   static void ThrowIfError(std::int32_t result) { NSLumAiffUtils::ThrowIfLumAiffError(result); }
   static constexpr const char* kNoFramesMessage = "# of frames <= 0";
   static constexpr std::int32_t kLoopForward = NSLumAiff::kLoopForward;
+  static constexpr std::int32_t kSuccess = NSLumAiff::kResultSuccess;
 };
 
 template <class TLibrary>
@@ -116,16 +118,45 @@ CABCWaveSample* ReadLibraryFile(CMedia& media, CSniporaLengthyOperation* operati
   std::unique_ptr<CABCWaveSample> sample(
       CreateWaveSampleToFill(static_cast<std::uint32_t>(format.sampleRate), frames, stereo, bits));
 
+  // The frames come as whole numbers in the sample's own units where the
+  // library's reader offers them: 16-bit ones for a file of 8- or 16-bit
+  // integers, 24-bit ones otherwise (the very values of its floats).
   constexpr std::int32_t kBlock = 2048;
-  std::vector<float> buffer(static_cast<std::size_t>(format.channels) * kBlock);
-  for (std::int32_t done = 0; done < frames; done += kBlock) {
-    ReportProgress(operation, done, frames);
-    const std::int32_t count = std::min(kBlock, frames - done);
-    TLibrary::ThrowIfError(reader->ReadFrames(done, buffer.data(), count));
-    if (stereo)
-      sample->Set24BitFloatStereoFrames(done, count, buffer.data());
-    else
-      sample->Set24BitFloatFrames(done, count, buffer.data(), 1);
+  const std::size_t values = static_cast<std::size_t>(format.channels) * kBlock;
+  const auto readAll = [&](auto* buffer, auto read, auto store) {
+    for (std::int32_t done = 0; done < frames; done += kBlock) {
+      ReportProgress(operation, done, frames);
+      const std::int32_t count = std::min(kBlock, frames - done);
+      TLibrary::ThrowIfError(read(done, buffer, count));
+      store(done, count, buffer);
+    }
+  };
+  std::int16_t probe16 = 0;
+  std::int32_t probe24 = 0;
+  if (bits == 16 && reader->ReadFrames16(0, &probe16, 0) == TLibrary::kSuccess) {
+    std::vector<std::int16_t> buffer(values);
+    readAll(
+        buffer.data(),
+        [&](std::int32_t at, std::int16_t* b, std::int32_t n) { return reader->ReadFrames16(at, b, n); },
+        [&](std::int32_t at, std::int32_t n, const std::int16_t* b) {
+          stereo ? sample->Set16BitStereoFrames(at, n, b) : sample->Set16BitFrames(at, n, b, 1);
+        });
+  } else if (bits == 24 && reader->ReadFrames24(0, &probe24, 0) == TLibrary::kSuccess) {
+    std::vector<std::int32_t> buffer(values);
+    readAll(
+        buffer.data(),
+        [&](std::int32_t at, std::int32_t* b, std::int32_t n) { return reader->ReadFrames24(at, b, n); },
+        [&](std::int32_t at, std::int32_t n, const std::int32_t* b) {
+          stereo ? sample->Set24BitStereoFrames(at, n, b) : sample->Set24BitFrames(at, n, b, 1);
+        });
+  } else {
+    std::vector<float> buffer(values);
+    readAll(
+        buffer.data(),
+        [&](std::int32_t at, float* b, std::int32_t n) { return reader->ReadFrames(at, b, n); },
+        [&](std::int32_t at, std::int32_t n, const float* b) {
+          stereo ? sample->Set24BitFloatStereoFrames(at, n, b) : sample->Set24BitFloatFrames(at, n, b, 1);
+        });
   }
   if (operation != nullptr) operation->SetProgress(1000);
 

@@ -454,6 +454,11 @@ void CClient::ApplySettings(const TDriverSettings& settings) {
   copy.bufferSize = SnapToListedValue(copy.bufferSize, sizes);
   if (!clocks.empty() && copy.clockSourceIndex >= clocks.size())
     copy.clockSourceIndex = static_cast<uint32_t>(clocks.size() - 1);
+  // The settings it runs with already: a restart would only be a dropout.
+  NSLumAudioPort2::TSettingsBlock current;
+  Check(fDriver->GetSettings(&current, 0));
+  copy.lastWord = current.lastWord;
+  if (std::memcmp(&copy, &current, sizeof(current)) == 0) return;
   Check(fDriver->ApplySettings(&copy, &fDriverStatus));
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "engine/slicefiles/QLP2Chunks.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/vorlith/Vorlith.h"
@@ -57,16 +61,16 @@ void COptimizedVELQDecompressor::FillBuffer() {
 
 void COptimizedVELQDecompressor::DecompressMono(int32_t count, int16_t* out16, int32_t* out32) {
   if (out16)
-    Decompress<false>(count, out16);
+    Dispatch<false>(count, out16);
   else
-    Decompress<false>(count, out32);
+    Dispatch<false>(count, out32);
 }
 
 void COptimizedVELQDecompressor::DecompressStereo(int32_t count, int16_t* out16, int32_t* out32) {
   if (out16)
-    Decompress<true>(count, out16);
+    Dispatch<true>(count, out16);
   else
-    Decompress<true>(count, out32);
+    Dispatch<true>(count, out32);
 }
 
 // The bits are read through a 64-bit window whose unread bits sit at the top
@@ -76,7 +80,7 @@ void COptimizedVELQDecompressor::DecompressStereo(int32_t count, int16_t* out16,
 // ahead but not begun goes back when the call ends, so the state that stays
 // in the object is one word as the bit reader defines it.
 template <bool Stereo, typename TOut>
-void COptimizedVELQDecompressor::Decompress(int32_t count, TOut* out) {
+__attribute__((always_inline)) inline void COptimizedVELQDecompressor::Decompress(int32_t count, TOut* out) {
   if (count <= 0) return;
   const uint32_t* read = fRead;
   const uint32_t* end = fEnd;
@@ -223,6 +227,42 @@ void COptimizedVELQDecompressor::Decompress(int32_t count, TOut* out) {
     }
   }
 }
+
+// The decoder's time goes into counting leading zeros and shifting by
+// variable amounts, one instruction each with lzcnt and BMI2 (the baseline
+// x86-64 has a bit scan and a fixup, and shifts through cl).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+bool HasBitOps() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(0x80000001u, &a, &b, &c, &d) || !(c & (1u << 5))) return false;  // lzcnt
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 3)) != 0 && (b & (1u << 8)) != 0;  // BMI1, BMI2
+  }();
+  return has;
+}
+}  // namespace
+
+template <bool Stereo, typename TOut>
+__attribute__((target("lzcnt,bmi,bmi2"))) void COptimizedVELQDecompressor::DecompressWithBitOps(int32_t count,
+                                                                                                TOut* out) {
+  Decompress<Stereo>(count, out);
+}
+
+template <bool Stereo, typename TOut>
+void COptimizedVELQDecompressor::Dispatch(int32_t count, TOut* out) {
+  if (HasBitOps())
+    DecompressWithBitOps<Stereo>(count, out);
+  else
+    Decompress<Stereo>(count, out);
+}
+#else
+template <bool Stereo, typename TOut>
+void COptimizedVELQDecompressor::Dispatch(int32_t count, TOut* out) {
+  Decompress<Stereo>(count, out);
+}
+#endif
 
 COptimizedVELQDecompressorFromMedia::COptimizedVELQDecompressorFromMedia(NSCorvane::CMedia& media)
     : fMedia(media), fBuffer(new uint32_t[kBufferWords]) {}

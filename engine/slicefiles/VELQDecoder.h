@@ -46,6 +46,12 @@ class COptimizedVELQDecompressor {
  private:
   template <bool Stereo, typename TOut>
   void Decompress(int32_t count, TOut* out);
+  // The same, compiled for processors with lzcnt and BMI2 where the compiler
+  // can; chosen at run time, with the plain one kept for the others.
+  template <bool Stereo, typename TOut>
+  void DecompressWithBitOps(int32_t count, TOut* out);
+  template <bool Stereo, typename TOut>
+  void Dispatch(int32_t count, TOut* out);
 };
 
 class COptimizedVELQDecompressorFromMedia final : public COptimizedVELQDecompressor {

@@ -32,11 +32,31 @@ void ShowFatalAlert(const TUTF16String& title, const TUTF16String& header, const
   ShowAlert(UTF16ToUTF8(title), UTF16ToUTF8(header), UTF16ToUTF8(message), true);
 }
 
-bool OpenURL(const TUTF16String& url) {
-  // A link is ASCII text. Every other unit becomes DEL, which no link may
-  // hold, so that a unit with no UTF-8 form (a lone surrogate) cannot turn
-  // into a '?' and open a link other than the one asked for.
-  return NSLumSystem::OpenWebLink(NSTextPackageUtils::UTF16ToASCII(url, '\x7F'));
+struct COpenURL::TOpening {
+  explicit TOpening(const std::string& url) : fOpening(url) {}
+  NSLumSystem::CWebLinkOpening fOpening;
+};
+
+COpenURL::COpenURL(const TUTF16String& url) {
+  try {
+    // A link is ASCII text. Every other unit becomes DEL, which no link may
+    // hold, so that a unit with no UTF-8 form (a lone surrogate) cannot turn
+    // into a '?' and open a link other than the one asked for.
+    fOpening = std::make_unique<TOpening>(NSTextPackageUtils::UTF16ToASCII(url, '\x7F'));
+  } catch (...) {
+    fOpening.reset();  // no memory: not opened
+  }
+}
+
+COpenURL::~COpenURL() = default;
+
+COpenURL::EState COpenURL::Poll() noexcept {
+  if (!fOpening) return EState::kFailed;
+  switch (fOpening->fOpening.Poll()) {
+    case NSLumSystem::CWebLinkOpening::EState::kRunning: return EState::kRunning;
+    case NSLumSystem::CWebLinkOpening::EState::kOpened: return EState::kOpened;
+    default: return EState::kFailed;
+  }
 }
 
 void CopyAudioDriverTargetName(NSVorlith::TTargetTypeName& name) {

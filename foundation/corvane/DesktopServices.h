@@ -4,6 +4,7 @@
 // target-type name that failures of the audio-device library carry.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/corvane/TextPackage.h"
@@ -19,9 +20,24 @@ void DisplayFatalAlert(const std::string& title, const std::string& header, cons
 void ShowFatalAlert(const std::string& title, const std::string& header, const std::string& message);
 void ShowFatalAlert(const TUTF16String& title, const TUTF16String& header, const TUTF16String& message);
 
-// True when the link was handed to the desktop's opener; a link that cannot
-// be opened answers false and raises nothing.
-bool OpenURL(const TUTF16String& url);
+// A link handed to the desktop's opener with the default handler. The
+// opener runs on its own; its owner polls on its own thread to learn how it
+// ended, so that nothing waits for a browser. Raises nothing.
+class COpenURL {
+ public:
+  enum class EState { kRunning, kOpened, kFailed };
+  // kFailed at once for a link that cannot be opened.
+  explicit COpenURL(const TUTF16String& url);
+  ~COpenURL();
+  COpenURL(const COpenURL&) = delete;
+  COpenURL& operator=(const COpenURL&) = delete;
+  // Never blocks.
+  EState Poll() noexcept;
+
+ private:
+  struct TOpening;
+  std::unique_ptr<TOpening> fOpening;
+};
 
 // Fills the name with "audio_driver".
 void CopyAudioDriverTargetName(NSVorlith::TTargetTypeName& name);

@@ -45,9 +45,9 @@ bool ShortcutOf(const TUTF16String& token, NSLumShell::TShortcut& shortcut) {
   if (end > j + 2) {
     switch (token[j + 1]) {
       case u'0': modifier = NSLumShell::kModifierCodeNone; break;
-      case u'2': modifier = NSLumShell::kModifierCodeShift; break;
-      case u'3': modifier = NSLumShell::kModifierCodeOption; break;
-      case u'4': modifier = NSLumShell::kModifierCodeCommandShift; break;
+      case u'2': modifier = NSLumShell::kModifierCodeCommandShift; break;
+      case u'3': modifier = NSLumShell::kModifierCodeCommandOption; break;
+      case u'4': modifier = NSLumShell::kModifierCodeCommandShiftAlternate; break;
       default: break;
     }
     key = token[j + 2];

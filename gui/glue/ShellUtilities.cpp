@@ -1,5 +1,8 @@
 #include "gui/glue/ShellUtilities.h"
 
+#include "gui/graphics/Bitmap.h"
+#include "gui/graphics/ImageCache.h"
+
 #include "foundation/corvane/shell/LumShellUtils.h"
 
 #include <algorithm>
@@ -177,8 +180,6 @@ void CopyBitmapIntoIconCanvas(const TIconImage& image, std::uint8_t* canvas) {
 
 namespace {
 
-IIconImageSource* gIconImageSource = nullptr;
-
 TIconRef HoldIcon(NSLumShell::IIcon* icon) {
   return TIconRef(icon, [](NSLumShell::IIcon* i) {
     if (i) i->Release();
@@ -187,11 +188,41 @@ TIconRef HoldIcon(NSLumShell::IIcon* icon) {
 
 }  // namespace
 
-void SetIconImageSource(IIconImageSource* source) noexcept { gIconImageSource = source; }
+namespace {
+
+// The image's pixels as the icon canvas takes them: R, G, B, A per pixel.
+TIconImage ReadIconImage(NSCorvane::CVRAMBitmap& bitmap) {
+  std::shared_ptr<NSCorvane::CVRAMBitmap> converted;
+  NSCorvane::CVRAMBitmap* source = &bitmap;
+  if (bitmap.GetInfo().depth != 32) {
+    converted = NSCorvane::CreateBitmapWithAlpha(bitmap, 255);
+    source = converted.get();
+  }
+  NSCorvane::CBitmapPixelLock lock(*source);
+  TIconImage image;
+  image.width = static_cast<std::int32_t>(lock.GetInfo().width);
+  image.height = static_cast<std::int32_t>(lock.GetInfo().height);
+  image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
+  std::uint8_t* out = image.pixels.data();
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    const std::uint8_t* in = lock.GetRow(static_cast<std::uint32_t>(y));
+    for (std::int32_t x = 0; x < image.width; ++x, in += 4, out += 4) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = in[3];
+    }
+  }
+  return image;
+}
+
+}  // namespace
 
 TIconRef CreateIconFromBitmapID(const NSCorvane::TBitmapID& bitmapID) {
-  TIconImage image;
-  if (gIconImageSource == nullptr || !gIconImageSource->GetIconImage(bitmapID, image)) throw std::bad_cast();
+  const NSCorvane::TImageRef fetched = NSCorvane::FetchBitmap(bitmapID);
+  auto* bitmap = dynamic_cast<NSCorvane::CVRAMBitmap*>(fetched.get());
+  if (bitmap == nullptr) throw std::bad_cast();
+  const TIconImage image = ReadIconImage(*bitmap);
   std::vector<std::uint8_t> canvas(NSLumShell::kIconCanvasBytes, 0);
   CopyBitmapIntoIconCanvas(image, canvas.data());
   NSLumShell::IIcon* icon = nullptr;

@@ -76,20 +76,10 @@ TIconPlacement PlaceIconImage(std::int32_t width, std::int32_t height) noexcept;
 void CopyBitmapIntoIconCanvas(const TIconImage& image, std::uint8_t* canvas);
 
 using TIconRef = std::shared_ptr<NSLumShell::IIcon>;
-// The image of the id on the icon canvas. The images of bitmap ids come
-// from the icon image source; without one, or for an id it does not know,
-// std::bad_cast as for an image that is not a raw bitmap.
+// The image of the id on the icon canvas, fetched through the process-wide
+// bitmap fetcher; std::bad_cast for an id that gives no raw bitmap (an empty
+// id, or no fetcher). The fetcher's failures pass on.
 TIconRef CreateIconFromBitmapID(const NSCorvane::TBitmapID& bitmapID);
 TIconRef CreateIconFromResource(const NSCorvane::TResourceID& resourceID);
-
-class IIconImageSource {
- public:
-  virtual bool GetIconImage(const NSCorvane::TBitmapID& bitmapID, TIconImage& outImage) = 0;
-
- protected:
-  ~IIconImageSource() = default;
-};
-// Stands in for the bitmap fetcher until images come from it.
-void SetIconImageSource(IIconImageSource* source) noexcept;
 
 }  // namespace NSLumShellUtils

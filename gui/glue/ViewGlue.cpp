@@ -515,10 +515,10 @@ class CViewBridgeMouseCapture final : public NSLumShell::IMouseCapture {
     if (fView == nullptr) return kOK;
     return Translated([&] { fView->CaptureMouseDragged(event); });
   }
-  TResult OnCaptureLost(std::int32_t x, std::int32_t y) override {
+  TResult OnCaptureLost(const NSLumShell::TMouseEvent& event) override {
     With([&](CViewBridge& view) {
       CheckLumShellResult(NSLumShellUtils::GetLumShell().UpdateCursor());
-      view.CaptureMouseMoved(x, y);
+      view.CaptureMouseMoved(event.x, event.y);
     });
     return kOK;
   }

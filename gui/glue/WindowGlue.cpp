@@ -22,6 +22,17 @@ std::map<NSLumShell::IWindow*, CABCWindow*>& Registry() {
 }
 
 int gOpenModalDialogs = 0;
+int gOpenModelessDialogs = 0;
+
+// A closed window may leave the application with nothing open, which it
+// learns at its next idle tick: that tick comes now, not a minute later.
+void WakeUpAfterClose() noexcept {
+  try {
+    if (NSLumShellUtils::IsLumShellOpen()) (void)NSLumShellUtils::GetLumShell().WakeUp();
+  } catch (...) {
+    // Then the tick comes when it would have.
+  }
+}
 
 template <class TShellObject>
 NSLumShell::IWindow* WindowOf(TShellObject* object) {
@@ -396,9 +407,21 @@ CABCModelessDialog::CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std:
   properties.flag519 = 0;
   CopyTitle(title, properties);
   SetWindowProperties(properties);
+  ++gOpenModelessDialogs;
 }
 
-void CABCModelessDialog::Close() { CheckLumShellResult(fDialog->Close()); }
+CABCModelessDialog::~CABCModelessDialog() {
+  if (fCounted) --gOpenModelessDialogs;
+}
+
+int CABCModelessDialog::GetOpenModelessDialogCount() noexcept { return gOpenModelessDialogs; }
+
+void CABCModelessDialog::Close() {
+  CheckLumShellResult(fDialog->Close());
+  if (fCounted) --gOpenModelessDialogs;
+  fCounted = false;
+  WakeUpAfterClose();
+}
 void CABCModelessDialog::BringToFront() { CheckLumShellResult(fDialog->BringToFront()); }
 
 NSLumShell::TWindowProperties CABCModelessDialog::GetWindowProperties() const {
@@ -448,7 +471,10 @@ CABCDocumentWindow::CABCDocumentWindow(NSLumShell::IDocumentWindow* window, std:
   SetWindowProperties(properties);
 }
 
-void CABCDocumentWindow::Close() { CheckLumShellResult(fDocumentWindow->Close()); }
+void CABCDocumentWindow::Close() {
+  CheckLumShellResult(fDocumentWindow->Close());
+  WakeUpAfterClose();
+}
 
 NSLumShell::TWindowProperties CABCDocumentWindow::GetWindowProperties() const {
   return ReadProperties<NSLumShell::IDocumentWindow, NSLumShell::TWindowProperties>(fDocumentWindow);

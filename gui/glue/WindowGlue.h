@@ -159,8 +159,11 @@ class CABCModelessDialog : public CABCWindowHandlers, public NSLumShell::IModele
  public:
   CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std::int32_t width, std::int32_t height,
                      const TUTF16String& title);
+  ~CABCModelessDialog() override;
 
   void Close() override;
+  // Modeless dialogs made and not closed yet.
+  static int GetOpenModelessDialogCount() noexcept;
   void BringToFront();
   NSLumShell::TWindowProperties GetWindowProperties() const;
   void SetWindowProperties(const NSLumShell::TWindowProperties& properties);
@@ -178,6 +181,7 @@ class CABCModelessDialog : public CABCWindowHandlers, public NSLumShell::IModele
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 
   NSLumShell::IModelessDialog* fDialog;
+  bool fCounted = true;
 };
 
 class CABCDocumentWindow : public CABCWindowHandlers, public NSLumShell::IDocumentWindowBehavior {

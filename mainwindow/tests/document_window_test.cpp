@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/RecentlyUsedDocuments.h"
 #include "app/Snipora.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
@@ -171,7 +172,7 @@ TEST_F(DocumentWindow, ADamagedFileGivesTheErrorAlertAndNoWindow) {
   std::ofstream(damaged, std::ios::binary) << "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\x7f";
   Launch({damaged});
   EXPECT_TRUE(GetSniporaWindows().empty());
-  EXPECT_EQ(fAlerts.fTitles, std::vector<std::u16string>{AlertTitle(2300)});
+  EXPECT_EQ(fAlerts.fTitles, std::vector<std::u16string>{AlertTitle(2001)});
 }
 
 TEST_F(DocumentWindow, ClosingTheWindowEndsItsDocument) {
@@ -203,6 +204,11 @@ TEST_F(DocumentWindow, ClosingTheWindowEndsItsDocument) {
   windows = GetSniporaWindows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0]->GetDocument().GetName().substr(0, 3), u"One");
+  // The closed document's file joined the recent documents.
+  const auto& recent = GetRecentlyUsedDocuments().GetEntries();
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(recent[0].fPath), second);
+  EXPECT_EQ(recent[0].fDisplayName, u"Two.wav");
 }
 
 TEST_F(DocumentWindow, TheMenuBarHoldsTheApplicationsMenus) {

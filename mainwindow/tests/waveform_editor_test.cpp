@@ -80,6 +80,10 @@ void WriteBurstLoop(const std::filesystem::path& path) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The test hook's modifier word 8 presses Alt, which the shell reports as
+// the zoom modifier (16); its own 16 is Super, whose click is a context click.
+constexpr std::uint32_t kPressZoom = 8;
+
 class CAnswerAlerts final : public NSLumShell::IScriptedResponder {
  public:
   NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
@@ -279,7 +283,7 @@ TEST_F(WaveformEditor, ScrollingAndTheWheelMoveWithinTheSample) {
   // With the zoom modifier the wheel zooms around the position marker.
   const std::int32_t length = Group().GetVisibleEnd() - Group().GetVisibleStart();
   ASSERT_TRUE(NSLumShell::SendWheel(&Shell(), fWindow->GetIWindow(), static_cast<std::int32_t>(p.x),
-                                    static_cast<std::int32_t>(p.y), 1.0f, 16));
+                                    static_cast<std::int32_t>(p.y), 1.0f, kPressZoom));
   EXPECT_LT(Group().GetVisibleEnd() - Group().GetVisibleStart(), length);
   EXPECT_EQ(NewSteps(), 0u);
   // The scroll buttons act at once while pressed.
@@ -443,24 +447,24 @@ TEST_F(WaveformEditor, ZoomClicksAndTheZoomRectangle) {
   const NSCorvane::TPoint p = WaveAt(kFrames / 2);
   // A click with the zoom modifier zooms in by 2 around the press.
   NSLumShell::PostMouse(&Shell(), fWindow->GetIWindow(), EMouseAction::kRelease,
-                        static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), 16);
-  Mouse(EMouseAction::kPress, p.x, p.y, 16);
+                        static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y), kPressZoom);
+  Mouse(EMouseAction::kPress, p.x, p.y, kPressZoom);
   const std::int32_t zoomed = Group().GetVisibleEnd() - Group().GetVisibleStart();
   EXPECT_LT(zoomed, length);
   EXPECT_GT(zoomed, length / 3);
   EXPECT_NEAR(Group().GetVisibleStart() + zoomed / 2, kFrames / 2, zoomed / 8);
   // With the zoom-out modifier as well it zooms out again.
-  Click(p.x, p.y, 16 | 4);
+  Click(p.x + 12, p.y, kPressZoom | 4);  // apart from the first: no double click
   EXPECT_GT(Group().GetVisibleEnd() - Group().GetVisibleStart(), zoomed);
   // A zoom rectangle shows what it covered.
   Group().ZoomAll();
   const NSCorvane::TPoint a = WaveAt(20000), b = WaveAt(40000);
   NSLumShell::PostMouse(&Shell(), fWindow->GetIWindow(), EMouseAction::kMove,
-                        static_cast<std::int32_t>(a.x + 30), static_cast<std::int32_t>(a.y), 16);
-  Mouse(EMouseAction::kPress, a.x, a.y, 16);
+                        static_cast<std::int32_t>(a.x + 30), static_cast<std::int32_t>(a.y), kPressZoom);
+  Mouse(EMouseAction::kPress, a.x, a.y, kPressZoom);
   EXPECT_EQ(Detail().GetDragMode(), kDragModeZoomRect);
-  Mouse(EMouseAction::kMove, b.x, b.y, 16);
-  Mouse(EMouseAction::kRelease, b.x, b.y, 16);
+  Mouse(EMouseAction::kMove, b.x, b.y, kPressZoom);
+  Mouse(EMouseAction::kRelease, b.x, b.y, kPressZoom);
   EXPECT_NEAR(Group().GetVisibleStart(), 20000, 300);
   EXPECT_NEAR(Group().GetVisibleEnd(), 40000, 300);
   EXPECT_EQ(NewSteps(), 0u);

@@ -1,59 +1,202 @@
 #include "mainwindow/toolbars/Toolbar.h"
 
-#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
-#include "gui/graphics/DrawContext.h"
+#include "app/ApplicationResourceIDs.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/vorlith/ResultCodes.h"
+#include "gui/glue/WidgetGlue.h"
+#include "gui/graphics/ImageCache.h"
+#include "mainwindow/toolbars/EffectToolbars.h"
+#include "mainwindow/toolbars/SecondToolBar.h"
+#include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {
+
+void CheckControls(std::int32_t result) {
+  if (result != NSLumControlsUtils::kLumControlsSuccess)
+    NSLumControlsUtils::ThrowLumControlsError(result, NSVorlith::TExceptionBody());
+}
+
+NSCorvane::TPixelSize GetSkinPictureSize(const char* name) {
+  static std::map<std::string, NSCorvane::TPixelSize> sizes;
+  const auto found = sizes.find(name);
+  if (found != sizes.end()) return found->second;
+  NSCorvane::TPixelSize size;
+  try {
+    size = NSCorvane::GetBitmapSize(GetSkinBitmapID(name));
+  } catch (...) {
+    // A picture the bundle does not hold: the view draws its own.
+  }
+  sizes.emplace(name, size);
+  return size;
+}
+
 namespace {
 
-class CToolbarRowView final : public NSLumShellGlue::CABCView {
- public:
-  CToolbarRowView(NSLumShellGlue::CABCView& parent, const NSCorvane::TRect& frame, int row)
-      : CABCView(parent, frame, "CToolbarRowView"), fRow(row) {}
+constexpr std::int32_t kToolbarManagerValue = 87;
+constexpr std::int32_t kContainerWidth = 10000;
 
-  void Draw(NSLumShell::IDrawTools* tools) override {
-    NSCorvane::CDrawContext context(tools);
-    const NSCorvane::TRect bounds = GetBounds();
-    const std::uint8_t shade = fRow % 2 == 0 ? 0xE4 : 0xDC;
-    context.FillRect(bounds, NSCorvane::TRGBAColor{shade, shade, shade, 0xFF});
-    const auto bottom = static_cast<std::int32_t>(bounds.bottom) - 1;
-    context.DrawLine(NSCorvane::TRGBAColor{0xB8, 0xB8, 0xB8, 0xFF}, 1.0f,
-                     static_cast<std::int32_t>(bounds.left), bottom, static_cast<std::int32_t>(bounds.right),
-                     bottom);
-  }
-
- private:
-  int fRow;
-};
+std::unique_ptr<TToolbarManagerRecord> ReadRecord(NSLumControls::IToolbarManager& manager) {
+  auto record = std::make_unique<TToolbarManagerRecord>();
+  CheckControls(manager.GetToolbars(record.get()));
+  return record;
+}
 
 }  // namespace
 
-CToolbar::CToolbar(NSLumShellGlue::CABCView& root, CSniporaDocument& document)
-    : fRoot(root), fDocument(document) {
-  const float height = std::trunc(GetToolbarHeight());
-  for (int row = 0; row < kRowCount; ++row) {
-    const NSCorvane::TRect frame(0.0f, height * static_cast<float>(row), 740.0f,
-                                 height * static_cast<float>(row + 1));
-    fRows.push_back(NSLumShellGlue::MakeSharedView(new CToolbarRowView(root, frame, row)));
+TToolbarLayoutItem MakeToolbarLayoutItem(NSLumControls::ILayoutable& layoutable) {
+  NSLumControls::TLayoutInfo info{};
+  CheckControls(layoutable.GetLayoutInfo(&info));
+  TToolbarLayoutItem item{};
+  item.item = &layoutable;
+  item.width = info.width;
+  item.height = info.height;
+  item.flag = 1;
+  return item;
+}
+
+void AppendToolbarLayoutItem(TToolbarLayoutEntry& entry, NSLumControls::ILayoutable& layoutable) {
+  if (entry.count < 0 || static_cast<std::size_t>(entry.count) >= NSLumControls::kToolbarItemCapacity)
+    CheckControls(NSLumShell::kInvalidArgument);
+  entry.items[entry.count] = MakeToolbarLayoutItem(layoutable);
+  ++entry.count;
+}
+
+void FinishToolbarLayoutEntry(TToolbarLayoutEntry& entry, NSLumControls::IToolbarView& toolbar) {
+  entry.toolbar = &toolbar;
+  entry.height = static_cast<std::int32_t>(GetToolbarHeight());
+  entry.flag = 1;
+}
+
+NSLumControls::ILayoutable& GetKnobTextPad() {
+  static NSLumControlsUtils::CPadLayoutable pad(2, 0);
+  return pad;
+}
+NSLumControls::ILayoutable& GetControlGroupPad() {
+  static NSLumControlsUtils::CPadLayoutable pad(4, 0);
+  return pad;
+}
+NSLumControls::ILayoutable& GetSeparatorPad() {
+  static NSLumControlsUtils::CPadLayoutable pad(4, 0);
+  return pad;
+}
+
+CToolbar::CToolbar(NSLumShellGlue::CABCView& root, CSniporaDocument& document) : fDocument(document) {
+  // The program opens the widget library before any window; windows of the
+  // headless tests go without rows, leaving their room empty.
+  if (!NSLumControlsUtils::IsLumControlsOpen()) return;
+  try {
+    NSLumShell::TResult result = NSLumShell::kOK;
+    NSLumControls::IToolbarManager* manager = NSLumControlsUtils::GetLumControls().CreateToolbarManager(
+        root.GetIView(), kToolbarManagerValue, &result);
+    if (manager) fManager.reset(manager, [](NSLumControls::IToolbarManager* m) { m->Release(); });
+    CheckControls(result);
+    if (!fManager) CheckControls(NSLumShell::kLogicError);
+    NSLumShell::IView* parentView = nullptr;
+    CheckControls(fManager->GetIView(&parentView));
+    fManagerView = NSLumShellGlue::AdoptIView(parentView);
+    fSliceToolbar = std::make_shared<CSecondToolBar>(*fManagerView, document);
+    fEnvelopeToolbar = std::make_shared<CEnvelopeToolbar>(*fManagerView, document);
+    fCompressorToolbar = std::make_shared<CTransientToolbar>(*fManagerView, document);
+    fEqualizerToolbar = std::make_shared<CEqualizerToolBar>(*fManagerView, document);
+    UpdateLayout();
+    fDocument.AddListener(this);
+    GetPreferences().AddListener(this);
+  } catch (...) {
+    Unregister();
+    throw;
   }
 }
 
-CToolbar::~CToolbar() = default;
+CToolbar::~CToolbar() { Unregister(); }
+
+void CToolbar::Unregister() noexcept {
+  try {
+    fDocument.RemoveListener(this);
+    if (HasPreferences()) GetPreferences().RemoveListener(this);
+  } catch (...) {
+  }
+}
+
+void CToolbar::UpdateLayout() {
+  if (!fManager) return;
+  std::unique_ptr<TToolbarManagerRecord> record = ReadRecord(*fManager);
+  auto fill = [&record](int index, auto& toolbar) {
+    auto entry = std::make_unique<TToolbarLayoutEntry>();
+    toolbar.FillToolbarLayout(*entry);
+    record->entries[index] = *entry;
+  };
+  fill(0, *fSliceToolbar);
+  fill(1, *fEnvelopeToolbar);
+  fill(2, *fCompressorToolbar);
+  fill(3, *fEqualizerToolbar);
+  record->count = 4;
+  record->flag = 1;
+  CheckControls(fManager->SetToolbars(*record));
+}
 
 void CToolbar::SetPosition(const NSCorvane::TRect& position) {
-  const float height = std::trunc(GetToolbarHeight());
-  // The rows are as wide as the content that the position spans.
-  const float width = std::max(position.right - position.left, 740.0f);
-  for (std::size_t row = 0; row < fRows.size(); ++row) {
-    const float top = position.top + height * static_cast<float>(row);
-    fRows[row]->MoveAndResize(NSCorvane::TRect(position.left, top, position.left + width, top + height));
-  }
+  if (!fManager) return;
+  std::unique_ptr<TToolbarManagerRecord> record = ReadRecord(*fManager);
+  record->left = static_cast<std::int32_t>(position.left);
+  record->top = static_cast<std::int32_t>(position.top);
+  record->width = kContainerWidth;
+  CheckControls(fManager->SetToolbars(*record));
+}
+
+std::unique_ptr<TToolbarManagerRecord> CToolbar::ReadLayoutRecord() const {
+  return fManager ? ReadRecord(*fManager) : std::make_unique<TToolbarManagerRecord>();
 }
 
 float CToolbar::GetHeight() const {
-  return std::trunc(GetToolbarHeight()) * static_cast<float>(fRows.size());
+  if (!fManager) return std::trunc(GetToolbarHeight()) * 4;
+  std::int32_t height = 0;
+  CheckControls(fManager->GetHeight(&height));
+  return static_cast<float>(height);
 }
 
 }  // namespace NSSnipora
+
+namespace NSSnipora::NSToolbarParts {
+
+TUTF16String String(std::uint16_t number) {
+  return NSLumShellUtils::GetResourceString(GetApplicationStringID(number));
+}
+
+NSLumControlsUtils::TStaticTextViewRef MakeText(NSLumShellGlue::CABCView& parent, const TUTF16String& text,
+                                                std::int32_t alignment, float extraWidth, const char* name) {
+  return NSLumControlsUtils::CreateFittedStaticTextView(parent, NSCorvane::TPoint(0, 0), text, alignment,
+                                                        kFont, extraWidth, u"", kValue, name);
+}
+
+NSLumControlsUtils::TSeparatorLineViewRef MakeSeparator(NSLumShellGlue::CABCView& parent, const char* name) {
+  const auto width = static_cast<float>(NSLumControlsUtils::GetSeparatorLineSize(
+      NSLumControls::kSeparatorVertical, NSLumControls::kSeparatorVertical));
+  return NSLumControlsUtils::CreateSeparatorLineView(
+      parent, NSCorvane::TRect(0, 0, width, std::trunc(GetToolbarHeight())),
+      NSLumControls::kSeparatorVertical, NSLumControls::kSeparatorVertical, name);
+}
+
+NSLumControlsUtils::TToolbarViewRef MakeToolbarStrip(NSLumShellGlue::CABCView& parent, float width,
+                                                     NSLumShellGlue::TViewRef& outAdopted, const char* name) {
+  NSLumControlsUtils::TToolbarViewRef strip = NSLumControlsUtils::CreateToolbarView(
+      parent, NSCorvane::TRect(0, 0, width, std::trunc(GetToolbarHeight())), NSLumControls::kSizeNormal,
+      NSLumControls::kButtonGroupToolbarStyle, name);
+  NSLumShell::IView* view = nullptr;
+  CheckControls(strip->GetIView(&view));
+  outAdopted = NSLumShellGlue::AdoptIView(view);
+  return strip;
+}
+
+void Append(TToolbarLayoutEntry& entry, NSLumControls::IWidgetView& widget) {
+  AppendToolbarLayoutItem(entry, *NSLumControlsUtils::GetWidgetLayoutable(widget));
+}
+
+void Append(TToolbarLayoutEntry& entry, NSLumControls::ILayoutable& layoutable) {
+  AppendToolbarLayoutItem(entry, layoutable);
+}
+
+}  // namespace NSSnipora::NSToolbarParts

@@ -22,37 +22,6 @@ constexpr std::int32_t kCursorGripMove = 1405;
 constexpr std::int32_t kCursorResizeVertical = 1504;
 constexpr std::int32_t kCursorResizeHorizontal = 1505;
 
-class CProgramNavigatorSkin final : public INavigatorSkin {
- public:
-  NSCorvane::TBitmapID GetGripImage(TNavigatorOrientation orientation, std::int32_t index) override {
-    static const char* const kNames[] = {
-        "NavigatorGrip_HorizZoomLeft",       "NavigatorGrip_HorizZoomRight",
-        "NavigatorGrip_HorizZoomTop",        "NavigatorGrip_HorizZoomBottom",
-        "NavigatorGrip_HorizZoomTopLeft",    "NavigatorGrip_HorizZoomTopRight",
-        "NavigatorGrip_HorizZoomBottomLeft", "NavigatorGrip_HorizZoomBottomRight"};
-    if (orientation != kNavigatorHorizontal || index < 0 || index > 7) return NSCorvane::TBitmapID();
-    return NSCorvane::MakePNGBitmapID(kNames[index]);
-  }
-  NSCorvane::TBitmapID GetCurtainsFill() override {
-    return NSCorvane::MakePNGBitmapID("NavigatorCurtains_Fill");
-  }
-  NSCorvane::TBitmapID GetCurtainsEdge() override {
-    return NSCorvane::MakePNGBitmapID("NavigatorCurtains_Edge");
-  }
-  NSCorvane::TBitmapID GetShadowLeft() override { return NSCorvane::MakePNGBitmapID("NavigatorShadow_Left"); }
-  NSCorvane::TBitmapID GetShadowLeftTop() override {
-    return NSCorvane::MakePNGBitmapID("NavigatorShadow_LeftTop");
-  }
-  NSCorvane::TBitmapID GetShadowTop() override { return NSCorvane::MakePNGBitmapID("NavigatorShadow_Top"); }
-  TNavigatorInsets GetGripBorderInsets(TNavigatorOrientation) override { return {2, 2, 2, 2}; }
-  TNavigatorInsets GetFrameInsets(TNavigatorOrientation) override { return {3, 3, 3, 6}; }
-  TNavigatorInsets GetGripMinimumInsets(TNavigatorOrientation) override { return {3, 6, 3, 3}; }
-  TNavigatorInsets GetHandleInsets(TNavigatorOrientation orientation) override {
-    if (orientation == kNavigatorVertical) return {0, 5, 0, 5};
-    return {11, 0, 11, 0};
-  }
-};
-
 bool ShellCursor(std::int32_t id, NSLumShell::ICursor*& outCursor) {
   NSLumShell::ICursor* cursor = nullptr;
   if (NSLumShellUtils::GetLumShell().GetCursor(id, &cursor) != NSLumShell::kOK || cursor == nullptr)
@@ -65,17 +34,32 @@ bool HasImage(const NSCorvane::TBitmapID& id) { return NSSnipora::GetSkinImageSi
 
 }  // namespace
 
-INavigatorSkin& GetProgramNavigatorSkin() {
-  static CProgramNavigatorSkin skin;
-  return skin;
+NSCorvane::TBitmapID GetGripImage(const INavigatorSkin& skin, TNavigatorOrientation orientation,
+                                  std::int32_t index) {
+  using TGetter = NSCorvane::TBitmapID (INavigatorSkin::*)() const;
+  static constexpr TGetter kGetters[3][8] = {
+      {&INavigatorSkin::GetHorizZoomGripLeft, &INavigatorSkin::GetHorizZoomGripRight,
+       &INavigatorSkin::GetHorizZoomGripTop, &INavigatorSkin::GetHorizZoomGripBottom,
+       &INavigatorSkin::GetHorizZoomGripTopLeft, &INavigatorSkin::GetHorizZoomGripTopRight,
+       &INavigatorSkin::GetHorizZoomGripBottomLeft, &INavigatorSkin::GetHorizZoomGripBottomRight},
+      {&INavigatorSkin::GetVertZoomGripLeft, &INavigatorSkin::GetVertZoomGripRight,
+       &INavigatorSkin::GetVertZoomGripTop, &INavigatorSkin::GetVertZoomGripBottom,
+       &INavigatorSkin::GetVertZoomGripTopLeft, &INavigatorSkin::GetVertZoomGripTopRight,
+       &INavigatorSkin::GetVertZoomGripBottomLeft, &INavigatorSkin::GetVertZoomGripBottomRight},
+      {&INavigatorSkin::GetXYGripLeft, &INavigatorSkin::GetXYGripRight, &INavigatorSkin::GetXYGripTop,
+       &INavigatorSkin::GetXYGripBottom, &INavigatorSkin::GetXYGripTopLeft,
+       &INavigatorSkin::GetXYGripTopRight, &INavigatorSkin::GetXYGripBottomLeft,
+       &INavigatorSkin::GetXYGripBottomRight}};
+  if (index < 0 || index > 7 || orientation < 0 || orientation > 2) return NSCorvane::TBitmapID();
+  return (skin.*kGetters[orientation][index])();
 }
 
-TRect InsetBy(const TRect& rect, const TNavigatorInsets& insets) {
+TRect InsetBy(const TRect& rect, const TRect& insets) {
   return TRect(rect.left + insets.left, rect.top + insets.top, rect.right - insets.right,
                rect.bottom - insets.bottom);
 }
 
-TRect OutsetBy(const TRect& rect, const TNavigatorInsets& insets) {
+TRect OutsetBy(const TRect& rect, const TRect& insets) {
   return TRect(rect.left - insets.left, rect.top - insets.top, rect.right + insets.right,
                rect.bottom + insets.bottom);
 }
@@ -84,7 +68,7 @@ TRect OutsetBy(const TRect& rect, const TNavigatorInsets& insets) {
 
 class CShadowView final : public NSLumShellGlue::CABCView {
  public:
-  CShadowView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator, INavigatorSkin& skin)
+  CShadowView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator, const INavigatorSkin& skin)
       : CABCView(parent, TRect(-10000, -10000, -9950, -9950), "CShadowView"),
         fNavigator(navigator),
         fImages(MakeNineSliceImageSet({{kNineSliceTopLeft, skin.GetShadowLeftTop()},
@@ -126,7 +110,8 @@ class CAnimationSuperView final : public NSLumShellGlue::CABCView {
 // ---- CGripView
 
 CGripView::CGripView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator, INavigatorHandler* handler,
-                     INavigatorSkin* skin, TNavigatorOrientation orientation, std::int32_t doubleClickMode)
+                     const INavigatorSkin* skin, TNavigatorOrientation orientation,
+                     std::int32_t doubleClickMode)
     : CABCView(parent, TRect(-10000, -10000, -9900, -9960), "CGripView"),
       fNavigator(navigator),
       fHandler(handler),
@@ -135,7 +120,7 @@ CGripView::CGripView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator
       fDoubleClickMode(doubleClickMode) {
   SetDrawMode(NSLumShell::kDrawModeSelf);
   SetViewFlags(GetViewFlags() | 4);
-  const auto image = [this](std::int32_t i) { return fSkin->GetGripImage(fOrientation, i); };
+  const auto image = [this](std::int32_t i) { return GetGripImage(*fSkin, fOrientation, i); };
   fGripFrame = MakeNineSliceImageSet({{kNineSliceLeft, image(0)},
                                       {kNineSliceRight, image(1)},
                                       {kNineSliceTop, image(2)},
@@ -153,9 +138,7 @@ CGripView::CGripView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator
   LayOut();
 }
 
-CGripView::~CGripView() {
-  if (fCapturing) NSMouseCaptureUtils::ForgetTracker(*this);
-}
+CGripView::~CGripView() = default;
 
 TRect CGripView::GetGripArea() const {
   const TRect inner = InsetBy(InsetBy(GetBounds(), fSkin->GetFrameInsets(fOrientation)),
@@ -199,7 +182,7 @@ void CGripView::LayOut() {
   exact.Offset(area.left, area.top);
   fPreviousRange = fRange;
 
-  const TNavigatorInsets minimum = fSkin->GetGripMinimumInsets(fOrientation);
+  const TRect minimum = fSkin->GetGripMinimumInsets(fOrientation);
   const float minWidth = fOrientation == kNavigatorHorizontal ? 21.0f : 2.0f + minimum.left + minimum.right;
   const float minHeight = 2.0f + minimum.top + minimum.bottom;
   TRect grip = exact;
@@ -272,10 +255,10 @@ bool CGripView::MouseWheel(const NSLumShell::TWheelEvent& event) {
 }
 
 std::int32_t CGripView::HandleAt(const TPoint& p) const {
-  const TNavigatorInsets bh = fSkin->GetGripBorderInsets(kNavigatorHorizontal);
-  const TNavigatorInsets hh = fSkin->GetHandleInsets(kNavigatorHorizontal);
-  const TNavigatorInsets bv = fSkin->GetGripBorderInsets(kNavigatorVertical);
-  const TNavigatorInsets hv = fSkin->GetHandleInsets(kNavigatorVertical);
+  const TRect bh = fSkin->GetGripBorderInsets(kNavigatorHorizontal);
+  const TRect hh = fSkin->GetHandleInsets(kNavigatorHorizontal);
+  const TRect bv = fSkin->GetGripBorderInsets(kNavigatorVertical);
+  const TRect hv = fSkin->GetHandleInsets(kNavigatorVertical);
   const TRect& g = fGripRect;
   if (fOrientation == kNavigatorHorizontal) {
     if (TRect(g.right, g.top, g.right + bh.right + hh.right, g.bottom).Contains(p)) return 3;
@@ -332,11 +315,12 @@ void CGripView::MouseMoved(const TPoint& position) {
 
 void CGripView::ModifiersChanged(std::uint32_t modifiers) { fHandler->ModifiersChanged(modifiers); }
 
-bool CGripView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumShell::ICursor*& outCursor) {
-  if (fResizing)
-    ShellCursor(fResizeEdge >= 2 ? kCursorResizeHorizontal : kCursorResizeVertical, outCursor);
-  else
-    ShellCursor(kCursorGripMove, outCursor);
+bool CGripView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumShell::ICursor** outCursor) {
+  NSLumShell::ICursor* cursor = nullptr;
+  ShellCursor(
+      fResizing ? (fResizeEdge >= 2 ? kCursorResizeHorizontal : kCursorResizeVertical) : kCursorGripMove,
+      cursor);
+  if (outCursor) *outCursor = cursor;
   return true;
 }
 
@@ -363,8 +347,8 @@ bool CGripView::GetCursor(const NSLumShell::TMouseEvent& event, std::int32_t cod
 // ---- CNavigatorView
 
 CNavigatorView::CNavigatorView(NSLumShellGlue::CABCView& parent, INavigatorHandler* handler,
-                               INavigatorLook* look, INavigatorSkin* skin, TNavigatorOrientation orientation,
-                               std::int32_t doubleClickMode)
+                               INavigatorLook* look, const INavigatorSkin* skin,
+                               TNavigatorOrientation orientation, std::int32_t doubleClickMode)
     : CABCView(parent, TRect(-10000, -10000, -9900, -9960), "CNavigatorView"),
       fHandler(handler),
       fLook(look),
@@ -388,7 +372,7 @@ CNavigatorView::~CNavigatorView() {
 
 void CNavigatorView::SetFrame(const TRect& contentFrame, const NSCorvane::TSize& logicalSize) {
   fScaledView->SetLogicalSize(logicalSize.width, logicalSize.height);
-  const TNavigatorInsets handles = fSkin->GetHandleInsets(fOrientation);
+  const TRect handles = fSkin->GetHandleInsets(fOrientation);
   const TRect area = InsetBy(contentFrame, handles);
   const TRect bounds = OutsetBy(OutsetBy(OutsetBy(area, fSkin->GetGripBorderInsets(fOrientation)), handles),
                                 fSkin->GetFrameInsets(fOrientation));

@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "foundation/corvane/Geometry.h"
+#include "gui/glue/MouseCapture.h"
 #include "gui/glue/ViewGlue.h"
+#include "gui/graphics/NavigatorSkin.h"
 #include "gui/graphics/PixelDrawing.h"
-#include "mainwindow/waveform/MouseCaptureStandIn.h"
 #include "mainwindow/waveform/PiecesStandIn.h"
 
 namespace NSNavigator {
@@ -26,32 +27,6 @@ struct TNavigatorRange {
   double fHorizontalStart = 0, fVerticalStart = 0, fHorizontalEnd = 0, fVerticalEnd = 0;
   bool operator==(const TNavigatorRange&) const = default;
 };
-
-struct TNavigatorInsets {
-  float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-class INavigatorSkin {
- public:
-  // Grip frame images of an orientation in the order left, right, top,
-  // bottom, top-left, top-right, bottom-left, bottom-right.
-  virtual NSCorvane::TBitmapID GetGripImage(TNavigatorOrientation orientation, std::int32_t index) = 0;
-  virtual NSCorvane::TBitmapID GetCurtainsFill() = 0;
-  virtual NSCorvane::TBitmapID GetCurtainsEdge() = 0;
-  virtual NSCorvane::TBitmapID GetShadowLeft() = 0;
-  virtual NSCorvane::TBitmapID GetShadowLeftTop() = 0;
-  virtual NSCorvane::TBitmapID GetShadowTop() = 0;
-  virtual TNavigatorInsets GetGripBorderInsets(TNavigatorOrientation orientation) = 0;
-  virtual TNavigatorInsets GetFrameInsets(TNavigatorOrientation orientation) = 0;
-  virtual TNavigatorInsets GetGripMinimumInsets(TNavigatorOrientation orientation) = 0;
-  virtual TNavigatorInsets GetHandleInsets(TNavigatorOrientation orientation) = 0;
-
- protected:
-  ~INavigatorSkin() = default;
-};
-
-// The program's look of the navigator until the application's skin serves it.
-INavigatorSkin& GetProgramNavigatorSkin();
 
 class INavigatorLook {
  public:
@@ -82,13 +57,18 @@ class INavigatorHandler {
   ~INavigatorHandler() = default;
 };
 
-NSCorvane::TRect InsetBy(const NSCorvane::TRect& rect, const TNavigatorInsets& insets);
-NSCorvane::TRect OutsetBy(const NSCorvane::TRect& rect, const TNavigatorInsets& insets);
+// Insets are four distances: left, top, right, bottom.
+NSCorvane::TRect InsetBy(const NSCorvane::TRect& rect, const NSCorvane::TRect& insets);
+NSCorvane::TRect OutsetBy(const NSCorvane::TRect& rect, const NSCorvane::TRect& insets);
+// The skin's grip image of the orientation: left, right, top, bottom,
+// top-left, top-right, bottom-left, bottom-right.
+NSCorvane::TBitmapID GetGripImage(const INavigatorSkin& skin, TNavigatorOrientation orientation,
+                                  std::int32_t index);
 
 class CGripView final : public NSLumShellGlue::CABCView, public NSMouseCaptureUtils::IMouseTracker {
  public:
   CGripView(NSLumShellGlue::CABCView& parent, CNavigatorView& navigator, INavigatorHandler* handler,
-            INavigatorSkin* skin, TNavigatorOrientation orientation, std::int32_t doubleClickMode);
+            const INavigatorSkin* skin, TNavigatorOrientation orientation, std::int32_t doubleClickMode);
   ~CGripView() override;
 
   void SetRange(const TNavigatorRange& range);
@@ -110,7 +90,7 @@ class CGripView final : public NSLumShellGlue::CABCView, public NSMouseCaptureUt
   void MouseMoved(const NSCorvane::TPoint& position) override;
   void ModifiersChanged(std::uint32_t modifiers) override;
   bool GetTrackingCursor(const NSCorvane::TPoint& lastPosition, const NSCorvane::TPoint& eventPosition,
-                         NSLumShell::ICursor*& outCursor) override;
+                         NSLumShell::ICursor** outCursor) override;
   bool WantsMoveForEvent(const NSLumShell::TWheelEvent&) override { return true; }
   bool KeyDown(const NSLumShell::TKeyEvent&) override { return false; }
   void TrackingEnded(std::int32_t reason) override;
@@ -122,7 +102,7 @@ class CGripView final : public NSLumShellGlue::CABCView, public NSMouseCaptureUt
 
   CNavigatorView& fNavigator;
   INavigatorHandler* fHandler;
-  INavigatorSkin* fSkin;
+  const INavigatorSkin* fSkin;
   TNavigatorOrientation fOrientation;
   std::int32_t fDoubleClickMode;
   TNavigatorRange fRange{0, 0, 1, 1};
@@ -143,7 +123,7 @@ class CAnimationSuperView;
 class CNavigatorView final : public NSLumShellGlue::CABCView, public IScaledViewLook {
  public:
   CNavigatorView(NSLumShellGlue::CABCView& parent, INavigatorHandler* handler, INavigatorLook* look,
-                 INavigatorSkin* skin, TNavigatorOrientation orientation, std::int32_t doubleClickMode);
+                 const INavigatorSkin* skin, TNavigatorOrientation orientation, std::int32_t doubleClickMode);
   ~CNavigatorView() override;
 
   void SetFrame(const NSCorvane::TRect& contentFrame, const NSCorvane::TSize& logicalSize);
@@ -153,7 +133,7 @@ class CNavigatorView final : public NSLumShellGlue::CABCView, public IScaledView
   bool IsTracking() const;
   void InvalidateContent(const NSCorvane::TRect& logicalRect);
   CGripView& GetGripView() const { return *fGrip; }
-  INavigatorSkin& GetSkin() const { return *fSkin; }
+  const INavigatorSkin& GetSkin() const { return *fSkin; }
   TNavigatorOrientation GetOrientation() const { return fOrientation; }
 
   void Draw(NSLumShell::IDrawTools* tools) override;
@@ -165,7 +145,7 @@ class CNavigatorView final : public NSLumShellGlue::CABCView, public IScaledView
  private:
   INavigatorHandler* fHandler;
   INavigatorLook* fLook;
-  INavigatorSkin* fSkin;
+  const INavigatorSkin* fSkin;
   TNavigatorOrientation fOrientation;
   std::unique_ptr<CScaledView> fScaledView;
   std::shared_ptr<CShadowView> fShadow;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/ApplicationResourceIDs.h"
-#include "document/SniporaDocument.h"
 #include "foundation/corvane/Time.h"
 #include "gui/glue/ShellUtilities.h"
 #include "gui/graphics/Bitmap.h"
@@ -285,51 +284,3 @@ void CScaledView::InvalidateLogicalRect(const TRect&) { fView->InvalidateAll(); 
 void CScaledView::InvalidateAll() { fView->InvalidateAll(); }
 
 void CScaledView::SetInnerViewOption(bool flag) { fView->SetViewRecordWord6(flag ? 6901 : 6900); }
-
-// ---- CPeakMeterView
-
-namespace NSSnipora {
-
-CPeakMeterView::CPeakMeterView(NSLumShellGlue::CABCView& parent, const TRect& frame,
-                               CSniporaDocument& document, const char* name)
-    : CABCView(parent, frame, name), fDocument(document), fIdle(22, this, &CPeakMeterView::Poll, false) {
-  SetDrawMode(NSLumShell::kDrawModeSelf);
-}
-
-CPeakMeterView::~CPeakMeterView() = default;
-
-void CPeakMeterView::SetStereo(bool stereo) {
-  if (stereo == fStereo) return;
-  fStereo = stereo;
-  Invalidate();
-}
-
-void CPeakMeterView::Poll() {
-  const float left = fDocument.TakeOutputPeakLeft(), right = fDocument.TakeOutputPeakRight();
-  // Peaks fall back slowly, as the eye follows them.
-  const float next[2] = {std::max(left, fPeak[0] * 0.85f), std::max(right, fPeak[1] * 0.85f)};
-  if (std::fabs(next[0] - fPeak[0]) < 0.002f && std::fabs(next[1] - fPeak[1]) < 0.002f) return;
-  fPeak[0] = next[0];
-  fPeak[1] = next[1];
-  Invalidate();
-}
-
-void CPeakMeterView::Draw(NSLumShell::IDrawTools* tools) {
-  NSCorvane::CDrawContext context(tools);
-  const TRect bounds = GetBounds();
-  if (bounds.HasNoArea()) return;
-  context.FillRect(bounds, TRGBAColor{236, 237, 239, 255});
-  context.FrameRect(bounds, TRGBAColor{0, 0, 0, 60}, 1.0f);
-  const int lanes = fStereo ? 2 : 1;
-  const float laneWidth = std::floor((bounds.GetWidth() - 3.0f) / static_cast<float>(lanes)) - 1.0f;
-  for (int lane = 0; lane < lanes; ++lane) {
-    const float left = bounds.left + 2.0f + static_cast<float>(lane) * (laneWidth + 1.0f);
-    const float level = std::clamp(fPeak[lane], 0.0f, 1.0f);
-    const float top = bounds.bottom - 2.0f - std::floor(level * (bounds.GetHeight() - 4.0f));
-    if (top < bounds.bottom - 2.0f)
-      context.FillRect(TRect(left, top, left + laneWidth, bounds.bottom - 2.0f),
-                       level >= 1.0f ? TRGBAColor{230, 60, 50, 255} : TRGBAColor{90, 200, 110, 255});
-  }
-}
-
-}  // namespace NSSnipora

@@ -1,7 +1,7 @@
 // Until the shared small controls land: the OS-like push button that repeats
-// its action while held, the focus-framed wrapper around one content view,
-// and the output peak meter of the waveform area. Each keeps the interface
-// its owner builds; the owners' landings replace this file.
+// its action while held, the focus-framed wrapper around one content view
+// and the scaled view that keeps a drawing made at a logical size. Each
+// keeps the interface its owner builds; the owner's landing replaces this file.
 #pragma once
 
 #include <cstdint>
@@ -112,30 +112,3 @@ class CScaledView final : public ILayoutableView {
  private:
   std::shared_ptr<CInternalScaledView> fView;
 };
-
-namespace NSSnipora {
-
-class CSniporaDocument;
-
-// The output level of what plays: the peaks since the last look, per channel.
-class CPeakMeterView final : public NSLumShellGlue::CABCView, public ILayoutableView {
- public:
-  CPeakMeterView(NSLumShellGlue::CABCView& parent, const NSCorvane::TRect& frame, CSniporaDocument& document,
-                 const char* name);
-  ~CPeakMeterView() override;
-
-  void SetStereo(bool stereo);
-  void Draw(NSLumShell::IDrawTools* tools) override;
-  void SetFrame(const NSCorvane::TRect& frame) override { SetBounds(frame); }
-  NSCorvane::TRect GetFrame() const override { return GetBounds(); }
-
- private:
-  void Poll();
-
-  CSniporaDocument& fDocument;
-  bool fStereo = true;
-  float fPeak[2] = {0, 0};
-  NSCorvane::CIdleClient<CPeakMeterView> fIdle;
-};
-
-}  // namespace NSSnipora

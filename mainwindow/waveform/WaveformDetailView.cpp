@@ -89,11 +89,11 @@ CWaveformDetailView::CWaveformDetailView(NSLumShellGlue::CABCView& parent, const
       fPositionMarker(sampleInfo.fRangeFirst) {
   SetDrawMode(NSLumShell::kDrawModeSelf);
   SetViewFlags(GetViewFlags() | 4);
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().AddModifierKeyListener(this));
 }
 
 CWaveformDetailView::~CWaveformDetailView() {
-  // A drag that outlives its view would call it back.
-  if (IsTracking()) NSMouseCaptureUtils::ForgetTracker(*this);
+  if (NSLumShellUtils::IsLumShellOpen()) NSLumShellUtils::GetLumShell().RemoveModifierKeyListener(this);
 }
 
 // ---- Setters
@@ -521,11 +521,7 @@ bool CWaveformDetailView::MouseDown(const NSLumShell::TMouseEvent& event) {
   const std::int32_t lastFrame = std::max(0, fSampleInfo.fFrameCount - 1);
   const std::uint32_t modifiers = event.modifiers;
 
-  // The shell turns a primary press with the zoom modifier into a context
-  // press (that modifier is the platform's context-click key): it zooms.
-  const bool zoomPress = NSLumShellUtils::IsContextClick(event) && event.button == 0 &&
-                         NSLumShellUtils::IsModifierBit4Down(modifiers);
-  if (NSLumShellUtils::IsContextClick(event) && !zoomPress) {
+  if (NSLumShellUtils::IsContextClick(event)) {
     const std::int32_t f = XToFrame(0, lastFrame, p.x);
     if (header.Contains(p)) {
       std::int32_t kind = 0, frame = 0;
@@ -536,7 +532,7 @@ bool CWaveformDetailView::MouseDown(const NSLumShell::TMouseEvent& event) {
     }
     return true;
   }
-  if (!zoomPress && !NSLumShellUtils::IsSingleClick(event)) return false;
+  if (!NSLumShellUtils::IsSingleClick(event)) return false;
 
   fDragOffset = 0;
   bool jump = false;
@@ -709,14 +705,18 @@ void CWaveformDetailView::TrackingEnded(std::int32_t) {
   }
 }
 
-bool CWaveformDetailView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumShell::ICursor*& outCursor) {
+bool CWaveformDetailView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumShell::ICursor** outCursor) {
+  NSLumShell::ICursor* cursor = nullptr;
+  bool handled = false;
   switch (fDragMode) {
-    case kDragModeRubberBand: return ShellCursor(kCursorRubberBand, outCursor);
-    case kDragModePen: return ShellCursor(kCursorPen, outCursor);
-    case kDragModeClick: return ShellCursor(kCursorWaveformClick, outCursor);
-    case kDragModeZoomRect: return ShellCursor(kCursorZoomIn, outCursor);
-    default: return false;
+    case kDragModeRubberBand: handled = ShellCursor(kCursorRubberBand, cursor); break;
+    case kDragModePen: handled = ShellCursor(kCursorPen, cursor); break;
+    case kDragModeClick: handled = ShellCursor(kCursorWaveformClick, cursor); break;
+    case kDragModeZoomRect: handled = ShellCursor(kCursorZoomIn, cursor); break;
+    default: break;
   }
+  if (outCursor) *outCursor = cursor;
+  return handled;
 }
 
 void CWaveformDetailView::Hover(const TPoint& position, std::uint32_t modifiers) {
@@ -952,10 +952,12 @@ void CWaveformDetailView::ScrollToPositionMarker() {
 }
 
 bool CWaveformDetailView::MouseWheel(const NSLumShell::TWheelEvent& event) {
-  // Wheel steps scroll by the shell's step in pixels.
-  const auto step = static_cast<std::int32_t>(NSLumShellUtils::GetWheelScrollStep());
-  const auto a = static_cast<std::int32_t>(event.deltaX * static_cast<float>(step));
-  const auto b = static_cast<std::int32_t>(event.deltaY * static_cast<float>(step));
+  // Notches scroll by the shell's step in pixels; pixel deltas as they are.
+  const auto step = event.kind == NSLumShell::kWheelNotches
+                        ? static_cast<float>(static_cast<std::int32_t>(NSLumShellUtils::GetWheelScrollStep()))
+                        : 1.0f;
+  const auto a = static_cast<std::int32_t>(event.deltaX * step);
+  const auto b = static_cast<std::int32_t>(event.deltaY * step);
   if (NSLumShellUtils::IsModifierBit4Down(event.modifiers)) {
     WheelHorizontalZoom(b);
     WheelVerticalZoom(a);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/SliceSequence.h"
+#include "gui/glue/MouseCapture.h"
 #include "gui/glue/ViewGlue.h"
-#include "mainwindow/waveform/MouseCaptureStandIn.h"
 #include "mainwindow/waveform/WaveformDrawing.h"
 
 // The shape of the sample handed to the detail view.
@@ -105,7 +105,8 @@ struct TRulerStep {
 class CWaveformDetailView final : public NSLumShellGlue::CABCView,
                                   public ILayoutableView,
                                   public NSMouseCaptureUtils::IMouseTracker,
-                                  public NSMouseCaptureUtils::IAutoScrollable {
+                                  public NSMouseCaptureUtils::IAutoScrollable,
+                                  public NSLumShell::IModifierKeyListener {
  public:
   static constexpr float kHeaderHeight = 36;
   static constexpr float kWaveformInset = 10;
@@ -169,7 +170,7 @@ class CWaveformDetailView final : public NSLumShellGlue::CABCView,
   void ScrollToPositionMarker();
 
   // The modifier keys changed while the pointer may be over the view.
-  NSLumShell::TResult OnModifiersChanged();
+  NSLumShell::TResult OnModifiersChanged() override;
 
   // CABCView
   void Draw(NSLumShell::IDrawTools* tools) override;
@@ -190,7 +191,7 @@ class CWaveformDetailView final : public NSLumShellGlue::CABCView,
   void MouseMoved(const NSCorvane::TPoint& position) override;
   void ModifiersChanged(std::uint32_t) override {}
   bool GetTrackingCursor(const NSCorvane::TPoint& lastPosition, const NSCorvane::TPoint& eventPosition,
-                         NSLumShell::ICursor*& outCursor) override;
+                         NSLumShell::ICursor** outCursor) override;
   bool WantsMoveForEvent(const NSLumShell::TWheelEvent&) override { return false; }
   bool KeyDown(const NSLumShell::TKeyEvent&) override { return false; }
   void TrackingEnded(std::int32_t reason) override;

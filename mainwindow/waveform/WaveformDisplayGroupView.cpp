@@ -185,7 +185,7 @@ const CSlice* CWaveformDisplayGroupView::ResolveSlice(std::int64_t index) const 
 CWaveformDisplayGroupView::TLayout CWaveformDisplayGroupView::LayoutChildren(const TRect& r) const {
   NSCorvane::TPixelSize meter = GetSkinImageSize(GetSkinBitmapID("PeakMeterStereo"));
   // The meter's picture, where the skin has none yet, at its drawn size.
-  if (meter.width <= 0 || meter.height <= 0) meter = {42, 150};
+  if (meter.width <= 0 || meter.height <= 0) meter = {28, 200};
   const float meterWidth = static_cast<float>(meter.width / 2);
   const float w = std::max(meterWidth, 21.0f);
   const float s = CWaveformNavigatorView::GetPreferredHeight() + 2 * GetFocusFrameInset(kFocusFrameListBox);

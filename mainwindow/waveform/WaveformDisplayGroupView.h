@@ -15,6 +15,7 @@
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "gui/glue/ViewGlue.h"
+#include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/waveform/Navigator.h"
 #include "mainwindow/waveform/PiecesStandIn.h"
 #include "mainwindow/waveform/WaveformDetailView.h"

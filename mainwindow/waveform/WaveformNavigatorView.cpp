@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include "app/Skin.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/PixelDrawing.h"
 
 using NSCorvane::TRect;
 using NSCorvane::TRGBAColor;
+
+namespace {
+// The application's skin; where no start-up made one (a window built in a
+// test), a skin of the navigator's own with the same pictures and insets.
+const NSNavigator::INavigatorSkin& NavigatorSkin() {
+  if (NSSniporaSkin::HasSkin()) return NSSniporaSkin::GetSkin();
+  static const NSSniporaSkin::CSniporaSkin ownSkin;
+  return ownSkin;
+}
+}  // namespace
 
 CWaveformNavigatorView::CWaveformNavigatorView(NSLumShellGlue::CABCView& parent,
                                                NSNavigator::INavigatorHandler* handler,
@@ -14,7 +25,7 @@ CWaveformNavigatorView::CWaveformNavigatorView(NSLumShellGlue::CABCView& parent,
                                                const NSSnipora::TSampleValues* samples, bool stereo)
     : fPeaks(peaks), fSamples(samples), fStereo(stereo) {
   fNavigator = NSLumShellGlue::MakeSharedView(new NSNavigator::CNavigatorView(
-      parent, handler, this, &NSNavigator::GetProgramNavigatorSkin(), NSNavigator::kNavigatorHorizontal, 1));
+      parent, handler, this, &NavigatorSkin(), NSNavigator::kNavigatorHorizontal, 1));
   const TRect content = fNavigator->GetContentRect();
   fNavigator->SetFrame(content, LogicalSize());
   InvalidateWaveform();

@@ -84,6 +84,12 @@ struct TRegistry {
   std::vector<float> captured;
   uint32_t captureChannels = 0;
   NSSilentDriver::EFault fault = NSSilentDriver::EFault::kNone;
+  // What the silent devices offer; tests change them.
+  std::vector<uint32_t> silentRates;
+  std::vector<uint32_t> silentBufferSizes;
+  std::vector<std::u16string> silentClockSources;
+  int64_t silentLatency = -1;
+  uint32_t silentStarts = 0;
   bool paInitialised = false;
   bool paFailed = false;
 
@@ -94,6 +100,11 @@ struct TRegistry {
     ResetSilent();
   }
   void ResetSilent() {
+    silentRates = {22050, 32000, 44100, 48000, 88200, 96000};
+    silentBufferSizes = {1, 32, 64, 100, 128, 256, 512, 1024, 2048, 4096};
+    silentClockSources = {u"Internal"};
+    silentLatency = -1;
+    silentStarts = 0;
     silentDevices.clear();
     TDevice d;
     d.kind = EKind::kSilent;
@@ -258,8 +269,6 @@ class CBackend {
   virtual int64_t LatencyMicroseconds() const = 0;
 };
 
-std::vector<uint32_t> SilentRates() { return {22050, 32000, 44100, 48000, 88200, 96000}; }
-std::vector<uint32_t> SilentBufferSizes() { return {1, 32, 64, 100, 128, 256, 512, 1024, 2048, 4096}; }
 std::vector<uint32_t> HardwareBufferSizes() { return {64, 128, 256, 512, 1024, 2048, 4096}; }
 
 // Renders through preallocated per-channel buffers; inactive channels get a
@@ -309,6 +318,11 @@ class CSilentBackend final : public CBackend {
     fBuffers.Prepare(settings, fChannelCount, fBufferSize);
     TRegistry& r = Registry();
     {
+      std::lock_guard lock(r.mutex);
+      ++r.silentStarts;
+      fLatency = r.silentLatency;
+    }
+    {
       std::lock_guard captureLock(r.captureMutex);
       r.captureChannels = fChannelCount;
     }
@@ -348,6 +362,7 @@ class CSilentBackend final : public CBackend {
   }
 
   int64_t LatencyMicroseconds() const override {
+    if (fLatency >= 0) return fLatency;
     return fRate ? static_cast<int64_t>(fBufferSize) * 1000000 / fRate : 0;
   }
 
@@ -385,6 +400,7 @@ class CSilentBackend final : public CBackend {
   uint32_t fChannelCount;
   uint32_t fRate = 44100;
   uint32_t fBufferSize = 256;
+  int64_t fLatency = -1;
   IRenderSink* fSink = nullptr;
   CChannelBuffers fBuffers;
   std::thread fThread;
@@ -482,6 +498,7 @@ std::vector<uint32_t> ProbeHardwareRates(const TDevice& d) {
 }
 
 uint32_t Nearest(const std::vector<uint32_t>& list, uint32_t wanted) {
+  if (list.empty()) return wanted;
   uint32_t best = list.front();
   for (uint32_t v : list) {
     uint64_t dv = v > wanted ? v - wanted : wanted - v;
@@ -529,7 +546,7 @@ class CDriver final : public IDriver, public IRenderSink {
   IIntegerList* GetBufferSizes(TResult* result, int32_t) override { return Ints(BufferSizes(), result); }
   IStringList* GetSecondaryChannelNames(TResult* result, int32_t) override { return Strings({}, result); }
   IStringList* GetClockSourceNames(TResult* result, int32_t) override {
-    return Strings({u"Internal"}, result);
+    return Strings(ClockSources(), result);
   }
   IStringList* GetOutputChannelNames(TResult* result, int32_t) override {
     std::vector<std::u16string> names;
@@ -657,10 +674,18 @@ class CDriver final : public IDriver, public IRenderSink {
       if (!rates.empty()) return rates;
       return {44100};
     }
-    return SilentRates();
+    std::lock_guard lock(Registry().mutex);
+    return Registry().silentRates;
   }
   std::vector<uint32_t> BufferSizes() const {
-    return fDevice.kind == EKind::kPortAudio ? HardwareBufferSizes() : SilentBufferSizes();
+    if (fDevice.kind == EKind::kPortAudio) return HardwareBufferSizes();
+    std::lock_guard lock(Registry().mutex);
+    return Registry().silentBufferSizes;
+  }
+  std::vector<std::u16string> ClockSources() const {
+    if (fDevice.kind != EKind::kSilent) return {u"Internal"};
+    std::lock_guard lock(Registry().mutex);
+    return Registry().silentClockSources;
   }
 
   // A stored or requested setting the device cannot play is snapped to the
@@ -668,7 +693,7 @@ class CDriver final : public IDriver, public IRenderSink {
   void Normalise(TSettingsBlock& s) const {
     s.sampleRate = Nearest(Rates(), s.sampleRate ? s.sampleRate : 44100);
     s.bufferSize = Nearest(BufferSizes(), s.bufferSize ? s.bufferSize : 512);
-    s.clockSourceIndex = 0;
+    if (s.clockSourceIndex >= ClockSources().size()) s.clockSourceIndex = 0;
     std::memset(s.secondaryChannelFlags, 0, sizeof(s.secondaryChannelFlags));
     for (uint32_t c = fDevice.outputChannels; c < kMaxChannels; ++c) s.activeOutputFlags[c] = 0;
     s.lastWord = 0;
@@ -956,6 +981,31 @@ void SetDefaultDeviceChannels(uint32_t outputChannels) {
   std::lock_guard lock(Registry().mutex);
   for (TDevice& d : Registry().silentDevices)
     if (d.name == kDefaultDeviceName) d.outputChannels = std::min<uint32_t>(outputChannels, kMaxChannels);
+}
+
+void SetSampleRates(const std::vector<uint32_t>& rates) {
+  std::lock_guard lock(Registry().mutex);
+  Registry().silentRates = rates;
+}
+
+void SetBufferSizes(const std::vector<uint32_t>& sizes) {
+  std::lock_guard lock(Registry().mutex);
+  Registry().silentBufferSizes = sizes;
+}
+
+void SetClockSources(const std::vector<std::u16string>& names) {
+  std::lock_guard lock(Registry().mutex);
+  Registry().silentClockSources = names;
+}
+
+void SetLatencyMicroseconds(int64_t microseconds) {
+  std::lock_guard lock(Registry().mutex);
+  Registry().silentLatency = microseconds;
+}
+
+uint32_t GetStartCount() {
+  std::lock_guard lock(Registry().mutex);
+  return Registry().silentStarts;
 }
 
 void Reset() {

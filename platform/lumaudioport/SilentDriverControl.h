@@ -41,7 +41,18 @@ void FailRunningDriver();
 void AddDevice(const std::u16string& name, uint32_t outputChannels);
 void RemoveDevice(const std::u16string& name);
 void SetDefaultDeviceChannels(uint32_t outputChannels);
-// Back to one default stereo device, no fault, no capture, threaded mode.
+// What silent devices offer from the next time a driver asks: sample rates,
+// buffer sizes (either may be empty) and clock-source names; a latency of 0
+// or more replaces the one the buffer size gives, from the next start.
+void SetSampleRates(const std::vector<uint32_t>& rates);
+void SetBufferSizes(const std::vector<uint32_t>& sizes);
+void SetClockSources(const std::vector<std::u16string>& names);
+void SetLatencyMicroseconds(int64_t microseconds);
+// How often a silent device started rendering since the last Reset.
+uint32_t GetStartCount();
+
+// Back to the default rates, sizes, clock source and latency and one default stereo device, no fault, no
+// capture, threaded mode.
 void Reset();
 
 }  // namespace NSLumAudioPort2::NSSilentDriver

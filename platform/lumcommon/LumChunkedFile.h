@@ -102,6 +102,22 @@ class CFrameReader final : public TLib::ISoundReader {
         fFrameBytes(channels * layout.bytesPerSample) {}
 
   TResult ReadFrames(int64_t firstFrame, float* destination, int32_t count) override {
+    return Read(firstFrame, destination, count);
+  }
+  TResult ReadFrames24(int64_t firstFrame, int32_t* destination, int32_t count) override {
+    return Read(firstFrame, destination, count);
+  }
+  TResult ReadFrames16(int64_t firstFrame, int16_t* destination, int32_t count) override {
+    if (!NSLumSampleCodec::HasSixteenBitValues(fLayout)) return TLib::kUnsupportedFormat;
+    return Read(firstFrame, destination, count);
+  }
+  void Release() override { delete this; }
+
+ private:
+  static constexpr int64_t kPieceBytes = int64_t{1} << 20;
+
+  template <typename TOut>
+  TResult Read(int64_t firstFrame, TOut* destination, int32_t count) {
     if (!destination || count < 0 || count > TLib::kMaxReadFrames || firstFrame < 0 ||
         firstFrame > fFrameCount || count > fFrameCount - firstFrame)
       return TLib::kInvalidArgument;
@@ -116,10 +132,6 @@ class CFrameReader final : public TLib::ISoundReader {
                                     size_t(count) * size_t(fChannels), destination);
     return TLib::kSuccess;
   }
-  void Release() override { delete this; }
-
- private:
-  static constexpr int64_t kPieceBytes = int64_t{1} << 20;
 
   // Reads the piece from offset (into the sample block) that holds at least
   // length bytes. When the longer read fails, what was asked for alone is
@@ -199,24 +211,9 @@ class CFrameWriter : public TLib::ISoundWriter {
   CFrameWriter(typename TLib::IByteWriter* bytes, int32_t channels, int32_t bytesPerSample)
       : fBytes(bytes), fChannels(channels), fBytesPerSample(bytesPerSample) {}
 
-  TResult WriteFrames(int32_t count, const float* source) override {
-    if (fFinished) return TLib::kIllegalCallSequence;
-    if (count < 0 || count > TLib::kMaxWriteFrames || (count > 0 && !source)) return TLib::kInvalidArgument;
-    if (count == 0) return TLib::kSuccess;
-    const int64_t length = int64_t(count) * fChannels * fBytesPerSample;
-    // The whole file, pad byte included, must fit the head's size field.
-    if (fDataOffset + fDataSize + length + 1 - 8 > int64_t(0xFFFFFFFFu)) return TLib::kUnsupportedFormat;
-    try {
-      fBuffer.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-      return TLib::kOutOfMemory;
-    }
-    NSLumSampleCodec::EncodeSamples(fBytesPerSample, TLib::kBigEndian, source,
-                                    size_t(count) * size_t(fChannels), fBuffer.data());
-    const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
-    if (r == TLib::kSuccess) fDataSize += length;
-    return r;
-  }
+  TResult WriteFrames(int32_t count, const float* source) override { return Write(count, source); }
+  TResult WriteFrames24(int32_t count, const int32_t* source) override { return Write(count, source); }
+  TResult WriteFrames16(int32_t count, const int16_t* source) override { return Write(count, source); }
 
   TResult Finish() override {
     if (fFinished) return TLib::kIllegalCallSequence;
@@ -254,6 +251,26 @@ class CFrameWriter : public TLib::ISoundWriter {
   int64_t FrameCount() const { return fDataSize / (int64_t(fChannels) * fBytesPerSample); }
 
  private:
+  template <typename TIn>
+  TResult Write(int32_t count, const TIn* source) {
+    if (fFinished) return TLib::kIllegalCallSequence;
+    if (count < 0 || count > TLib::kMaxWriteFrames || (count > 0 && !source)) return TLib::kInvalidArgument;
+    if (count == 0) return TLib::kSuccess;
+    const int64_t length = int64_t(count) * fChannels * fBytesPerSample;
+    // The whole file, pad byte included, must fit the head's size field.
+    if (fDataOffset + fDataSize + length + 1 - 8 > int64_t(0xFFFFFFFFu)) return TLib::kUnsupportedFormat;
+    try {
+      fBuffer.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+      return TLib::kOutOfMemory;
+    }
+    NSLumSampleCodec::EncodeSamples(fBytesPerSample, TLib::kBigEndian, source,
+                                    size_t(count) * size_t(fChannels), fBuffer.data());
+    const TResult r = fBytes->Write(fDataOffset + fDataSize, length, fBuffer.data());
+    if (r == TLib::kSuccess) fDataSize += length;
+    return r;
+  }
+
   typename TLib::IByteWriter* fBytes;
   int32_t fChannels;
   int32_t fBytesPerSample;

@@ -1,8 +1,9 @@
 // Byte-level helpers shared by the WAVE and AIFF libraries: endian loads and
 // stores, a bounds-checked cursor over a chunk's bytes, the 80-bit extended
 // float of AIFF sample rates, and the sample kernels that turn stored samples
-// into 32-bit floats in 24-bit units and back. Header-only, so both libraries
-// stay free of any link dependency on each other.
+// into 24-bit units (32-bit floats or whole numbers) or 16-bit ones and back.
+// Header-only, so both libraries stay free of any link dependency on each
+// other.
 #pragma once
 
 #include <algorithm>
@@ -168,16 +169,18 @@ inline float FloatSampleTo24(float value) {
   return std::nearbyint(scaled);
 }
 
-// Decodes count samples into floats in 24-bit units: integers (at most three
-// bytes wide) are shifted up to 24 bits (a 16-bit v becomes v × 256, an 8-bit
-// one v × 65536), floats are scaled and clamped.
-inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, float* dst) {
+// Decodes count samples into 24-bit units, as floats or as whole numbers
+// (the same values): integers (at most three bytes wide) are shifted up to
+// 24 bits (a 16-bit v becomes v × 256, an 8-bit one v × 65536), floats are
+// scaled and clamped.
+template <typename TOut>
+inline void DecodeSamplesAs(const TSampleLayout& layout, const uint8_t* src, size_t count, TOut* dst) {
   const int width = layout.bytesPerSample;
   if (layout.encoding == EEncoding::kSignedInt && width == 2) {
     if (layout.bigEndian) {
-      for (size_t i = 0; i < count; ++i) dst[i] = float(int16_t((src[2 * i] << 8) | src[2 * i + 1]) * 256);
+      for (size_t i = 0; i < count; ++i) dst[i] = TOut(int16_t((src[2 * i] << 8) | src[2 * i + 1]) * 256);
     } else {
-      for (size_t i = 0; i < count; ++i) dst[i] = float(int16_t((src[2 * i + 1] << 8) | src[2 * i]) * 256);
+      for (size_t i = 0; i < count; ++i) dst[i] = TOut(int16_t((src[2 * i + 1] << 8) | src[2 * i]) * 256);
     }
     return;
   }
@@ -192,13 +195,13 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
         for (; i + 1 < count; ++i) {
           uint32_t word;
           std::memcpy(&word, src + 3 * i, 4);
-          dst[i] = float(int32_t(__builtin_bswap32(word)) >> 8);
+          dst[i] = TOut(int32_t(__builtin_bswap32(word)) >> 8);
         }
       } else {
         for (; i + 1 < count; ++i) {
           uint32_t word;
           std::memcpy(&word, src + 3 * i, 4);
-          dst[i] = float(int32_t(word << 8) >> 8);
+          dst[i] = TOut(int32_t(word << 8) >> 8);
         }
       }
     }
@@ -206,8 +209,8 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
       const uint8_t* p = src + 3 * i;
       dst[i] =
           layout.bigEndian
-              ? float(int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)) >> 8)
-              : float(int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8);
+              ? TOut(int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8)) >> 8)
+              : TOut(int32_t((uint32_t(p[2]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8)) >> 8);
     }
     return;
   }
@@ -216,7 +219,7 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
       const uint32_t bits = layout.bigEndian ? LoadBE32(src) : LoadLE32(src);
       float value;
       std::memcpy(&value, &bits, 4);
-      dst[i] = FloatSampleTo24(value);
+      dst[i] = TOut(FloatSampleTo24(value));
       continue;
     }
     // Gather the sample left-justified in 32 bits, then shift down to 24.
@@ -226,7 +229,37 @@ inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_
       word |= uint32_t(byte) << (24 - 8 * b);
     }
     if (layout.encoding == EEncoding::kUnsignedInt) word ^= 0x80000000u;
-    dst[i] = float(int32_t(word) >> 8);
+    dst[i] = TOut(int32_t(word) >> 8);
+  }
+}
+
+inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, float* dst) {
+  DecodeSamplesAs(layout, src, count, dst);
+}
+inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, int32_t* dst) {
+  DecodeSamplesAs(layout, src, count, dst);
+}
+
+// Whether samples of the layout decode into 16-bit units without loss: signed
+// 16-bit and 8-bit ones of either sign.
+inline bool HasSixteenBitValues(const TSampleLayout& layout) {
+  return layout.encoding != EEncoding::kFloat &&
+         (layout.bytesPerSample == 1 ||
+          (layout.bytesPerSample == 2 && layout.encoding == EEncoding::kSignedInt));
+}
+
+// Decodes count samples of such a layout into 16-bit units, the 24-bit values
+// over 256 (an 8-bit v becomes v × 256).
+inline void DecodeSamples(const TSampleLayout& layout, const uint8_t* src, size_t count, int16_t* dst) {
+  if (layout.bytesPerSample == 1) {
+    const uint32_t flip = layout.encoding == EEncoding::kUnsignedInt ? 0x80u : 0u;
+    for (size_t i = 0; i < count; ++i) dst[i] = int16_t(uint16_t((src[i] ^ flip) << 8));
+  } else if (layout.bigEndian) {
+    for (size_t i = 0; i < count; ++i) dst[i] = int16_t(LoadBE16(src + 2 * i));
+  } else if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(dst, src, 2 * count);
+  } else {
+    for (size_t i = 0; i < count; ++i) dst[i] = int16_t(LoadLE16(src + 2 * i));
   }
 }
 
@@ -239,32 +272,61 @@ inline int32_t ClampToInt(float value, float low, float high) {
   return int32_t(std::nearbyint(v));  // to nearest, ties to even
 }
 
-// Converts in two passes, numbers first and bytes after; the first pass runs
-// four samples at a time where the processor has SSE2, with the same result
-// as ClampToInt (NaN to 0, clamp, round to nearest even).
-template <int kBytes, bool kBigEndian>
-inline void EncodeSamplesAs(const float* src, size_t count, uint8_t* dst) {
-  constexpr size_t kStep = 256;
-  alignas(16) int32_t values[kStep];
+// The stored values of n floats in 24-bit units, four at a time where the
+// processor has SSE2, with the same result as ClampToInt (NaN to 0, clamp,
+// round to nearest even).
+template <int kBytes>
+inline void StoredValues(const float* src, size_t n, int32_t* values) {
   const float scale = kBytes == 3 ? 1.0f : 1.0f / 256.0f;
   const float low = kBytes == 3 ? kMin24 : -32768.0f;
   const float high = kBytes == 3 ? kMax24 : 32767.0f;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 vScale = _mm_set1_ps(scale);
+  const __m128 vLow = _mm_set1_ps(low);
+  const __m128 vHigh = _mm_set1_ps(high);
+  for (; i + 4 <= n; i += 4) {
+    __m128 x = _mm_mul_ps(_mm_loadu_ps(src + i), vScale);
+    x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
+    x = _mm_min_ps(_mm_max_ps(x, vLow), vHigh);
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + i), _mm_cvtps_epi32(x));
+  }
+#endif
+  for (; i < n; ++i) values[i] = ClampToInt(src[i] * scale, low, high);
+}
+
+// The same for whole numbers in 24-bit units, exactly as their floats would
+// give: clamped to 24 bits, or over 256 rounded to the nearest, ties to even,
+// and clamped to 16.
+template <int kBytes>
+inline void StoredValues(const int32_t* src, size_t n, int32_t* values) {
+  for (size_t i = 0; i < n; ++i) {
+    if constexpr (kBytes == 3) {
+      values[i] = std::clamp(src[i], int32_t(kMin24), int32_t(kMax24));
+    } else {
+      const int32_t v = src[i];
+      const int32_t low = v & 0xFF;
+      const int32_t q = (v >> 8) + ((low > 0x80 || (low == 0x80 && ((v >> 8) & 1))) ? 1 : 0);
+      values[i] = std::clamp(q, -32768, 32767);
+    }
+  }
+}
+
+// And for 16-bit units: as they are, or shifted up to 24 bits.
+template <int kBytes>
+inline void StoredValues(const int16_t* src, size_t n, int32_t* values) {
+  for (size_t i = 0; i < n; ++i) values[i] = kBytes == 3 ? int32_t(src[i]) * 256 : int32_t(src[i]);
+}
+
+// Converts in two passes, numbers first and bytes after.
+template <int kBytes, bool kBigEndian, typename TIn>
+inline void EncodeSamplesAs(const TIn* src, size_t count, uint8_t* dst) {
+  constexpr size_t kStep = 256;
+  alignas(16) int32_t values[kStep];
   for (size_t at = 0; at < count; at += kStep) {
     const size_t n = std::min(kStep, count - at);
+    StoredValues<kBytes>(src + at, n, values);
     size_t i = 0;
-#if defined(__SSE2__)
-    const __m128 vScale = _mm_set1_ps(scale);
-    const __m128 vLow = _mm_set1_ps(low);
-    const __m128 vHigh = _mm_set1_ps(high);
-    for (; i + 4 <= n; i += 4) {
-      __m128 x = _mm_mul_ps(_mm_loadu_ps(src + at + i), vScale);
-      x = _mm_and_ps(x, _mm_cmpord_ps(x, x));
-      x = _mm_min_ps(_mm_max_ps(x, vLow), vHigh);
-      _mm_store_si128(reinterpret_cast<__m128i*>(values + i), _mm_cvtps_epi32(x));
-    }
-#endif
-    for (; i < n; ++i) values[i] = ClampToInt(src[at + i] * scale, low, high);
-    i = 0;
     if constexpr (kBytes == 3) {
       // Four-byte stores that overlap by one: each writes its three bytes and
       // one that the next store overwrites, so the last sample is left to the
@@ -293,7 +355,8 @@ inline void EncodeSamplesAs(const float* src, size_t count, uint8_t* dst) {
   }
 }
 
-inline void EncodeSamples(int bytesPerSample, bool bigEndian, const float* src, size_t count, uint8_t* dst) {
+template <typename TIn>
+inline void EncodeSamples(int bytesPerSample, bool bigEndian, const TIn* src, size_t count, uint8_t* dst) {
   if (bytesPerSample == 3) {
     bigEndian ? EncodeSamplesAs<3, true>(src, count, dst) : EncodeSamplesAs<3, false>(src, count, dst);
   } else {

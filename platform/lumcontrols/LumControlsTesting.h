@@ -25,6 +25,8 @@ bool ClickTrack(const std::string& name, bool towardMaximum);
 int GetShownPosition(const std::string& name);
 // Whether the check box or radio entry shows as checked (-1: no such widget).
 int GetShownChecked(const std::string& name, int index = 0);
+// Whether the widget takes input now (-1: no such widget).
+int GetShownEnabled(const std::string& name);
 // The popup's shown item, or -2 when there is no such popup.
 int GetShownPopupIndex(const std::string& name);
 // Gives the text field the keyboard focus and types the text.

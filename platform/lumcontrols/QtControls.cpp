@@ -71,11 +71,7 @@ QFont FontFor(std::int32_t sizeCode, std::int32_t fontCode = 0) {
 NSLumShell::TKeyEvent ToKeyEvent(const QKeyEvent* event) {
   NSLumShell::TKeyEvent key{};
   key.kind = 50;
-  const Qt::KeyboardModifiers m = event->modifiers();
-  if (m & Qt::ShiftModifier) key.modifiers |= NSLumShell::kModifierShift;
-  if (m & Qt::ControlModifier) key.modifiers |= NSLumShell::kModifierCommand;
-  if (m & Qt::AltModifier) key.modifiers |= NSLumShell::kModifierOption;
-  if (m & Qt::MetaModifier) key.modifiers |= NSLumShell::kModifierControl;
+  key.modifiers = NSLumShellQt::ToModifierWord(event->modifiers());
   if (event->key() == Qt::Key_Escape) {
     key.keyCode = 27;
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -587,8 +583,29 @@ class CStaticText final : public CQtWidget<IStaticTextView, TStaticTextState> {
 
 class CStaticIcon final : public CQtWidget<IStaticIconView, TStaticIconState> {
  public:
-  void Create(const char* name) { Make<QLabel>(name); }
-  void Apply() override { Place(fState.frame, fState.enabled != 0, fState.tooltip); }
+  void Create(const char* name) {
+    Make<QLabel>(name);
+    static_cast<QLabel*>(fControl.data())->setAlignment(Qt::AlignCenter);
+  }
+  void Apply() override {
+    Place(fState.frame, fState.enabled != 0, fState.tooltip);
+    // The caller may release the icon once the widget shows it: its picture
+    // is taken when it changes, never read again.
+    if (fState.icon != fShownIcon) {
+      fShownIcon = fState.icon;
+      auto* icon = reinterpret_cast<NSLumShell::IIcon*>(static_cast<std::uintptr_t>(fState.icon));
+      const int side =
+          std::min(fState.frame.right - fState.frame.left, fState.frame.bottom - fState.frame.top);
+      auto* label = static_cast<QLabel*>(fControl.data());
+      if (icon != nullptr && side > 0)
+        label->setPixmap(NSLumShellQt::GetIconImage(icon).pixmap(QSize(side, side)));
+      else
+        label->clear();
+    }
+  }
+
+ private:
+  std::uint64_t fShownIcon = 0;
 };
 
 class CGroupBox final : public CQtWidget<IGroupBoxView, TGroupBoxState> {

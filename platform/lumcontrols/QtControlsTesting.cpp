@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +108,16 @@ bool ClickWidget(const std::string& name, int index) {
     Settle();
     return true;
   }
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    // On the box itself: a check box wider than its title takes no click in
+    // the empty part, as a person sees.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    Settle();
+    return true;
+  }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     QTest::mouseClick(button, Qt::LeftButton);
     Settle();
@@ -160,6 +172,11 @@ bool ClickTrack(const std::string& name, bool towardMaximum) {
 int GetShownPosition(const std::string& name) {
   auto* slider = qobject_cast<QAbstractSlider*>(Find(name));
   return slider ? slider->sliderPosition() : -1;
+}
+
+int GetShownEnabled(const std::string& name) {
+  QWidget* widget = Find(name);
+  return widget ? (widget->isEnabled() ? 1 : 0) : -1;
 }
 
 int GetShownChecked(const std::string& name, int index) {

@@ -97,6 +97,25 @@ TStatus DrawFrame(void* context, const NSLumRaster::TFloatRect& rect, std::int32
   return kNoError;
 }
 
+TStatus DrawButton(void* context, const NSLumRaster::TFloatRect& rect, std::int32_t kind, std::int32_t state,
+                   std::int32_t value, std::int32_t adornment) {
+  QStyle* style = Style();
+  if (context == nullptr || style == nullptr || kind != kThemeSmallBevelButton || value != 0 ||
+      adornment != 0 || state < kThemeStateInactive || state > kThemeStatePressed)
+    return kParamError;
+  QStyleOptionButton option;
+  option.rect = ToQRectF(rect).toAlignedRect();
+  option.palette = QApplication::palette();
+  option.palette.setCurrentColorGroup(state == kThemeStateInactive ? QPalette::Inactive : QPalette::Active);
+  option.state = QStyle::State_Enabled | QStyle::State_Raised;
+  if (state != kThemeStateInactive) option.state |= QStyle::State_Active;
+  if (state == kThemeStatePressed)
+    option.state = (option.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
+  // The panel alone: no label, no default-button frame.
+  style->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, static_cast<QPainter*>(context));
+  return kNoError;
+}
+
 TStatus GetThemeBrushColor(std::int32_t brush, float outComponents[4], std::int32_t* outCount) {
   if (outComponents == nullptr || outCount == nullptr) return kParamError;
   NSLumRasterQt::EnsureApplication();

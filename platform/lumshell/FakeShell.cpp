@@ -57,6 +57,42 @@ class CFakeIcon final : public IIcon {
   }
 };
 
+class CFakeNativeImage final : public INativeImage {
+ public:
+  TResult GetToolbarImage(TToolbarImage* out) override {
+    if (!out) return kInvalidArgument;
+    *out = TToolbarImage{16, 16, fPixels.data()};
+    return kOK;
+  }
+  TResult SetTemplate(std::int32_t on) override {
+    fTemplate = on != 0;
+    return kOK;
+  }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  std::vector<std::uint32_t> fPixels = std::vector<std::uint32_t>(16 * 16, 0);
+  bool fTemplate = false;
+};
+
+class CFakeNativeImageService final : public INativeImageService {
+ public:
+  TResult CreateNativeImage(IIcon* icon, INativeImage** out) override {
+    if (!icon || !out) return kInvalidArgument;
+    *out = new CFakeNativeImage();
+    return kOK;
+  }
+  TResult CreateImageFromNative(INativeImage* image, IIcon** out) override {
+    if (!image || !out) return kInvalidArgument;
+    *out = new CFakeIcon();
+    return kOK;
+  }
+  TResult ToolbarOperation(const void* record, std::size_t byteSize) override {
+    return record && byteSize >= sizeof(void*) ? kOK : kInvalidArgument;
+  }
+};
+
 class CFakeCursor final : public ICursor {
  public:
   explicit CFakeCursor(std::int32_t id) : fId(id) {}
@@ -469,7 +505,12 @@ class CFakeShell final : public ILumShell {
             idle = fRunBehavior->OnIdle(&next);
           }
           ++gRecord.idleTicks;
-          if (idle != kOK) next = 100;
+          // A failure is the program's to report, once.
+          if (idle != kOK) {
+            next = 100;
+            TCallback callback;
+            fRunBehavior->OnError(idle);
+          }
           nextIdle = NowMs() + std::clamp<std::int64_t>(next, 1, 60000);
           continue;
         }
@@ -576,6 +617,8 @@ class CFakeShell final : public ILumShell {
     for (int i = 0; i < buttons; ++i)
       if (*captions[i] == u"Cancel" && cancel < 0) cancel = i;
     int chosen = -1;
+    // During a quit an alert is answered at once: Cancel, else the first button.
+    if (fQuitting) chosen = cancel >= 0 ? cancel : 0;
     for (int attempt = 0; chosen < 0; ++attempt) {
       // Without a responder nobody answers: the first button, as a person
       // pressing Return would.
@@ -613,7 +656,11 @@ class CFakeShell final : public ILumShell {
   }
   TResult GetCursor(std::int32_t id, ICursor** out) override {
     if (!out) return kInvalidArgument;
-    if (id != kCursorBusy && id != kCursorGrip) return kInvalidArgument;
+    static constexpr std::int32_t kKnown[] = {
+        kCursorBusy,    kCursorRubberBand, kCursorOpenHand,       kCursorClosedHand,       kCursorZoomIn,
+        kCursorZoomOut, kCursorNotAllowed, kCursorResizeVertical, kCursorResizeHorizontal, kCursorPen,
+        kCursorPointAt, kCursorMuteSlice,  kCursorLockSlice};
+    if (std::find(std::begin(kKnown), std::end(kKnown), id) == std::end(kKnown)) return kInvalidArgument;
     *out = new CFakeCursor(id);
     return kOK;
   }
@@ -633,6 +680,18 @@ class CFakeShell final : public ILumShell {
     if (!canvas || !out) return kInvalidArgument;
     gRecord.iconCanvas.assign(canvas, canvas + kIconCanvasBytes);
     *out = new CFakeIcon();
+    return kOK;
+  }
+  TResult GetStandardIcon(std::int32_t iconId, IIcon** out) override {
+    if (!out) return kInvalidArgument;
+    *out = nullptr;
+    if (iconId != kStandardIconNote) return kInvalidArgument;
+    *out = new CFakeIcon();
+    return kOK;
+  }
+  TResult GetNativeImageService(INativeImageService** out) override {
+    if (!out) return kInvalidArgument;
+    *out = &fImageService;
     return kOK;
   }
   TResult CreateIconFromResource(const char* name, IIcon** out) override {
@@ -743,6 +802,12 @@ class CFakeShell final : public ILumShell {
     return kOK;
   }
   TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
+  TResult AddModifierKeyListener(IModifierKeyListener* listener) override {
+    return fModifierListeners.Add(listener);
+  }
+  TResult RemoveModifierKeyListener(IModifierKeyListener* listener) override {
+    return fModifierListeners.Remove(listener);
+  }
 
   // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
@@ -919,6 +984,10 @@ class CFakeShell final : public ILumShell {
              std::uint32_t modifiers, std::int32_t button);
   bool Key(CFakeWindow* window, const TKeyEvent& key);
   bool Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps, std::uint32_t modifiers);
+  bool WheelPixels(CFakeWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
+                   std::uint32_t modifiers);
+  bool DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel);
+  bool Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
   TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
   bool Render(CFakeWindow* window);
   void Draw(CFakeView* view);
@@ -965,6 +1034,9 @@ class CFakeShell final : public ILumShell {
   CFakeView* fGrab = nullptr;
   std::uint32_t fButtons = 0;
   std::int32_t fPointerX = 0, fPointerY = 0;
+  NSLumShellCommon::CModifierListeners fModifierListeners;
+  NSLumShellCommon::CWheelPixelCarry fWheelCarry;
+  CFakeNativeImageService fImageService;
   TMouseEvent fLastPress{};
   std::int64_t fLastPressTime = -1000000;
   bool fWaiting = false;
@@ -1099,7 +1171,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         if (fButtons)
           fCapture.capture->OnMouseDragged(event);
         else
-          fCapture.capture->OnCaptureLost(x, y);
+          fCapture.capture->OnCaptureLost(event);
         return true;
       }
       CFakeView* target = fButtons && fGrab ? fGrab : window->fRoot->HitTest(x, y);
@@ -1165,7 +1237,37 @@ bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
 
 bool CFakeShell::Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps,
                        std::uint32_t modifiers) {
-  TWheelEvent wheel{kMouseWheelEvent, x, y, modifiers, 0.0f, steps, NowMs()};
+  return DeliverWheel(window, TWheelEvent{kWheelNotches, x, y, modifiers, 0.0f, steps, NowMs()});
+}
+
+bool CFakeShell::WheelPixels(CFakeWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
+                             std::uint32_t modifiers) {
+  const TWheelEvent wheel{kWheelPixels,          x,      y, modifiers, fWheelCarry.TakeX(dx),
+                          fWheelCarry.TakeY(dy), NowMs()};
+  if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return true;
+  return DeliverWheel(window, wheel);
+}
+
+bool CFakeShell::Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
+  if (NSLumShellFake::GetInput().modifiers == modifiers) return true;
+  NSLumShellFake::GetInput().modifiers = modifiers;
+  fPointerX = x;
+  fPointerY = y;
+  TCallback callback;
+  if (fCapture.capture) {
+    fCapture.capture->OnCaptureLost(MakeEvent(fButtons ? kMouseDrag : kMouseMove, x, y, modifiers, 0, 0));
+    return true;
+  }
+  // The root view is the window's content itself, no view over it.
+  const CFakeView* over = window->fRoot->HitTest(x, y);
+  if (over == nullptr || over == window->fRoot.get()) return true;
+  const TResult result = fModifierListeners.Notify();
+  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  return true;
+}
+
+bool CFakeShell::DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel) {
+  const std::int32_t x = wheel.x, y = wheel.y;
   TCallback callback;
   std::int32_t handled = 0;
   if (fCapture.capture) {
@@ -1282,6 +1384,19 @@ bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y
                std::uint32_t modifiers) {
   if (!shell || !window) return false;
   return static_cast<CFakeShell*>(shell)->Wheel(static_cast<CFakeWindow*>(window), x, y, steps, modifiers);
+}
+
+bool SendWheelPixels(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
+                     std::uint32_t modifiers) {
+  if (!shell || !window) return false;
+  return static_cast<CFakeShell*>(shell)->WheelPixels(static_cast<CFakeWindow*>(window), x, y, dx, dy,
+                                                      modifiers);
+}
+
+bool SendModifiers(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y,
+                   std::uint32_t modifiers) {
+  if (!shell || !window) return false;
+  return static_cast<CFakeShell*>(shell)->Modifiers(static_cast<CFakeWindow*>(window), x, y, modifiers);
 }
 
 bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {

@@ -11,7 +11,8 @@
 
 namespace NSLumShellLaunch {
 
-// main, before the shell runs: every argument after the program's name is a path.
+// main, before the shell runs: every argument after the program's name is a
+// path; a relative one is taken from the working directory.
 void SetLaunchArguments(int argc, char** argv);
 // True once after SetLaunchArguments: the launch event is due.
 bool TakeLaunchEvent();
@@ -29,9 +30,12 @@ struct TOpenFileFilter {
 void SetOpenFileFilters(std::vector<TOpenFileFilter> filters);
 const std::vector<TOpenFileFilter>& GetOpenFileFilters();
 
-// The dialog that asks the user; none (the default) chooses nothing.
+// The dialog that asks the user; none (the default) chooses nothing. The
+// cancel, when given, ends a dialog that is up as if the user cancelled it.
 using TOpenFileDialog = std::function<bool(std::vector<std::string>*)>;
-void SetOpenFileDialog(TOpenFileDialog dialog);
+void SetOpenFileDialog(TOpenFileDialog dialog, std::function<void()> cancel = {});
+// Ends the dialog that is up, if any (a quit does not wait for the user).
+void CancelOpenFileDialog();
 
 // Back to no launch, no paths (tests).
 void ResetLaunch();

@@ -51,19 +51,40 @@ static_assert(sizeof(TAlertRequest) == 10248);
 
 // Cursor ids.
 constexpr std::int32_t kCursorBusy = 1400;
-constexpr std::int32_t kCursorGrip = 1505;
+constexpr std::int32_t kCursorRubberBand = 1401;
+constexpr std::int32_t kCursorOpenHand = 1404;
+constexpr std::int32_t kCursorClosedHand = 1405;
+constexpr std::int32_t kCursorZoomIn = 1500;
+constexpr std::int32_t kCursorZoomOut = 1501;
+constexpr std::int32_t kCursorNotAllowed = 1503;
+constexpr std::int32_t kCursorResizeVertical = 1504;
+constexpr std::int32_t kCursorResizeHorizontal = 1505;
+constexpr std::int32_t kCursorGrip = kCursorResizeHorizontal;
+constexpr std::int32_t kCursorPen = 1700;
+constexpr std::int32_t kCursorPointAt = 1701;
+constexpr std::int32_t kCursorMuteSlice = 1709;
+constexpr std::int32_t kCursorLockSlice = 1710;
 
-// Modifier codes that TranslateModifierCode turns into modifier words.
+// Standard icons of GetStandardIcon.
+constexpr std::int32_t kStandardIconNote = 3015;
+
+// Modifier codes that TranslateModifierCode turns into modifier words. A
+// menu shortcut always has the Command key, and its code adds to it (4000
+// alone has none); 4004 is the menu grammar's second spelling of Command+Shift.
 constexpr std::int32_t kModifierCodeNone = 4000;
 constexpr std::int32_t kModifierCodeCommand = 4001;
-constexpr std::int32_t kModifierCodeShift = 4002;
-constexpr std::int32_t kModifierCodeOption = 4003;
-constexpr std::int32_t kModifierCodeCommandShift = 4004;
-// Bits of the modifier word.
+constexpr std::int32_t kModifierCodeCommandShift = 4002;
+constexpr std::int32_t kModifierCodeCommandOption = 4003;
+constexpr std::int32_t kModifierCodeCommandShiftAlternate = 4004;
+// Bits of the modifier word. The keys: Shift gives 2 (fine moves, adding to
+// a selection); Ctrl gives 4, the Command key of shortcuts (snapping off,
+// zooming out); Alt and Super both give 16 (the zoom and reset modifier), as
+// desktops take one of the two for dragging windows. Option (8) has no key
+// of its own: shortcuts made with it are typed with Ctrl+Alt.
 constexpr std::uint32_t kModifierShift = 2;
-constexpr std::uint32_t kModifierCommand = 4;   // the Control key on this platform
-constexpr std::uint32_t kModifierOption = 8;    // Alt
-constexpr std::uint32_t kModifierControl = 16;  // Meta
+constexpr std::uint32_t kModifierCommand = 4;
+constexpr std::uint32_t kModifierOption = 8;
+constexpr std::uint32_t kModifierControl = 16;
 
 struct TIntRect {
   std::int32_t left, top, right, bottom;
@@ -100,11 +121,17 @@ static_assert(sizeof(TMouseEvent) == 88);
 // Hover code handed with MouseMoved and GetCursor.
 constexpr std::int32_t kHoverCode = 8000;
 
+// Wheel event kinds: a mouse wheel's notches (one notch is a delta of 1), or
+// the pixels of a touchpad or a fine-grained wheel (whole pixels; what is left
+// of a pixel is carried to the next event).
+constexpr std::int32_t kWheelNotches = 777;
+constexpr std::int32_t kWheelPixels = 778;
+
 struct TWheelEvent {
-  std::int32_t kind;  // 49
+  std::int32_t kind;  // kWheelNotches or kWheelPixels
   std::int32_t x, y;
   std::uint32_t modifiers;
-  float deltaX, deltaY;  // in wheel steps, positive away from the user / to the right
+  float deltaX, deltaY;  // horizontal and vertical, positive to the right / away from the user
   std::int64_t timeMs;
 };
 
@@ -117,18 +144,26 @@ constexpr std::uint32_t kKeyPageUp = 11;
 constexpr std::uint32_t kKeyPageDown = 12;
 constexpr std::uint32_t kKeyReturn = 13;
 constexpr std::uint32_t kKeyEscape = 27;
-constexpr std::uint32_t kKeyLeft = 28;
-constexpr std::uint32_t kKeyRight = 29;
-constexpr std::uint32_t kKeyUp = 30;
-constexpr std::uint32_t kKeyDown = 31;
 constexpr std::uint32_t kKeyDelete = 127;
+// The keypad's Enter key (keypad keys come with their character as code).
+constexpr std::uint32_t kKeyKeypadEnter = 10;
+// The arrow keys are characters of their own (text and code).
+constexpr std::uint32_t kKeyUp = 0xE016;
+constexpr std::uint32_t kKeyLeft = 0xE017;
+constexpr std::uint32_t kKeyDown = 0xE018;
+constexpr std::uint32_t kKeyRight = 0xE019;
 
-// A key press as the shell hands it to views and dialogs.
+// A key press as the shell hands it to views and dialogs. A shortcut in key
+// code form matches keypad keys and keys without a character of their own,
+// never the main row: its '8' is not the keypad's 8. Shift is left out of the
+// modifier word when the character typed is no letter ('+' needs Shift on
+// most keyboards, and is '+' all the same).
 struct TKeyEvent {
   std::int32_t kind;        // 50 key down
   char16_t text[16];        // the character typed, zero-terminated
   std::uint32_t keyCode;    // the codes above, else the character
   std::uint32_t modifiers;  // modifier word
+  std::uint32_t keypad;     // 1 for a key of the numeric keypad
 };
 
 struct TShortcut {
@@ -261,6 +296,7 @@ class ICursor {
 class IWindow;
 class IView;
 class IMenuBar;
+class INativeImageService;
 
 // An application icon made by the shell.
 class IIcon {
@@ -349,8 +385,9 @@ class IMouseCapture {
   virtual TResult OnMouseDown(const TMouseEvent& event) = 0;
   virtual TResult OnMouseUp(const TMouseEvent& event) = 0;
   virtual TResult OnMouseDragged(const TMouseEvent& event) = 0;
-  // The pointer moved with no button held (x, y in window content).
-  virtual TResult OnCaptureLost(std::int32_t x, std::int32_t y) = 0;
+  // The pointer moved with no button held, or a modifier key went down or up
+  // (position in window content, the modifier word now).
+  virtual TResult OnCaptureLost(const TMouseEvent& event) = 0;
   virtual TResult OnMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult OnKeyDown(const TKeyEvent& event, std::int32_t* outStatus) = 0;  // 868 consumed, 870 not
   virtual ICursor* GetCursor(const TMouseEvent& event, TResult* outResult) = 0;
@@ -358,6 +395,16 @@ class IMouseCapture {
 };
 constexpr std::int32_t kKeyConsumed = 868;
 constexpr std::int32_t kKeyNotConsumed = 870;
+
+// Told when a modifier key goes down or up while the pointer is over a view
+// of the shell; the new word is in the input state (GetInputState).
+class IModifierKeyListener {
+ public:
+  virtual TResult OnModifiersChanged() = 0;
+
+ protected:
+  ~IModifierKeyListener() = default;
+};
 
 class IKeyUpCallback {
  public:
@@ -663,6 +710,11 @@ class ILumShell {
   // application icon resource.
   virtual TResult CreateIconFromImages(const std::uint8_t* canvas, IIcon** outIcon) = 0;
   virtual TResult CreateIconFromResource(const char* name, IIcon** outIcon) = 0;
+  // One of the platform's own icons (kStandardIconNote); 12002 for others.
+  virtual TResult GetStandardIcon(std::int32_t iconId, IIcon** outIcon) = 0;
+  // The shell's service between its icons and toolbar images; it belongs to
+  // the shell and is not released.
+  virtual TResult GetNativeImageService(INativeImageService** outService) = 0;
   // Asks the view under the pointer for its cursor again.
   virtual TResult UpdateCursor() = 0;
   virtual TResult InvalidateCommandStatus() = 0;
@@ -686,6 +738,10 @@ class ILumShell {
   virtual TResult WaitForDragOrClick(IWindow* window, const TMouseEvent& press, std::int32_t* outAnswer) = 0;
   virtual TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* outMatches) = 0;
   virtual TResult RemoveKeyUpCallback(const TKeyEntry& entry, IKeyUpCallback* callback) = 0;
+  // A listener is told of modifier changes until it is removed; adding one
+  // twice is 12003.
+  virtual TResult AddModifierKeyListener(IModifierKeyListener* listener) = 0;
+  virtual TResult RemoveModifierKeyListener(IModifierKeyListener* listener) = 0;
 
   // ---- Windows and dialogs. Each calls its creator back before it returns;
   // the shell owns the answered behaviour and deletes it after Close, once no
@@ -916,6 +972,32 @@ struct TToolbarItemSpec {
   const char16_t* const* menuTexts;
   std::int32_t menuCount;
   std::int64_t selectedIndex;
+};
+
+// A platform image made of a shell icon (its largest size), for toolbars.
+class INativeImage {
+ public:
+  // The pixels, valid while the image lives and is not changed.
+  virtual TResult GetToolbarImage(TToolbarImage* outImage) = 0;
+  // A template image is drawn in the colour of the text around it, its own
+  // colours only giving the shape (their alpha).
+  virtual TResult SetTemplate(std::int32_t on) = 0;
+  virtual TResult Release() = 0;
+
+ protected:
+  ~INativeImage() = default;
+};
+
+class INativeImageService {
+ public:
+  virtual TResult CreateNativeImage(IIcon* icon, INativeImage** outImage) = 0;
+  virtual TResult CreateImageFromNative(INativeImage* image, IIcon** outIcon) = 0;
+  // Told when a toolbar's text field takes the keyboard focus (a record of
+  // one word: the field); nothing here needs to follow it.
+  virtual TResult ToolbarOperation(const void* record, std::size_t byteSize) = 0;
+
+ protected:
+  ~INativeImageService() = default;
 };
 
 class IWindowToolbarListener {

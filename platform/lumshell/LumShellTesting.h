@@ -143,6 +143,15 @@ void PostMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int3
                std::uint32_t modifiers = 0, std::int32_t button = 0);
 bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float steps,
                std::uint32_t modifiers = 0);
+// Fine-grained wheel or touchpad pixels: handed on in whole pixels (kind
+// kWheelPixels), the rest carried to the next call.
+bool SendWheelPixels(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
+                     std::uint32_t modifiers = 0);
+// Modifier keys pressed or released (the word they leave) with the pointer
+// at the position: a running capture hears it, else the modifier listeners
+// when the pointer is over a view.
+bool SendModifiers(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y,
+                   std::uint32_t modifiers);
 // To the window's focused view, else to the window.
 bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key);
 // A menu command, dispatched as a chosen menu item is.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdlib>
 #include <cstring>
@@ -76,13 +77,24 @@ QString MakeOpenFilters() {
 void InstallFatalAlertBox() { NSLumSystem::SetFatalAlertPresenter(&ShowBox); }
 
 void InstallOpenFileDialog() {
-  NSLumShellLaunch::SetOpenFileDialog([](std::vector<std::string>* outPaths) {
-    if (QApplication::instance() == nullptr) return false;
-    const QStringList files =
-        QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), QString(), MakeOpenFilters());
-    for (const QString& file : files) outPaths->push_back(file.toStdString());
-    return !outPaths->empty();
-  });
+  // The dialog that is up, so that a quit can end it.
+  static QPointer<QFileDialog> shown;
+  NSLumShellLaunch::SetOpenFileDialog(
+      [](std::vector<std::string>* outPaths) {
+        if (QApplication::instance() == nullptr) return false;
+        QFileDialog dialog(QApplication::activeWindow(), QString(), QString(), MakeOpenFilters());
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        shown = &dialog;
+        const bool chosen = dialog.exec() == QDialog::Accepted;
+        shown = nullptr;
+        if (!chosen) return false;
+        for (const QString& file : dialog.selectedFiles()) outPaths->push_back(file.toStdString());
+        return !outPaths->empty();
+      },
+      [] {
+        if (shown) shown->reject();
+      });
 }
 
 }  // namespace NSLumShellQt

@@ -20,12 +20,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
@@ -35,6 +38,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,12 +70,13 @@ QElapsedTimer& Clock() {
   return clock;
 }
 
+// Alt and Super both give the zoom modifier: desktops take one of the two
+// for dragging windows about, and which differs between them.
 std::uint32_t ToModifierWord(Qt::KeyboardModifiers m) {
   std::uint32_t word = 0;
   if (m & Qt::ShiftModifier) word |= kModifierShift;
   if (m & Qt::ControlModifier) word |= kModifierCommand;
-  if (m & Qt::AltModifier) word |= kModifierOption;
-  if (m & Qt::MetaModifier) word |= kModifierControl;
+  if (m & (Qt::AltModifier | Qt::MetaModifier)) word |= kModifierControl;
   return word;
 }
 
@@ -84,16 +89,52 @@ Qt::KeyboardModifiers ToQtModifiers(std::uint32_t word) {
   return m;
 }
 
+bool IsModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+         key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+// The modifier word once a modifier key's press or release is through (the
+// event's own modifiers may be those from before it).
+std::uint32_t ModifiersAfter(const QKeyEvent* event) {
+  Qt::KeyboardModifiers m = event->modifiers();
+  Qt::KeyboardModifiers own;
+  switch (event->key()) {
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: own = Qt::MetaModifier; break;
+    default: break;
+  }
+  if (event->type() == QEvent::KeyPress)
+    m |= own;
+  else
+    m &= ~own;
+  return ToModifierWord(m);
+}
+
 struct TKeyCodeOfQt {
   int qtKey;
   std::uint32_t code;
 };
 constexpr TKeyCodeOfQt kSpecialKeys[] = {
-    {Qt::Key_Escape, kKeyEscape}, {Qt::Key_Return, kKeyReturn},     {Qt::Key_Enter, kKeyReturn},
-    {Qt::Key_Left, kKeyLeft},     {Qt::Key_Right, kKeyRight},       {Qt::Key_Up, kKeyUp},
-    {Qt::Key_Down, kKeyDown},     {Qt::Key_Home, kKeyHome},         {Qt::Key_End, kKeyEnd},
-    {Qt::Key_PageUp, kKeyPageUp}, {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_Backspace, kKeyBackspace},
-    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Delete, kKeyDelete},
+    {Qt::Key_Escape, kKeyEscape},     {Qt::Key_Return, kKeyReturn},
+    {Qt::Key_Enter, kKeyReturn},      {Qt::Key_Home, kKeyHome},
+    {Qt::Key_End, kKeyEnd},           {Qt::Key_PageUp, kKeyPageUp},
+    {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_Backspace, kKeyBackspace},
+    {Qt::Key_Tab, kKeyTab},           {Qt::Key_Delete, kKeyDelete},
+};
+// Arrow keys are characters of their own.
+constexpr TKeyCodeOfQt kArrowKeys[] = {
+    {Qt::Key_Up, kKeyUp}, {Qt::Key_Left, kKeyLeft}, {Qt::Key_Down, kKeyDown}, {Qt::Key_Right, kKeyRight}};
+// With NumLock off the keypad sends the keys printed under its digits; it is
+// the keypad all the same, and its digits are what the program knows.
+constexpr TKeyCodeOfQt kKeypadKeys[] = {
+    {Qt::Key_Insert, '0'}, {Qt::Key_End, '1'},    {Qt::Key_Down, '2'},   {Qt::Key_PageDown, '3'},
+    {Qt::Key_Left, '4'},   {Qt::Key_Clear, '5'},  {Qt::Key_Right, '6'},  {Qt::Key_Home, '7'},
+    {Qt::Key_Up, '8'},     {Qt::Key_PageUp, '9'}, {Qt::Key_Delete, '.'},
 };
 
 QString ToQString(const char16_t* text, std::size_t limit) {
@@ -105,9 +146,32 @@ TKeyEvent ToKeyEvent(const QKeyEvent* event) {
   TKeyEvent key{};
   key.kind = kKeyDownEvent;
   key.modifiers = ToModifierWord(event->modifiers());
+  if (event->modifiers() & Qt::KeypadModifier) {
+    key.keypad = 1;
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
+      key.keyCode = kKeyKeypadEnter;
+      return key;
+    }
+    char16_t unit = 0;
+    for (const TKeyCodeOfQt& k : kKeypadKeys)
+      if (event->key() == k.qtKey) unit = static_cast<char16_t>(k.code);
+    if (unit == 0 && event->key() > 32 && event->key() < 0x7F) unit = static_cast<char16_t>(event->key());
+    if (unit != 0) {
+      key.text[0] = unit;
+      key.keyCode = unit;
+      key.modifiers = NSLumShellCommon::CharacterModifiers(unit, key.modifiers);
+      return key;
+    }
+  }
   for (const TKeyCodeOfQt& special : kSpecialKeys)
     if (event->key() == special.qtKey) {
       key.keyCode = special.code;
+      return key;
+    }
+  for (const TKeyCodeOfQt& arrow : kArrowKeys)
+    if (event->key() == arrow.qtKey) {
+      key.text[0] = static_cast<char16_t>(arrow.code);
+      key.keyCode = arrow.code;
       return key;
     }
   if (event->key() == Qt::Key_Period) {
@@ -124,23 +188,31 @@ TKeyEvent ToKeyEvent(const QKeyEvent* event) {
     key.text[1] = 0;
     key.keyCode = key.text[0];
   }
+  if (key.text[0] != 0) key.modifiers = NSLumShellCommon::CharacterModifiers(key.text[0], key.modifiers);
   return key;
 }
 
 // The Qt key event a person would have typed for a key record.
 QKeyEvent ToQKeyEvent(const TKeyEvent& key, QEvent::Type type) {
   int qtKey = 0;
+  Qt::KeyboardModifiers modifiers = ToQtModifiers(key.modifiers);
+  if (key.keypad) {
+    modifiers |= Qt::KeypadModifier;
+    if (key.keyCode == kKeyKeypadEnter) return QKeyEvent(type, Qt::Key_Enter, modifiers);
+  }
   for (const TKeyCodeOfQt& special : kSpecialKeys)
     if (key.keyCode == special.code && key.text[0] == 0) {
       qtKey = special.qtKey;
       break;
     }
+  for (const TKeyCodeOfQt& arrow : kArrowKeys)
+    if (key.keyCode == arrow.code) return QKeyEvent(type, arrow.qtKey, modifiers);
   const QString text = ToQString(key.text, 15);
   if (qtKey == 0) {
     const char16_t unit = key.text[0] ? key.text[0] : static_cast<char16_t>(key.keyCode);
     qtKey = static_cast<int>(QChar(unit).toUpper().unicode());
   }
-  return QKeyEvent(type, qtKey, ToQtModifiers(key.modifiers), text);
+  return QKeyEvent(type, qtKey, modifiers, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,6 +398,9 @@ class CQtWindow : public IWindow {
   virtual QWidget* Widget() const = 0;
   virtual EWindowKind Kind() const = 0;
   virtual bool IsClosed() const = 0;
+  // A modal dialog whose run has not returned yet stays alive after it
+  // closes: its run still reads it once its loop ends.
+  bool fHeldByRun = false;
   // Nothing for a closed window.
   virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual void BehaviorActivated(bool active) = 0;
@@ -573,7 +648,7 @@ class CQtModalDialog final : public IModalDialog, public CQtWindow {
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
   if (RouteKeyToCapture(event)) return;
   std::int32_t handled = 0;
-  if (fOwner) {
+  if (fOwner && !IsModifierKey(event->key())) {
     CCallback callback;
     fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
   }
@@ -737,7 +812,7 @@ using CQtDocument = CQtWindowOfKind<IDocumentWindow, IDocumentWindowBehavior, EW
 void CTopWidget::keyPressEvent(QKeyEvent* event) {
   if (RouteKeyToCapture(event)) return;
   std::int32_t handled = 0;
-  if (fOwner) {
+  if (fOwner && !IsModifierKey(event->key())) {
     CCallback callback;
     fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
   }
@@ -788,13 +863,175 @@ class CQtIcon final : public IIcon {
 
 class CQtCursor final : public ICursor {
  public:
-  explicit CQtCursor(Qt::CursorShape shape) : fShape(shape) {}
+  explicit CQtCursor(QCursor cursor) : fShape(std::move(cursor)) {}
   TResult Release() override {
     delete this;
     return kOK;
   }
-  Qt::CursorShape fShape;
+  QCursor fShape;
 };
+
+// The cursors Qt has no shape for, drawn once: black lines on a white halo so
+// that they show on light and dark content alike.
+QCursor DrawnCursor(std::int32_t id) {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  QPoint hotSpot(1, 1);
+  switch (id) {
+    case kCursorZoomIn:
+    case kCursorZoomOut:
+      path.addEllipse(QPointF(12, 12), 8, 8);
+      path.moveTo(18, 18);
+      path.lineTo(28, 28);
+      path.moveTo(8, 12);
+      path.lineTo(16, 12);
+      if (id == kCursorZoomIn) {
+        path.moveTo(12, 8);
+        path.lineTo(12, 16);
+      }
+      hotSpot = QPoint(12, 12);
+      break;
+    case kCursorPen:
+      path.moveTo(3, 28);
+      path.lineTo(6, 20);
+      path.lineTo(24, 2);
+      path.lineTo(29, 7);
+      path.lineTo(11, 25);
+      path.closeSubpath();
+      path.moveTo(6, 20);
+      path.lineTo(11, 25);
+      hotSpot = QPoint(3, 28);
+      break;
+    case kCursorMuteSlice:
+      // A speaker, struck through.
+      path.moveTo(4, 12);
+      path.lineTo(9, 12);
+      path.lineTo(16, 5);
+      path.lineTo(16, 27);
+      path.lineTo(9, 20);
+      path.lineTo(4, 20);
+      path.closeSubpath();
+      path.moveTo(20, 10);
+      path.lineTo(29, 22);
+      path.moveTo(29, 10);
+      path.lineTo(20, 22);
+      hotSpot = QPoint(4, 16);
+      break;
+    case kCursorLockSlice:
+      // A padlock.
+      path.addRect(7, 14, 18, 14);
+      path.moveTo(11, 14);
+      path.lineTo(11, 9);
+      path.arcTo(11, 3, 10, 12, 180, -180);
+      path.lineTo(21, 14);
+      hotSpot = QPoint(16, 21);
+      break;
+    default: return QCursor(Qt::ArrowCursor);
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(path);
+  painter.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(path);
+  painter.end();
+  return QCursor(pixmap, hotSpot.x(), hotSpot.y());
+}
+
+// Answers false for an id that is no cursor of the shell.
+bool FindCursor(std::int32_t id, QCursor* outCursor) {
+  switch (id) {
+    case kCursorBusy: *outCursor = QCursor(Qt::WaitCursor); return true;
+    case kCursorRubberBand: *outCursor = QCursor(Qt::CrossCursor); return true;
+    case kCursorOpenHand: *outCursor = QCursor(Qt::OpenHandCursor); return true;
+    case kCursorClosedHand: *outCursor = QCursor(Qt::ClosedHandCursor); return true;
+    case kCursorNotAllowed: *outCursor = QCursor(Qt::ForbiddenCursor); return true;
+    case kCursorResizeVertical: *outCursor = QCursor(Qt::SizeVerCursor); return true;
+    case kCursorResizeHorizontal: *outCursor = QCursor(Qt::SizeHorCursor); return true;
+    case kCursorPointAt: *outCursor = QCursor(Qt::PointingHandCursor); return true;
+    case kCursorZoomIn:
+    case kCursorZoomOut:
+    case kCursorPen:
+    case kCursorMuteSlice:
+    case kCursorLockSlice: {
+      static std::map<std::int32_t, QCursor> drawn;
+      auto found = drawn.find(id);
+      if (found == drawn.end()) found = drawn.emplace(id, DrawnCursor(id)).first;
+      *outCursor = found->second;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// A platform image of an icon: its largest pixmap as 32-bit pixels in the
+// toolbar's byte order.
+class CQtNativeImage final : public INativeImage {
+ public:
+  explicit CQtNativeImage(QImage image) : fImage(std::move(image)) {}
+  TResult GetToolbarImage(TToolbarImage* out) override {
+    if (out == nullptr) return kInvalidArgument;
+    out->width = fImage.width();
+    out->height = fImage.height();
+    // Format_ARGB32 keeps each pixel as one word, blue first in memory here.
+    out->pixels = reinterpret_cast<const std::uint32_t*>(fImage.constBits());
+    return kOK;
+  }
+  TResult SetTemplate(std::int32_t on) override {
+    fTemplate = on != 0;
+    return kOK;
+  }
+  TResult Release() override {
+    delete this;
+    return kOK;
+  }
+  QImage fImage;  // Format_ARGB32, rows without padding
+  bool fTemplate = false;
+};
+
+QIcon IconOf(IIcon* icon) { return static_cast<CQtIcon*>(icon)->fIcon; }
+
+class CQtNativeImageService final : public INativeImageService {
+ public:
+  TResult CreateNativeImage(IIcon* icon, INativeImage** out) override {
+    if (icon == nullptr || out == nullptr) return kInvalidArgument;
+    const QIcon qicon = IconOf(icon);
+    QSize size(32, 32);
+    for (const QSize& available : qicon.availableSizes())
+      if (available.width() * available.height() > size.width() * size.height()) size = available;
+    QImage image = qicon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return kRuntimeError;
+    if (image.bytesPerLine() != image.width() * 4) image = image.copy();
+    *out = new CQtNativeImage(std::move(image));
+    return kOK;
+  }
+  TResult CreateImageFromNative(INativeImage* native, IIcon** out) override;
+  TResult ToolbarOperation(const void* record, std::size_t byteSize) override {
+    return record != nullptr && byteSize >= sizeof(void*) ? kOK : kInvalidArgument;
+  }
+};
+
+TResult CQtNativeImageService::CreateImageFromNative(INativeImage* native, IIcon** out) {
+  if (native == nullptr || out == nullptr) return kInvalidArgument;
+  auto* image = static_cast<CQtNativeImage*>(native);
+  QImage pixels = image->fImage;
+  if (image->fTemplate) {
+    // The shape in the palette's text colour, as the desktop draws its own
+    // symbolic icons.
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    for (int y = 0; y < pixels.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+      for (int x = 0; x < pixels.width(); ++x)
+        row[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(row[x]));
+    }
+  }
+  QIcon icon(QPixmap::fromImage(pixels));
+  icon.setIsMask(image->fTemplate);
+  *out = new CQtIcon(icon);
+  return kOK;
+}
 
 // ---------------------------------------------------------------------------
 // Quit requests from outside: the signal handler only writes a byte; the loop
@@ -1039,11 +1276,11 @@ class CQtShell final : public ILumShell {
   }
   TResult GetCursor(std::int32_t cursorId, ICursor** outCursor) override {
     if (outCursor == nullptr) return kInvalidArgument;
-    switch (cursorId) {
-      case kCursorBusy: *outCursor = new CQtCursor(Qt::WaitCursor); return kOK;
-      case kCursorGrip: *outCursor = new CQtCursor(Qt::OpenHandCursor); return kOK;
-      default: *outCursor = nullptr; return kInvalidArgument;
-    }
+    *outCursor = nullptr;
+    QCursor cursor;
+    if (!FindCursor(cursorId, &cursor)) return kInvalidArgument;
+    *outCursor = new CQtCursor(cursor);
+    return kOK;
   }
   TResult SetCursor(ICursor* cursorOrNull) override {
     if (fOverride) QGuiApplication::restoreOverrideCursor();
@@ -1071,6 +1308,18 @@ class CQtShell final : public ILumShell {
     if (name == nullptr || outIcon == nullptr) return kInvalidArgument;
     QIcon icon = QIcon::fromTheme(QString::fromUtf8(name));
     *outIcon = new CQtIcon(icon);
+    return kOK;
+  }
+  TResult GetStandardIcon(std::int32_t iconId, IIcon** outIcon) override {
+    if (outIcon == nullptr) return kInvalidArgument;
+    *outIcon = nullptr;
+    if (iconId != kStandardIconNote) return kInvalidArgument;
+    *outIcon = new CQtIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    return kOK;
+  }
+  TResult GetNativeImageService(INativeImageService** outService) override {
+    if (outService == nullptr) return kInvalidArgument;
+    *outService = &fImageService;
     return kOK;
   }
   TResult InvalidateCommandStatus() override {
@@ -1103,7 +1352,10 @@ class CQtShell final : public ILumShell {
     }
     out->x = position.x();
     out->y = position.y();
-    out->modifiers = ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+    // While a modifier change is told, the word after it: the platform's may
+    // not have caught up with the key being handled.
+    out->modifiers =
+        fTellingModifiers ? fLastModifiers : ToModifierWord(QGuiApplication::queryKeyboardModifiers());
     out->buttons = fButtons;
     return kOK;
   }
@@ -1192,6 +1444,15 @@ class CQtShell final : public ILumShell {
     return kOK;
   }
   TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
+  TResult AddModifierKeyListener(IModifierKeyListener* listener) override {
+    return fModifierListeners.Add(listener);
+  }
+  TResult RemoveModifierKeyListener(IModifierKeyListener* listener) override {
+    return fModifierListeners.Remove(listener);
+  }
+  // A modifier key went down or up: a capture hears it wherever the pointer
+  // is, the listeners while it is over a view.
+  void ModifiersChanged(std::uint32_t word);
 
   // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
@@ -1208,6 +1469,7 @@ class CQtShell final : public ILumShell {
       return result == kOK ? kLogicError : result;
     }
     dialog->fBehavior = behavior;
+    dialog->fHeldByRun = true;
     fWindows.insert(fWindows.begin(), dialog);
     dialog->fWidget->show();
     dialog->fShown = true;
@@ -1221,6 +1483,7 @@ class CQtShell final : public ILumShell {
       }
     }
     if (flag == kModalReturnAtOnce) {
+      dialog->fHeldByRun = false;
       QApplication::processEvents(QEventLoop::AllEvents);
       return kOK;
     }
@@ -1230,6 +1493,7 @@ class CQtShell final : public ILumShell {
       loop.exec();
       dialog->fLoop = nullptr;
     }
+    dialog->fHeldByRun = false;
     FlushDeletes();
     return kOK;
   }
@@ -1337,7 +1601,12 @@ class CQtShell final : public ILumShell {
     for (IMouseCapture* capture : captures) delete capture;
     std::vector<CQtWindow*> pending;
     pending.swap(fPendingDeletes);
-    for (CQtWindow* window : pending) delete window;
+    for (CQtWindow* window : pending) {
+      if (window->fHeldByRun)
+        fPendingDeletes.push_back(window);
+      else
+        delete window;
+    }
     std::vector<IViewBehavior*> behaviors;
     behaviors.swap(fPendingBehaviors);
     for (IViewBehavior* behavior : behaviors) delete behavior;
@@ -1410,7 +1679,7 @@ class CQtShell final : public ILumShell {
   TResult DeliverMouse(CQtView* view, QMouseEvent* event, bool press);
   // During a capture keys go to it first; answers whether it consumed the key.
   bool RouteKeyToCapture(QKeyEvent* event) {
-    if (fCapture.capture == nullptr) return false;
+    if (fCapture.capture == nullptr || IsModifierKey(event->key())) return false;
     std::int32_t status = kKeyNotConsumed;
     CCallback callback;
     fCapture.capture->OnKeyDown(ToKeyEvent(event), &status);
@@ -1461,6 +1730,12 @@ class CQtShell final : public ILumShell {
   Qt::MouseButtons fHookButtons;
   quint64 fHookStamp = 1;
   CQtView* fHover = nullptr;
+  QPointF fPointerGlobal;
+  std::uint32_t fLastModifiers = 0;
+  bool fTellingModifiers = false;
+  NSLumShellCommon::CModifierListeners fModifierListeners;
+  CQtNativeImageService fImageService;
+  NSLumShellCommon::CWheelPixelCarry fWheelCarry;
 
  private:
   void IdleTick() {
@@ -1474,7 +1749,15 @@ class CQtShell final : public ILumShell {
       result = fRunBehavior->OnIdle(&next);
     }
     fInTick = false;
-    if (result != kOK) next = 100;
+    // A failure is the program's to report, once; the next tick comes as
+    // it would have.
+    if (result != kOK) {
+      next = 100;
+      if (fRunBehavior) {
+        CCallback callback;
+        fRunBehavior->OnError(result);
+      }
+    }
     if (fWoken) next = 0;
     if (next < 0) next = 0;
     if (next > 60000) next = 60000;
@@ -1597,14 +1880,36 @@ void CViewWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
   if (fView == nullptr || gShell == nullptr) return;
   TWheelEvent wheel{};
-  wheel.kind = kMouseWheelEvent;
   const QPoint content = fView->ToContent(event->position());
   wheel.x = content.x();
   wheel.y = content.y();
   wheel.modifiers = ToModifierWord(event->modifiers());
-  wheel.deltaX = static_cast<float>(event->angleDelta().x()) / 120.0f;
-  wheel.deltaY = static_cast<float>(event->angleDelta().y()) / 120.0f;
+  QPoint angle = event->angleDelta();
+  QPoint pixels = event->pixelDelta();
+  // The X11 backend turns the wheel sideways while Alt is held; Alt is the
+  // zoom modifier here, and the wheel stays the wheel.
+  if ((event->modifiers() & Qt::AltModifier) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    angle = angle.transposed();
+    pixels = pixels.transposed();
+  }
+  // Qt's horizontal deltas are positive to the left.
+  if (!pixels.isNull()) {
+    wheel.kind = kWheelPixels;
+    wheel.deltaX = gShell->fWheelCarry.TakeX(-pixels.x());
+    wheel.deltaY = gShell->fWheelCarry.TakeY(pixels.y());
+  } else if (angle.x() % 120 == 0 && angle.y() % 120 == 0) {
+    wheel.kind = kWheelNotches;
+    wheel.deltaX = static_cast<float>(-angle.x() / 120);
+    wheel.deltaY = static_cast<float>(angle.y() / 120);
+  } else {
+    // A fine-grained wheel: a notch's 120 parts make the 20 pixels a notch
+    // scrolls.
+    wheel.kind = kWheelPixels;
+    wheel.deltaX = gShell->fWheelCarry.TakeX(-angle.x() / 6.0);
+    wheel.deltaY = gShell->fWheelCarry.TakeY(angle.y() / 6.0);
+  }
   wheel.timeMs = Clock().elapsed();
+  if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return;
   std::int32_t handled = 0;
   CCallback callback;
   if (gShell->fCapture.capture) {
@@ -1619,6 +1924,12 @@ void CViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void CViewWidget::keyPressEvent(QKeyEvent* event) {
+  // Modifier keys are no key presses of their own: the modifier listeners
+  // and captures hear of them.
+  if (IsModifierKey(event->key())) {
+    event->ignore();
+    return;
+  }
   if (gShell && gShell->RouteKeyToCapture(event)) return;
   std::int32_t handled = 0;
   if (fView && fView->fBehavior) {
@@ -1649,6 +1960,7 @@ void CViewWidget::focusOutEvent(QFocusEvent* event) {
 
 void CViewWidget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
+  if (fView && gShell) gShell->fHover = fView;
   if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
     CCallback callback;
     fView->fBehavior->DoMouseInsideChanged(1);
@@ -1657,6 +1969,7 @@ void CViewWidget::enterEvent(QEnterEvent* event) {
 
 void CViewWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  if (fView && gShell && gShell->fHover == fView) gShell->fHover = nullptr;
   if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
     CCallback callback;
     fView->fBehavior->DoMouseInsideChanged(0);
@@ -1675,6 +1988,7 @@ void CViewWidget::changeEvent(QEvent* event) {
 // view that does not handle the event leaves it to its parent (kLogicError).
 TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
   fButtons = ButtonBits(event->buttons());
+  fHover = view;
   const QPointF global = event->globalPosition();
   if (press) {
     // A press that a child left unhandled reaches its parents as the same press.
@@ -1711,7 +2025,7 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     else if (fButtons)
       fCapture.capture->OnMouseDragged(mouse);
     else
-      fCapture.capture->OnCaptureLost(mouse.x, mouse.y);
+      fCapture.capture->OnCaptureLost(mouse);
     return kOK;
   }
   if (view->fBehavior == nullptr) return kLogicError;
@@ -1734,6 +2048,28 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     if (cursor) cursor->Release();
   }
   return handled ? kOK : kLogicError;
+}
+
+void CQtShell::ModifiersChanged(std::uint32_t word) {
+  if (word == fLastModifiers) return;
+  fLastModifiers = word;
+  CCallback callback;
+  if (fCapture.capture) {
+    TMouseEvent mouse{};
+    mouse.kind = fButtons ? kMouseDrag : kMouseMove;
+    const QPoint content = ContentPosition(fCapture.window, fPointerGlobal);
+    mouse.x = content.x();
+    mouse.y = content.y();
+    mouse.modifiers = word;
+    mouse.timeMs = Clock().elapsed();
+    fCapture.capture->OnCaptureLost(mouse);
+    return;
+  }
+  if (!IsLive(fHover) || fModifierListeners.IsEmpty()) return;
+  fTellingModifiers = true;
+  const TResult result = fModifierListeners.Notify();
+  fTellingModifiers = false;
+  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
 }
 
 TResult CQtShell::UpdateCursor() {
@@ -1794,8 +2130,18 @@ bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-      if (watched->isWidgetType()) fShell->fButtons = ButtonBits(static_cast<QMouseEvent*>(event)->buttons());
+      if (watched->isWidgetType()) {
+        fShell->fButtons = ButtonBits(static_cast<QMouseEvent*>(event)->buttons());
+        fShell->fPointerGlobal = static_cast<QMouseEvent*>(event)->globalPosition();
+      }
       return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // Each modifier change once, however many objects the event visits.
+      if (watched->isWidgetType() && IsModifierKey(key->key())) fShell->ModifiersChanged(ModifiersAfter(key));
+      return false;
+    }
     case QEvent::MouseButtonRelease: {
       if (!watched->isWidgetType()) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
@@ -1921,9 +2267,13 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   box.setDefaultButton(pushed[0]);
   box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
   QObject::connect(&box, &QMessageBox::buttonClicked, [&box](QAbstractButton* b) { box.fChosen = b; });
+  // Once a quit is under way nobody may be left to answer (a signal, the
+  // end of the session): an alert that opens now is answered as Quit
+  // answers the open ones, without waiting.
+  if (fQuitting) box.fChosen = box.fCancel ? box.fCancel : pushed[0];
 
   std::function<void(int)> script;
-  if (fResponder) {
+  if (fResponder && box.fChosen == nullptr) {
     script = [this, &box, &request, &pushed, buttons, &script](int attempt) {
       if (box.fChosen) return;
       const TScriptStep step = fResponder->AnswerAlert(request, attempt);
@@ -2092,6 +2442,54 @@ bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y
   return true;
 }
 
+bool SendWheelPixels(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
+                     std::uint32_t modifiers) {
+  if (shell == nullptr || window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  QWidget* target = top->childAt(QPoint(x, y));
+  if (target == nullptr) target = top;
+  const QPoint global = top->mapToGlobal(QPoint(x, y));
+  // Sixths of a pixel as a fine wheel's parts of a notch; whole notches
+  // would read as a mouse wheel, so those go as touchpad pixels.
+  const QPoint angle(static_cast<int>(std::lround(-dx * 6.0f)), static_cast<int>(std::lround(dy * 6.0f)));
+  const bool notches = angle.x() % 120 == 0 && angle.y() % 120 == 0;
+  const QPoint pixels = notches ? QPoint(static_cast<int>(-dx), static_cast<int>(dy)) : QPoint();
+  QWheelEvent event(QPointF(target->mapFromGlobal(global)), QPointF(global), pixels, angle, Qt::NoButton,
+                    ToQtModifiers(modifiers), Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool SendModifiers(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y,
+                   std::uint32_t modifiers) {
+  if (shell == nullptr || window == nullptr) return false;
+  auto* qtShell = static_cast<CQtShell*>(shell);
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  qtShell->fPointerGlobal = QPointF(top->mapToGlobal(QPoint(x, y)));
+  auto* under = dynamic_cast<CViewWidget*>(top->childAt(QPoint(x, y)));
+  qtShell->fHover = under ? under->fView : nullptr;
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+  struct TKey {
+    std::uint32_t bit;
+    int key;
+    Qt::KeyboardModifier modifier;
+  };
+  static constexpr TKey kKeys[] = {{kModifierShift, Qt::Key_Shift, Qt::ShiftModifier},
+                                   {kModifierCommand, Qt::Key_Control, Qt::ControlModifier},
+                                   {kModifierControl, Qt::Key_Meta, Qt::MetaModifier}};
+  Qt::KeyboardModifiers held = ToQtModifiers(qtShell->fLastModifiers);
+  for (const TKey& k : kKeys) {
+    const bool want = (modifiers & k.bit) != 0;
+    if (want == held.testFlag(k.modifier)) continue;
+    held.setFlag(k.modifier, want);
+    QKeyEvent event(want ? QEvent::KeyPress : QEvent::KeyRelease, k.key, held);
+    QApplication::sendEvent(target, &event);
+  }
+  return true;
+}
+
 bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
   if (shell == nullptr || window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
@@ -2135,6 +2533,10 @@ CCallbackScope::~CCallbackScope() {
 }
 
 QWidget* GetViewWidget(IView* view) { return view ? static_cast<CQtView*>(view)->fWidget.data() : nullptr; }
+
+std::uint32_t ToModifierWord(Qt::KeyboardModifiers modifiers) { return ::ToModifierWord(modifiers); }
+
+QIcon GetIconImage(IIcon* icon) { return icon ? IconOf(icon) : QIcon(); }
 
 QPoint GetViewContentOrigin(IView* view) {
   return view ? static_cast<CQtView*>(view)->ContentOrigin() : QPoint(0, 0);

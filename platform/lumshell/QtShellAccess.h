@@ -4,6 +4,7 @@
 
 #include "platform/lumshell/LumShell.h"
 
+#include <QIcon>
 #include <QPoint>
 #include <QWidget>
 
@@ -16,6 +17,12 @@ QPoint GetViewContentOrigin(NSLumShell::IView* view);
 // Makes a widget's frame, given in window-content coordinates, relative to the
 // parent view's widget.
 QRect ContentToParentRect(NSLumShell::IView* parent, const QRect& contentRect);
+
+// The shell's modifier word of Qt's modifiers (Alt and Super give the zoom
+// modifier), for every part of the platform that hands events on.
+std::uint32_t ToModifierWord(Qt::KeyboardModifiers modifiers);
+// The icon behind a shell icon.
+QIcon GetIconImage(NSLumShell::IIcon* icon);
 
 // The top-level widget of a window.
 QWidget* GetWindowWidget(NSLumShell::IWindow* window);

@@ -1,5 +1,7 @@
 #include "platform/lumshell/ShellCommon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -81,16 +83,17 @@ TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) {
   switch (code) {
     case kModifierCodeNone: *outModifiers = 0; return kOK;
     case kModifierCodeCommand: *outModifiers = kModifierCommand; return kOK;
-    case kModifierCodeShift: *outModifiers = kModifierShift; return kOK;
-    case kModifierCodeOption: *outModifiers = kModifierOption; return kOK;
-    case kModifierCodeCommandShift: *outModifiers = kModifierCommand | kModifierShift; return kOK;
+    case kModifierCodeCommandShift:
+    case kModifierCodeCommandShiftAlternate: *outModifiers = kModifierCommand | kModifierShift; return kOK;
+    case kModifierCodeCommandOption: *outModifiers = kModifierCommand | kModifierOption; return kOK;
     default: return kInvalidArgument;
   }
 }
 
 bool KeyMatches(const TKeyEvent& event, const TShortcut& shortcut) {
   if (shortcut.form == 1)
-    return event.keyCode == shortcut.keyText[0] && event.modifiers == shortcut.modifiers;
+    return event.keyCode == shortcut.keyText[0] && event.modifiers == shortcut.modifiers &&
+           (event.keypad != 0 || event.text[0] == 0 || IsKeyCharacter(event.text[0]));
   if (event.modifiers != shortcut.modifiers) return false;
   if (shortcut.keyText[0] == 0) return false;
   // Escape and Return arrive as key codes with no text of their own.
@@ -107,6 +110,46 @@ std::u16string CopyText(const char16_t* text, std::size_t limit) {
   if (text == nullptr) return result;
   for (std::size_t i = 0; i < limit && text[i] != 0; ++i) result.push_back(text[i]);
   return result;
+}
+
+std::uint32_t CharacterModifiers(char16_t character, std::uint32_t modifiers) {
+  const bool letter = (character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z') ||
+                      (character >= 0xC0 && character != 0xD7 && character != 0xF7);
+  if (character > 32 && !letter && !IsKeyCharacter(character)) modifiers &= ~kModifierShift;
+  return modifiers;
+}
+
+float CWheelPixelCarry::Take(double& rest, double pixels) {
+  const double total = rest + pixels;
+  const double whole = std::trunc(total);
+  rest = total - whole;
+  return static_cast<float>(whole);
+}
+
+TResult CModifierListeners::Add(IModifierKeyListener* listener) {
+  if (listener == nullptr) return kInvalidArgument;
+  if (std::find(fListeners.begin(), fListeners.end(), listener) != fListeners.end())
+    return kIllegalCallSequence;
+  fListeners.push_back(listener);
+  return kOK;
+}
+
+TResult CModifierListeners::Remove(IModifierKeyListener* listener) {
+  const auto found = std::find(fListeners.begin(), fListeners.end(), listener);
+  if (found == fListeners.end()) return kInvalidArgument;
+  fListeners.erase(found);
+  return kOK;
+}
+
+TResult CModifierListeners::Notify() {
+  const std::vector<IModifierKeyListener*> told = fListeners;
+  TResult first = kOK;
+  for (IModifierKeyListener* listener : told) {
+    if (std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end()) continue;
+    const TResult result = listener->OnModifiersChanged();
+    if (first == kOK) first = result;
+  }
+  return first;
 }
 
 int GetAlertButtonCount(std::int32_t requestForm) {

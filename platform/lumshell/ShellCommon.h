@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace NSLumShellCommon {
 
@@ -21,6 +22,40 @@ NSLumShell::TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outM
 bool KeyMatches(const NSLumShell::TKeyEvent& event, const NSLumShell::TShortcut& shortcut);
 
 std::u16string CopyText(const char16_t* text, std::size_t limit);
+
+// The arrow keys' characters and the others of the range a font has no
+// glyph for: keys of their own, not text.
+inline bool IsKeyCharacter(char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+
+// Shift is no modifier of a character that is not a letter: the character
+// already says the key was shifted ('+', '!').
+std::uint32_t CharacterModifiers(char16_t character, std::uint32_t modifiers);
+
+// Turns fractional wheel pixels into whole ones, keeping the rest of each
+// axis for the next event of that axis.
+class CWheelPixelCarry {
+ public:
+  float TakeX(double pixels) { return Take(fRestX, pixels); }
+  float TakeY(double pixels) { return Take(fRestY, pixels); }
+
+ private:
+  static float Take(double& rest, double pixels);
+  double fRestX = 0.0, fRestY = 0.0;
+};
+
+// The listeners of modifier changes. A listener removed while the others are
+// told is not told any more.
+class CModifierListeners {
+ public:
+  NSLumShell::TResult Add(NSLumShell::IModifierKeyListener* listener);
+  NSLumShell::TResult Remove(NSLumShell::IModifierKeyListener* listener);
+  // Tells every listener; answers the first failure.
+  NSLumShell::TResult Notify();
+  bool IsEmpty() const { return fListeners.empty(); }
+
+ private:
+  std::vector<NSLumShell::IModifierKeyListener*> fListeners;
+};
 
 // The buttons an alert request form shows; 0 for a form that is none.
 int GetAlertButtonCount(std::int32_t requestForm);

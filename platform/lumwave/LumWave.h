@@ -2,7 +2,8 @@
 // float, and their WAVE_FORMAT_EXTENSIBLE forms) and writes 16- and 24-bit
 // PCM, with sampler loop, instrument data and the tempo-map chunk. It sees
 // bytes only through the caller's byte-reader and byte-writer callbacks.
-// Sample frames travel as 32-bit floats in 24-bit units, interleaved.
+// Sample frames travel as 32-bit floats in 24-bit units, interleaved, or as
+// whole numbers in 24- or 16-bit units.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,14 @@ class ISoundReader {
   // count frames from firstFrame on; the range must lie inside the file and
   // count is at most kMaxReadFrames, else kResultInvalidArgument.
   virtual TResult ReadFrames(int64_t firstFrame, float* destination, int32_t count) = 0;
+  // The same frames as whole numbers in 24-bit units, the very values
+  // ReadFrames gives, without a float between the file and them.
+  // kResultUnsupportedFormat from a reader that has no such reads.
+  virtual TResult ReadFrames24(int64_t, int32_t*, int32_t) { return kResultUnsupportedFormat; }
+  // The same in 16-bit units (ReadFrames' values over 256), for a file of
+  // 8- or 16-bit integer samples only; any other file gives
+  // kResultUnsupportedFormat.
+  virtual TResult ReadFrames16(int64_t, int16_t*, int32_t) { return kResultUnsupportedFormat; }
   virtual void Release() = 0;
 
  protected:
@@ -99,6 +108,11 @@ class ISoundWriter {
  public:
   // Appends count frames (at most kMaxWriteFrames).
   virtual TResult WriteFrames(int32_t count, const float* source) = 0;
+  // The same from whole numbers in 24-bit units, or in 16-bit units; the
+  // bytes are those that WriteFrames writes for the same values as floats.
+  // kResultUnsupportedFormat from a writer that has no such writes.
+  virtual TResult WriteFrames24(int32_t, const int32_t*) { return kResultUnsupportedFormat; }
+  virtual TResult WriteFrames16(int32_t, const int16_t*) { return kResultUnsupportedFormat; }
   // Completes the header; no frames can follow.
   virtual TResult Finish() = 0;
   virtual void Release() = 0;

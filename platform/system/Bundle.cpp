@@ -87,9 +87,18 @@ std::optional<std::string> CBundle::CopyResourcePath(const std::string& name, co
       name.find('\0') != std::string::npos || type.find('/') != std::string::npos ||
       type.find('\0') != std::string::npos)
     return std::nullopt;
-  const std::string path = fFolderPath + "/" + (type.empty() ? name : name + "." + type);
-  if (!Exists(path)) return std::nullopt;
-  return path;
+  const std::string file = type.empty() ? name : name + "." + type;
+  const std::string path = fFolderPath + "/" + file;
+  if (Exists(path)) return path;
+#ifdef SNIPORA_RENDERED_PICTURES
+  // The pictures are drawn as SVG sources and rendered by the build into a
+  // folder of their own, which stands beside the bundle's.
+  if (type == "png") {
+    const std::string rendered = std::string(SNIPORA_RENDERED_PICTURES) + "/" + file;
+    if (Exists(rendered)) return rendered;
+  }
+#endif
+  return std::nullopt;
 }
 
 std::string GetExecutablePath() {

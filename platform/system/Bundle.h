@@ -50,8 +50,8 @@ class CBundle {
   std::optional<TBundleValue> GetInfoValue(const std::string& key) const;
 
   // The absolute path of the resource file "<name>.<type>" (just "<name>"
-  // for an empty type) in the bundle's folder, none when there is no such
-  // file or folder. Names that would leave the bundle find nothing.
+  // for an empty type) in the bundle's folder, or a PNG picture the build
+  // rendered; none when there is no such file or folder. Names that would leave the bundle find nothing.
   std::optional<std::string> CopyResourcePath(const std::string& name, const std::string& type) const;
 
  private:

@@ -54,8 +54,9 @@ void WriteErrnoAndExit(int fd, int error) {
   _exit(127);
 }
 
-// Runs in the detached grandchild: a clean signal state and no descriptors of
-// ours leaking into the browser, except the report pipe until exec.
+// Runs in the child: its own session, a clean signal state and no
+// descriptors of ours leaking into the browser, except the report pipe until
+// exec.
 [[noreturn]] void ExecOpener(const char* program, char* const argv[], int reportFd) {
   sigset_t none;
   sigemptyset(&none);
@@ -93,9 +94,9 @@ bool IsOpenableLink(const std::string& url) {
   return true;
 }
 
-bool OpenWebLink(const std::string& url) {
+CWebLinkOpening::CWebLinkOpening(const std::string& url) {
   if (!IsOpenableLink(url)) {
-    return false;
+    return;
   }
   // The desktop's opener, else GLib's ("gio open LINK").
   std::string opener = FindProgram("xdg-open");
@@ -104,7 +105,7 @@ bool OpenWebLink(const std::string& url) {
     opener = FindProgram("gio");
   }
   if (opener.empty()) {
-    return false;
+    return;
   }
   const auto terminated = [](const std::string& text) {
     std::vector<char> chars(text.begin(), text.end());
@@ -121,44 +122,66 @@ bool OpenWebLink(const std::string& url) {
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
-    return false;
+    return;
   }
-  // Two forks: the opener is adopted by init and never becomes our zombie,
-  // and we need not wait for a browser that may run for hours.
+  // The opener is our child, so that its exit status tells whether the link
+  // opened; Poll reaps it.
   const pid_t child = fork();
   if (child < 0) {
     close(report[0]);
     close(report[1]);
-    return false;
+    return;
   }
   if (child == 0) {
     close(report[0]);
-    const pid_t grandchild = fork();
-    if (grandchild < 0) {
-      WriteErrnoAndExit(report[1], errno);
-    }
-    if (grandchild == 0) {
-      ExecOpener(programName.data(), argv, report[1]);
-    }
-    _exit(0);
+    ExecOpener(programName.data(), argv, report[1]);
   }
   close(report[1]);
 
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  const bool childOk = waited == child ? (WIFEXITED(status) && WEXITSTATUS(status) == 0) : (errno == ECHILD);
-
-  // The pipe closes at exec (success) or carries the errno of a failed start.
+  // The pipe closes at exec (started) or carries the errno of a failed start.
   int error = 0;
   ssize_t got;
   do {
     got = read(report[0], &error, sizeof(error));
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  return childOk && got == 0;
+  if (got != 0) {
+    // Not started: the child has ended already and is reaped here.
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return;
+  }
+  fProcess = child;
+  fState = EState::kRunning;
+}
+
+CWebLinkOpening::~CWebLinkOpening() {
+  // A running opener becomes init's when the program ends.
+  if (fState == EState::kRunning) {
+    Poll();
+  }
+}
+
+CWebLinkOpening::EState CWebLinkOpening::Poll() {
+  if (fState != EState::kRunning) {
+    return fState;
+  }
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(fProcess, &status, WNOHANG);
+  } while (waited < 0 && errno == EINTR);
+  if (waited == 0) {
+    return fState;
+  }
+  if (waited == fProcess) {
+    fState = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? EState::kOpened : EState::kFailed;
+  } else {
+    // Reaped elsewhere (children ignored): started is all we know.
+    fState = EState::kOpened;
+  }
+  fProcess = -1;
+  return fState;
 }
 
 }  // namespace NSLumSystem

@@ -8,13 +8,32 @@
 
 namespace NSLumSystem {
 
-// True when the link was handed to the desktop's opener. False when the text
-// is not an absolute link (a scheme, ':', and no spaces or control
-// characters), when no opener is installed, or when it could not be started.
-// Does not wait for the opener or the browser.
-bool OpenWebLink(const std::string& url);
+// A link handed to the desktop's opener, which runs on its own: nothing
+// waits for it or for a browser it starts. Its owner polls, on its own
+// thread, to learn how the opener ended.
+class CWebLinkOpening {
+ public:
+  enum class EState { kRunning, kOpened, kFailed };
 
-// The syntax check that OpenWebLink applies before anything is started.
+  // Starts the opener. kFailed at once when the text is not an absolute link
+  // (a scheme, ':', and no spaces or control characters), when no opener is
+  // installed, or when it could not be started.
+  explicit CWebLinkOpening(const std::string& url);
+  // An opener still running is left to finish on its own.
+  ~CWebLinkOpening();
+  CWebLinkOpening(const CWebLinkOpening&) = delete;
+  CWebLinkOpening& operator=(const CWebLinkOpening&) = delete;
+
+  // Never blocks: kOpened once the opener ended with status 0, kFailed once
+  // it ended otherwise (xdg-open without a browser), else kRunning.
+  EState Poll();
+
+ private:
+  int fProcess = -1;
+  EState fState = EState::kFailed;
+};
+
+// The syntax check applied before anything is started.
 bool IsOpenableLink(const std::string& url);
 
 }  // namespace NSLumSystem

@@ -1,6 +1,7 @@
 #include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/DialogMenuIDs.h"
 #include "gui/glue/DialogResource.h"
 #include "gui/glue/ProgressWindow.h"
 #include "gui/resources/ResourceID.h"
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace NSCorvane;
 using namespace NSLumShellUtils;
@@ -90,6 +92,27 @@ TEST_F(Resources, EveryDialogTheCodeNamesIsThere) {
                             TControl{3, TDialogControl::kProgressBar}})
     EXPECT_EQ(progress.GetControl(c.id).GetKind(), c.kind) << c.id;
   EXPECT_GT(progress.GetWindowSize().width, 0.f);
+
+  // The preferences dialog, its pages and the channel list: every control the code makes.
+  const struct {
+    TResourceID id;
+    std::vector<std::int32_t> controls;
+  } dialogs[] = {
+      {NSSnipora::kPreferencesDialogID, {1}},
+      {NSSnipora::kPreferencesGeneralPageID, {1, 2, 3, 4}},
+      {NSSnipora::kPreferencesAudioPageID, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {NSSnipora::kChannelSelectDialogID, {1, 2, 3, 4}},
+  };
+  for (const auto& d : dialogs) {
+    const CDialogResource dialog = GetDialogResource(d.id);
+    SCOPED_TRACE(std::string(dialog.GetTitle().begin(), dialog.GetTitle().end()));
+    EXPECT_GT(dialog.GetWindowSize().width, 0.f);
+    for (std::int32_t control : d.controls) EXPECT_NO_THROW(dialog.GetControl(control)) << control;
+  }
+  // The channel-count template names both counts.
+  const TUTF16String counts = GetDialogResource(NSSnipora::kPreferencesAudioPageID).GetControl(14).GetTitle();
+  EXPECT_NE(counts.find(u"^0"), TUTF16String::npos);
+  EXPECT_NE(counts.find(u"^1"), TUTF16String::npos);
 }
 
 TEST_F(Resources, EveryAlertTextParses) {

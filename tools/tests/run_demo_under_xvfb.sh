@@ -1,7 +1,8 @@
 #!/bin/bash
-# `tools/setup.sh --run` on a built tree under Xvfb: the demo loop's window
+# `bash tools/setup.sh --run` from the clone's root, as the README gives it,
+# on a built tree under Xvfb: the demo loop's path stays relative, its window
 # appears (its title is the loop's name), a screenshot of the screen is
-# written, and SIGTERM ends the program cleanly.
+# written, and Ctrl+Q typed into the window ends the program cleanly.
 # Usage: run_demo_under_xvfb.sh SOURCE_DIR BUILD_DIR SCREENSHOT.png
 set -u
 source_dir=$1 build_dir=$2 screenshot=$3
@@ -22,9 +23,12 @@ exec 3>&-
 display=":$(tr -d '\n' <"$work/display")"
 [ "$display" != ":" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
-# A fresh user: no preferences, the silent audio driver.
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" XDG_CONFIG_HOME="$work/config" \
-  SNIPORA_AUDIO_HARDWARE=0 SNIPORA_PREBUILT="$build_dir" bash "$source_dir/tools/setup.sh" --run >"$work/run.log" 2>&1 &
+# A fresh user: no preferences, the silent audio driver. The built tree is
+# named relative to the clone's root, as `build` is there.
+prebuilt=$(realpath --relative-to="$source_dir" "$build_dir")
+(cd "$source_dir" && exec env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
+  XDG_CONFIG_HOME="$work/config" SNIPORA_AUDIO_HARDWARE=0 SNIPORA_PREBUILT="$prebuilt" \
+  bash tools/setup.sh --run) >"$work/run.log" 2>&1 &
 program=$!
 
 found=0
@@ -43,11 +47,25 @@ sleep 1  # the window paints
 xwd -root -silent -display "$display" >"$work/screen.xwd" && python3 "$source_dir/tools/tests/xwd_to_png.py" "$work/screen.xwd" "$screenshot" || { echo "no screenshot"; exit 1; }
 echo "window shown; screenshot in $screenshot"
 
-kill -TERM "$program"
+export DISPLAY="$display"
+# The reminder that the loop has no length yet, when it shows, is answered
+# with Return first: it is modal.
+reminder=$(xdotool search --name '^No loop length$' 2>/dev/null | head -1)
+if [ -n "$reminder" ]; then
+  xdotool windowfocus --sync "$reminder" 2>/dev/null || xdotool windowfocus "$reminder"
+  xdotool key --window "$reminder" --clearmodifiers Return
+  for _ in $(seq 30); do xdotool search --name '^No loop length$' >/dev/null 2>&1 || break; sleep 0.1; done
+fi
+
+# Ctrl+Q, typed as a person would, into the loop's window.
+window=$(xdotool search --name '^Demo Loop' 2>/dev/null | head -1)
+[ -n "$window" ] || { echo "xdotool finds no window of the demo loop"; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --window "$window" --clearmodifiers ctrl+q
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$program" 2>/dev/null; then echo "the program did not end on SIGTERM"; cat "$work/run.log"; exit 1; fi
+if kill -0 "$program" 2>/dev/null; then echo "the program did not end on Ctrl+Q"; cat "$work/run.log"; exit 1; fi
 wait "$program"
 status=$?
 program=
 [ $status -eq 0 ] || { echo "the program ended with $status"; cat "$work/run.log"; exit 1; }
-echo "ended on SIGTERM"
+echo "ended on Ctrl+Q"

@@ -78,11 +78,18 @@ class OpenURLTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  static NSCorvane::COpenURL::EState WaitForEnd(NSCorvane::COpenURL& opening) {
+    for (int i = 0; i < 500 && opening.Poll() == NSCorvane::COpenURL::EState::kRunning; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return opening.Poll();
+  }
+
   std::filesystem::path fDir;
   std::string fSavedPath;
 };
 
-TEST_F(OpenURLTest, OpensOnlyTheLinkAskedForAndAnswersFalseOtherwise) {
+TEST_F(OpenURLTest, OpensOnlyTheLinkAskedForAndFailsOtherwise) {
   const struct {
     TUTF16String url;
     const char* opened;  // what the opener receives; null when it must not run
@@ -97,7 +104,10 @@ TEST_F(OpenURLTest, OpensOnlyTheLinkAskedForAndAnswersFalseOtherwise) {
   };
   for (const auto& c : cases) {
     const std::string label = NSTextPackageUtils::UTF16ToUTF8(c.url);
-    EXPECT_EQ(NSCorvane::OpenURL(c.url), c.opened != nullptr) << label;
+    NSCorvane::COpenURL opening(c.url);
+    EXPECT_EQ(WaitForEnd(opening), c.opened != nullptr ? NSCorvane::COpenURL::EState::kOpened
+                                                       : NSCorvane::COpenURL::EState::kFailed)
+        << label;
     if (c.opened != nullptr) {
       EXPECT_EQ(WaitForOpenedLink(), c.opened) << label;
     } else {
@@ -108,7 +118,7 @@ TEST_F(OpenURLTest, OpensOnlyTheLinkAskedForAndAnswersFalseOtherwise) {
 
   std::filesystem::remove(Opened());
   setenv("PATH", "/nonexistent-snipora-dir", 1);
-  EXPECT_FALSE(NSCorvane::OpenURL(u"https://example.com/manual"));
+  EXPECT_EQ(NSCorvane::COpenURL(u"https://example.com/manual").Poll(), NSCorvane::COpenURL::EState::kFailed);
 }
 
 TEST(TargetNameTest, AudioDriverName) {

@@ -59,7 +59,7 @@ TEST_F(MenuTexts, ParsesTheGrammarIntoItemRecords) {
        {{-1, u"File", 2, 0, 0, 0},
         {0, u"Open", 0, 50004, u'O', kModifierCommand},
         {0, u"", 0, 0, 0, 0},
-        {0, u"Quit", 0, 50001, u'Q', kModifierShift}}},
+        {0, u"Quit", 0, 50001, u'Q', kModifierCommand | kModifierShift}}},
       // A token without "+" closes the menu; "+Help" alone is header and item.
       {u"App;+File+Open=1;About=50002;+Help",
        u"App",
@@ -68,12 +68,16 @@ TEST_F(MenuTexts, ParsesTheGrammarIntoItemRecords) {
         {-1, u"About", 0, 50002, 0, 0},
         {-1, u"Help", 2, 0, 0, 0},
         {3, u"Help", 0, 0, 0, 0}}},
-      {u"Edit~x;Undo#Z;Redo#ZZ=7;  \n+Edit+Cut#4X=50011",
+      // Every digit adds to the Command key: no menu shortcut fires on a
+      // capital letter typed alone.
+      {u"Edit~x;Undo#Z;Redo#ZZ=7;Unlock#2L;Other#3O;  \n+Edit+Cut#4X=50011",
        u"Edit",
        {{-1, u"Undo", 0, 0, u'Z', kModifierCommand},
         {-1, u"Redo", 0, 7, u'Z', kModifierCommand},
+        {-1, u"Unlock", 0, 0, u'L', kModifierCommand | kModifierShift},
+        {-1, u"Other", 0, 0, u'O', kModifierCommand | kModifierOption},
         {-1, u"Edit", 2, 0, 0, 0},
-        {2, u"Cut", 0, 50011, u'X', kModifierCommand | kModifierShift}}},
+        {4, u"Cut", 0, 50011, u'X', kModifierCommand | kModifierShift}}},
       // A "#" at the very end of a token, also after the "=", has no key:
       // nothing is read beyond the token.
       {u"T;Open=5#;Save#;Close#W",

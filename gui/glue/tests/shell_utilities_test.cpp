@@ -1,6 +1,8 @@
 #include "gui/glue/ShellUtilities.h"
 
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/graphics/Bitmap.h"
+#include "gui/graphics/ImageCache.h"
 #include "platform/lumshell/LumShellFake.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ namespace {
 struct ShellUtilities : ::testing::Test {
   void SetUp() override { OpenLumShell(); }
   void TearDown() override {
-    SetIconImageSource(nullptr);
+    NSCorvane::InstallBitmapFetcher(nullptr);
     CloseLumShell();
   }
 };
@@ -170,20 +172,35 @@ TEST_F(ShellUtilities, TheIconCopyStaysInsideTheImageAndTheCanvas) {
   EXPECT_TRUE(std::all_of(canvas.begin(), canvas.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
-class CImages final : public IIconImageSource {
+// Answers the pattern as a 32-bit bitmap (blue, green, red, alpha) for any id
+// but the empty one.
+class CFetcher final : public NSCorvane::IBitmapFetcher {
  public:
-  bool GetIconImage(const NSCorvane::TBitmapID& id, TIconImage& out) override {
-    if (id.IsEmpty()) return false;
-    out = Pattern(32, 32);
-    return true;
+  NSCorvane::TImageRef FetchBitmap(const NSCorvane::TPixelFormat&, const NSCorvane::TBitmapID& id) override {
+    if (id.IsEmpty()) return nullptr;
+    const TIconImage pattern = Pattern(32, 32);
+    std::shared_ptr<NSCorvane::CVRAMBitmap> bitmap = NSCorvane::CreateBitmap32WithAlpha(32, 32);
+    NSCorvane::CBitmapPixelLock lock;
+    lock.LockForWriting(*bitmap);
+    for (std::uint32_t y = 0; y < 32; ++y)
+      for (std::uint32_t x = 0; x < 32; ++x) {
+        const std::uint8_t* rgba = &pattern.pixels[(y * 32 + x) * 4];
+        std::uint8_t* bgra = lock.GetRow(y) + x * 4;
+        bgra[0] = rgba[2];
+        bgra[1] = rgba[1];
+        bgra[2] = rgba[0];
+        bgra[3] = rgba[3];
+      }
+    return bitmap;
   }
+  std::int32_t ReleaseBitmap(const NSCorvane::TBitmapID&) override { return 0; }
 };
 
 TEST_F(ShellUtilities, IconsFromBitmapsAndResources) {
   const NSCorvane::TBitmapID bitmap = NSCorvane::MakeNumberedBitmapID(5);
-  EXPECT_THROW(CreateIconFromBitmapID(bitmap), std::bad_cast);
-  CImages images;
-  SetIconImageSource(&images);
+  EXPECT_THROW(CreateIconFromBitmapID(bitmap), std::bad_cast);  // no fetcher
+  CFetcher fetcher;
+  NSCorvane::InstallBitmapFetcher(&fetcher);
   EXPECT_THROW(CreateIconFromBitmapID(NSCorvane::TBitmapID()), std::bad_cast);
   {
     TIconRef icon = CreateIconFromBitmapID(bitmap);
@@ -192,6 +209,8 @@ TEST_F(ShellUtilities, IconsFromBitmapsAndResources) {
     ASSERT_EQ(canvas.size(), NSLumShell::kIconCanvasBytes);
     EXPECT_EQ(Pixel(canvas, 132, 52)[3], 255);
     EXPECT_EQ(Pixel(canvas, 163, 83)[0], 31);
+    EXPECT_EQ(Pixel(canvas, 163, 83)[1], 31);
+    EXPECT_EQ(Pixel(canvas, 163, 83)[2], 7);
     EXPECT_EQ(Pixel(canvas, 131, 52)[3], 0);
   }
   EXPECT_EQ(NSLumShellFake::GetRecord().iconsReleased, 1);

@@ -216,3 +216,51 @@ TEST_F(LumRasterTest, FontsMeasureText) {
   EXPECT_GT(wide, narrow);
   metrics->Release();
 }
+
+#include "platform/lumraster/LumTheme.h"
+
+namespace {
+
+// The small bevel button of the style: a panel over the rectangle that looks
+// different pressed, inside its rectangle only.
+TEST(LumTheme, SmallBevelButtonsInTheirThreeStates) {
+  const auto draw = [](std::int32_t state, NSLumTheme::TStatus* outStatus) {
+    QImage image(60, 30, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    *outStatus = NSLumTheme::DrawButton(&painter, TFloatRect{10, 5, 50, 25},
+                                        NSLumTheme::kThemeSmallBevelButton, state, 0, 0);
+    painter.end();
+    return image;
+  };
+  NSLumTheme::TStatus status = -1;
+  const QImage inactive = draw(NSLumTheme::kThemeStateInactive, &status);
+  EXPECT_EQ(status, NSLumTheme::kNoError);
+  const QImage active = draw(NSLumTheme::kThemeStateActive, &status);
+  EXPECT_EQ(status, NSLumTheme::kNoError);
+  const QImage pressed = draw(NSLumTheme::kThemeStatePressed, &status);
+  EXPECT_EQ(status, NSLumTheme::kNoError);
+  int inside = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const bool within = x >= 10 && x < 50 && y >= 5 && y < 25;
+      if (!within) {
+        ASSERT_EQ(active.pixel(x, y), QColor(Qt::magenta).rgba()) << x << "," << y;
+      }
+      if (within && active.pixel(x, y) != QColor(Qt::magenta).rgba()) ++inside;
+    }
+  EXPECT_GT(inside, 40 * 20 / 2);
+  EXPECT_NE(pressed, active);
+  EXPECT_FALSE(inactive.isNull());
+
+  QImage image(8, 8, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  const TFloatRect rect{0, 0, 8, 8};
+  EXPECT_EQ(NSLumTheme::DrawButton(nullptr, rect, NSLumTheme::kThemeSmallBevelButton, 1, 0, 0),
+            NSLumTheme::kParamError);
+  EXPECT_EQ(NSLumTheme::DrawButton(&painter, rect, 7, 1, 0, 0), NSLumTheme::kParamError);
+  EXPECT_EQ(NSLumTheme::DrawButton(&painter, rect, NSLumTheme::kThemeSmallBevelButton, 3, 0, 0),
+            NSLumTheme::kParamError);
+}
+
+}  // namespace

@@ -115,6 +115,74 @@ TEST(ShellContract, SigtermAsksTheApplicationToQuit) {
   EXPECT_EQ(log[log.size() - 2], "shutdown");
 }
 
+// Alerts that open once the quit was asked for: at the start (a damaged file
+// told about before the quit came) and at the shut-down (a file that cannot
+// be written). Nobody may be left to answer them.
+class CAlertsDuringQuit final : public CRunBehaviorBase {
+ public:
+  TResult OnStart() override {
+    Shell()->Quit();
+    Ask("start");
+    return kOK;
+  }
+  TResult OnShutdown() override {
+    Ask("shutdown");
+    return kOK;
+  }
+  void Ask(const std::string& when) {
+    CAnswer answer;
+    const TResult withCancel = Shell()->ShowAlert(0, 1, MakeRequest({u"Retry", u"Cancel"}), &answer);
+    fAnswers.push_back(when + " " + std::to_string(withCancel) + " " + std::to_string(answer.fAnswer));
+    const TResult plain = Shell()->ShowAlert(0, 1, MakeRequest({u"OK"}), &answer);
+    fAnswers.push_back(when + " " + std::to_string(plain) + " " + std::to_string(answer.fAnswer));
+  }
+  std::vector<std::string>* fLog = nullptr;
+  std::vector<std::string> fAnswers;
+  ~CAlertsDuringQuit() override { *fLog = fAnswers; }
+};
+
+TEST(ShellContract, AnAlertThatOpensDuringAQuitIsAnsweredAtOnce) {
+  // A script that never answers stands for a person who is not there.
+  CScript nobody;
+  SetScriptedResponder(Shell(), &nobody);
+  std::vector<std::string> answers;
+  auto* run = new CAlertsDuringQuit;
+  run->fLog = &answers;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  SetScriptedResponder(Shell(), nullptr);
+  const std::string ok = std::to_string(kOK), cancel = std::to_string(kAlertAnswerSecond),
+                    first = std::to_string(kAlertAnswerFirst);
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{"start " + ok + " " + cancel, "start " + ok + " " + first,
+                                      "shutdown " + ok + " " + cancel, "shutdown " + ok + " " + first}));
+  EXPECT_EQ(nobody.fAlertAsks, 0);
+}
+
+// An idle answer that fails is the program's to report: it hears it once
+// per failed tick, and the ticks go on.
+class CFailingIdle final : public CRunBehaviorBase {
+ public:
+  TResult OnIdle(std::int64_t* outNext) override {
+    *outNext = 1;
+    if (++fTicks == 1) return kFormatViolation;
+    if (fTicks == 5) Shell()->Quit();
+    return kOK;
+  }
+  void OnError(TResult code) override { fErrors->push_back(code); }
+  int fTicks = 0;
+  std::vector<TResult>* fErrors = nullptr;
+};
+
+TEST(ShellContract, AFailedIdleAnswerReachesTheProgramOnce) {
+  std::vector<TResult> errors;
+  auto* run = new CFailingIdle;
+  run->fErrors = &errors;
+  const TRunParameters parameters{};
+  ASSERT_EQ(Shell()->Run(run, parameters), kOK);
+  EXPECT_EQ(errors, std::vector<TResult>{kFormatViolation});
+}
+
 // A view that records what reached it and can be told to handle or to
 // destroy itself from inside its own callback.
 class CTestView final : public CViewBehaviorBase {
@@ -158,6 +226,7 @@ class CTestView final : public CViewBehaviorBase {
   }
   TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
     fLog->push_back(fName + " wheel " + std::to_string(static_cast<int>(event.deltaY)));
+    fWheels.push_back(event);
     *outHandled = fHandles ? 1 : 0;
     return kOK;
   }
@@ -173,6 +242,7 @@ class CTestView final : public CViewBehaviorBase {
   bool fDestroyOnDown = false;
   bool fWait = false;
   IMouseCapture* fCapture = nullptr;
+  std::vector<TWheelEvent> fWheels;
 };
 
 class CTestViewCreator final : public IViewCreator {
@@ -201,7 +271,9 @@ class CTestCapture final : public IMouseCapture {
   TResult OnMouseDragged(const TMouseEvent& event) override {
     return Note("capture drag " + std::to_string(event.x) + "," + std::to_string(event.y));
   }
-  TResult OnCaptureLost(std::int32_t, std::int32_t) override { return Note("capture moved"); }
+  TResult OnCaptureLost(const TMouseEvent& event) override {
+    return Note(event.modifiers ? "capture moved with " + std::to_string(event.modifiers) : "capture moved");
+  }
   TResult OnMouseWheel(const TWheelEvent&, std::int32_t* outHandled) override {
     *outHandled = 1;
     return Note("capture wheel");
@@ -363,6 +435,99 @@ TEST_F(ShellViews, ACaptureTakesTheDragAndEndsWithTheRelease) {
                                              "capture key 27",         "capture up 44 301",
                                              "capture gone",           "inner down 44 80,65 x1"};
   EXPECT_EQ(TakeLog(), expected);
+}
+
+TEST_F(ShellViews, WheelNotchesAndPixelsAreKindsOfTheirOwn) {
+  fViews["inner"]->fHandles = true;
+  SendWheel(Shell(), fWindow, 50, 60, -1.0f, kModifierControl);
+  SendWheelPixels(Shell(), fWindow, 50, 60, 0.0f, 2.5f);
+  SendWheelPixels(Shell(), fWindow, 50, 60, 0.0f, 2.5f);
+  SendWheelPixels(Shell(), fWindow, 50, 60, 3.0f, 0.0f);
+  const std::vector<TWheelEvent>& wheels = fViews["inner"]->fWheels;
+  ASSERT_EQ(wheels.size(), 4u);
+  EXPECT_EQ(wheels[0].kind, kWheelNotches);
+  EXPECT_EQ(wheels[0].deltaY, -1.0f);
+  EXPECT_EQ(wheels[0].modifiers, kModifierControl);
+  EXPECT_EQ(wheels[1].kind, kWheelPixels);
+  EXPECT_EQ(wheels[1].deltaY, 2.0f);
+  EXPECT_EQ(wheels[2].deltaY, 3.0f);  // with the half pixel carried
+  EXPECT_EQ(wheels[3].kind, kWheelPixels);
+  EXPECT_EQ(wheels[3].deltaX, 3.0f);
+  EXPECT_EQ(wheels[3].deltaY, 0.0f);
+}
+
+class CLoggingListener final : public IModifierKeyListener {
+ public:
+  explicit CLoggingListener(std::vector<std::string>* log) : fLog(log) {}
+  TResult OnModifiersChanged() override {
+    fLog->push_back("modifiers changed");
+    return kOK;
+  }
+  std::vector<std::string>* fLog;
+};
+
+TEST_F(ShellViews, ModifierChangesReachListenersOverViewsAndTheCapture) {
+  CLoggingListener listener(&fLog);
+  ASSERT_EQ(Shell()->AddModifierKeyListener(&listener), kOK);
+  EXPECT_EQ(Shell()->AddModifierKeyListener(&listener), kIllegalCallSequence);
+  EXPECT_EQ(Shell()->AddModifierKeyListener(nullptr), kInvalidArgument);
+  TakeLog();
+  SendModifiers(Shell(), fWindow, 50, 60, kModifierShift);
+  SendModifiers(Shell(), fWindow, 50, 60, 0);
+  // Over no view: nobody is told.
+  SendModifiers(Shell(), fWindow, 300, 150, kModifierCommand);
+  SendModifiers(Shell(), fWindow, 300, 150, 0);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"modifiers changed", "modifiers changed"}));
+
+  // A capture hears the changes, the listeners do not.
+  fViews["inner"]->fHandles = true;
+  fViews["inner"]->fCapture = new CTestCapture(&fLog);
+  SendMouse(Shell(), fWindow, EMouseAction::kPress, 70, 50);
+  SendModifiers(Shell(), fWindow, 70, 50, kModifierControl);
+  SendMouse(Shell(), fWindow, EMouseAction::kRelease, 70, 50, kModifierControl);
+  Shell()->ProcessEvents();
+  SendModifiers(Shell(), fWindow, 70, 50, 0);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"inner down 44 70,50 x1", "capture moved with 16",
+                                                 "capture up 44 70", "capture gone", "modifiers changed"}));
+  ASSERT_EQ(Shell()->RemoveModifierKeyListener(&listener), kOK);
+  EXPECT_EQ(Shell()->RemoveModifierKeyListener(&listener), kInvalidArgument);
+  SendModifiers(Shell(), fWindow, 50, 60, kModifierShift);
+  SendModifiers(Shell(), fWindow, 50, 60, 0);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST(ShellContract, CursorsIconsAndImagesOfTheWindow) {
+  for (std::int32_t id : {kCursorBusy, kCursorRubberBand, kCursorOpenHand, kCursorClosedHand, kCursorZoomIn,
+                          kCursorZoomOut, kCursorNotAllowed, kCursorResizeVertical, kCursorResizeHorizontal,
+                          kCursorPen, kCursorPointAt, kCursorMuteSlice, kCursorLockSlice}) {
+    ICursor* cursor = nullptr;
+    ASSERT_EQ(Shell()->GetCursor(id, &cursor), kOK) << id;
+    ASSERT_NE(cursor, nullptr);
+    cursor->Release();
+  }
+  ICursor* cursor = nullptr;
+  EXPECT_EQ(Shell()->GetCursor(1402, &cursor), kInvalidArgument);
+
+  IIcon* icon = nullptr;
+  EXPECT_EQ(Shell()->GetStandardIcon(3016, &icon), kInvalidArgument);
+  EXPECT_EQ(icon, nullptr);
+  ASSERT_EQ(Shell()->GetStandardIcon(kStandardIconNote, &icon), kOK);
+  INativeImageService* service = nullptr;
+  ASSERT_EQ(Shell()->GetNativeImageService(&service), kOK);
+  INativeImage* image = nullptr;
+  ASSERT_EQ(service->CreateNativeImage(icon, &image), kOK);
+  TToolbarImage pixels{};
+  ASSERT_EQ(image->GetToolbarImage(&pixels), kOK);
+  EXPECT_GT(pixels.width, 0);
+  EXPECT_NE(pixels.pixels, nullptr);
+  ASSERT_EQ(image->SetTemplate(1), kOK);
+  IIcon* again = nullptr;
+  ASSERT_EQ(service->CreateImageFromNative(image, &again), kOK);
+  EXPECT_EQ(service->CreateImageFromNative(nullptr, &again), kInvalidArgument);
+  EXPECT_EQ(service->ToolbarOperation(nullptr, 0), kInvalidArgument);
+  again->Release();
+  image->Release();
+  icon->Release();
 }
 
 TEST_F(ShellViews, WaitForDragOrClickTellsTheTwoApart) {

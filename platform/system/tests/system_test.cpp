@@ -278,12 +278,13 @@ class WebLinkOpenerTest : public ::testing::Test {
     setenv("PATH", fSavedPath.c_str(), 1);
     fs::remove_all(fDir);
   }
-  void InstallFakeOpener() {
+  // The opener ends with the status given, as xdg-open without a browser does.
+  void InstallFakeOpener(int status = 0) {
     const fs::path script = fDir / "xdg-open";
     std::ofstream out(script);
     // Records each argument on its own line, then marks completion.
     out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << (fDir / "args").string()
-        << "'; done\nprintf done > '" << (fDir / "finished").string() << "'\n";
+        << "'; done\nprintf done > '" << (fDir / "finished").string() << "'\nexit " << status << "\n";
     out.close();
     fs::permissions(script, fs::perms::owner_all);
     setenv("PATH", fDir.c_str(), 1);
@@ -297,6 +298,13 @@ class WebLinkOpenerTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  // Polls until the opener ended (or a few seconds passed).
+  static CWebLinkOpening::EState WaitForEnd(CWebLinkOpening& opening) {
+    for (int i = 0; i < 500 && opening.Poll() == CWebLinkOpening::EState::kRunning; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return opening.Poll();
+  }
   fs::path fDir;
   std::string fSavedPath;
 };
@@ -304,19 +312,25 @@ class WebLinkOpenerTest : public ::testing::Test {
 TEST_F(WebLinkOpenerTest, HandsTheLinkOverAsOneArgumentWithoutAShell) {
   InstallFakeOpener();
   const std::string url = "https://example.com/a;$(touch${IFS}pwned)`id`|x&y";
-  EXPECT_TRUE(OpenWebLink(url));
+  CWebLinkOpening opening(url);
+  EXPECT_EQ(WaitForEnd(opening), CWebLinkOpening::EState::kOpened);
   EXPECT_EQ(WaitForArguments(), url + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(fDir / "pwned"));
 }
 
-TEST_F(WebLinkOpenerTest, FailsWithoutAnOpenerOrForABadLink) {
+TEST_F(WebLinkOpenerTest, FailsWithoutAnOpenerForABadLinkOrWhenTheOpenerFails) {
   setenv("PATH", fDir.c_str(), 1);
-  EXPECT_FALSE(OpenWebLink("https://example.com/"));
+  EXPECT_EQ(CWebLinkOpening("https://example.com/").Poll(), CWebLinkOpening::EState::kFailed);
   InstallFakeOpener();
-  EXPECT_FALSE(OpenWebLink("--version"));
+  EXPECT_EQ(CWebLinkOpening("--version").Poll(), CWebLinkOpening::EState::kFailed);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(fs::exists(fDir / "args"));
+  // Started, then the opener found no browser: its status is the answer.
+  InstallFakeOpener(3);
+  CWebLinkOpening failing("https://example.com/");
+  EXPECT_EQ(WaitForEnd(failing), CWebLinkOpening::EState::kFailed);
+  EXPECT_EQ(WaitForArguments(), "https://example.com/\n");
 }
 
 }  // namespace

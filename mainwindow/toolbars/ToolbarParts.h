@@ -1,0 +1,39 @@
+// Pieces every toolbar row builds its controls from.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/glue/WidgetGlue.h"
+#include "gui/graphics/Bitmap.h"
+#include "mainwindow/toolbars/Toolbar.h"
+
+namespace NSSnipora {
+// Raises a widget-library result other than 12000.
+void CheckControls(std::int32_t result);
+// The size of the skin's picture of that name, (0, 0) when the skin has none
+// (the views then draw their own stand-in); asked once per name.
+NSCorvane::TPixelSize GetSkinPictureSize(const char* name);
+}  // namespace NSSnipora
+
+namespace NSSnipora::NSToolbarParts {
+
+inline constexpr std::int32_t kAlignLeft = 7;
+inline constexpr std::int32_t kAlignRight = 8;
+inline constexpr std::int32_t kFont = 335;
+inline constexpr std::int32_t kValue = 87;
+
+// A string of group 129.
+TUTF16String String(std::uint16_t number);
+// A static text as wide as its text plus the extra width, at (0, 0).
+NSLumControlsUtils::TStaticTextViewRef MakeText(NSLumShellGlue::CABCView& parent, const TUTF16String& text,
+                                                std::int32_t alignment, float extraWidth, const char* name);
+// A vertical separator line as high as a row.
+NSLumControlsUtils::TSeparatorLineViewRef MakeSeparator(NSLumShellGlue::CABCView& parent, const char* name);
+// The row's strip widget and the program view that adopts its shell view.
+NSLumControlsUtils::TToolbarViewRef MakeToolbarStrip(NSLumShellGlue::CABCView& parent, float width,
+                                                     NSLumShellGlue::TViewRef& outAdopted, const char* name);
+
+void Append(TToolbarLayoutEntry& entry, NSLumControls::IWidgetView& widget);
+void Append(TToolbarLayoutEntry& entry, NSLumControls::ILayoutable& layoutable);
+
+}  // namespace NSSnipora::NSToolbarParts

@@ -1,0 +1,123 @@
+#include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include "app/tests/ProgramRun.h"
+#include "app/tests/TestConfigFolder.h"
+#include "document/DocumentUndoableAK.h"
+#include "engine/audio/AudioCardManager.h"
+#include "foundation/corvane/files/LumStoreSupport.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/WidgetGlue.h"
+#include "platform/lumaudioport/SilentDriverControl.h"
+#include "platform/lumshell/LaunchFiles.h"
+#include "platform/lumshell/QtShellAccess.h"
+
+namespace NSToolbarTest {
+
+using namespace NSSnipora;
+
+void ToolbarWindow::SetUp() {
+  fFolder = NSSniporaTest::StartTestConfigFolder("snipora-toolbars-");
+  NSLumShellLaunch::ResetLaunch();
+  NSLumShellUtils::OpenLumShell();
+  NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
+  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
+  fApplication = new CSnipora();
+  NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+
+  const std::filesystem::path loop = fFolder / "Loop.wav";
+  NSProgramRun::WriteWaveFile(loop, 44100);
+  std::string program = "snipora", path = loop.string();
+  char* argv[] = {program.data(), path.data(), nullptr};
+  NSLumShellLaunch::SetLaunchArguments(2, argv);
+  std::int64_t next = 0;
+  ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  fWindow = windows[0];
+  NSDocumentUndoableAK::SetLoopLength(Document(), 1, 0);
+  NSDocumentUndoableAK::CloseUndoStep(Document());
+  NSDocumentUndoableAK::TogglePreview(Document());
+  NSDocumentUndoableAK::CloseUndoStep(Document());
+  ASSERT_TRUE(Document().IsPreviewActive());
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+}
+
+void ToolbarWindow::TearDown() {
+  CloseAllDocumentWindows();
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+  NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
+  delete fApplication;
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+  NSLumControlsUtils::CloseLumControls();
+  NSLumAudioPortUtils::ReleaseAudioPortLibrary();
+  NSLumStoreSupport::ReleaseLumStore();
+  NSLumShellUtils::CloseLumShell();
+  NSLumShellLaunch::ResetLaunch();
+  NSLumAudioPort2::NSSilentDriver::Reset();
+  std::filesystem::remove_all(fFolder);
+}
+
+std::u16string ToolbarWindow::Shown(NSLumControls::IStaticTextView& text) {
+  return NSLumControlsUtils::GetStaticTextViewState(text).text;
+}
+
+bool ToolbarWindow::IsEnabled(NSLumControls::IStaticTextView& text) {
+  return NSLumControlsUtils::GetStaticTextViewState(text).enabled != 0;
+}
+
+void ToolbarWindow::Screenshot(const std::string& name) {
+  NSLumShell::RenderWindow(&NSLumShellUtils::GetLumShell(), fWindow->GetIWindow());
+  EXPECT_TRUE(NSLumShell::SaveWindowImage(
+      fWindow->GetIWindow(), (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()));
+}
+
+namespace {
+
+QWidget* KnobWidget(CSniporaKnobView& knob) {
+  QWidget* widget = NSLumShellQt::GetViewWidget(knob.GetIView());
+  EXPECT_NE(widget, nullptr);
+  return widget;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers) {
+  const QPointF local(at);
+  QMouseEvent event(type, local, widget->mapToGlobal(local),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+  QApplication::sendEvent(widget, &event);
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+}
+
+}  // namespace
+
+void DragKnob(CSniporaKnobView& knob, const std::vector<TDragStep>& steps) {
+  QWidget* widget = KnobWidget(knob);
+  if (!widget) return;
+  const QPoint centre(widget->width() / 2, widget->height() / 2);
+  const bool firstFine = steps.size() > 0 && steps.begin()->fine;
+  SendMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton,
+            firstFine ? Qt::ShiftModifier : Qt::NoModifier);
+  QPoint last = centre;
+  for (const TDragStep& step : steps) {
+    last = centre + QPoint(step.dx, step.dy);
+    SendMouse(widget, QEvent::MouseMove, last, Qt::LeftButton,
+              step.fine ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+  SendMouse(widget, QEvent::MouseButtonRelease, last, Qt::NoButton, Qt::NoModifier);
+}
+
+void ResetClickKnob(CSniporaKnobView& knob) {
+  QWidget* widget = KnobWidget(knob);
+  if (!widget) return;
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::MetaModifier,
+                    QPoint(widget->width() / 2, widget->height() / 2));
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+}
+
+}  // namespace NSToolbarTest

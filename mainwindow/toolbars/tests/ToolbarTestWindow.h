@@ -1,0 +1,52 @@
+// A document window on the Qt shell (offscreen) with the application, the
+// widget library and the silent driver, for the toolbar rows' tests: a
+// one-bar loop with preview on, so that every control is enabled.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Snipora.h"
+#include "document/SniporaDocument.h"
+#include "mainwindow/SniporaWindow.h"
+#include "mainwindow/toolbars/KnobView.h"
+#include "mainwindow/toolbars/Toolbar.h"
+#include "platform/lumshell/LumShellTesting.h"
+
+namespace NSToolbarTest {
+
+class ToolbarWindow : public ::testing::Test {
+ public:
+  NSSnipora::CSniporaWindow& Window() const { return *fWindow; }
+  NSSnipora::CSniporaDocument& Document() const { return fWindow->GetDocument(); }
+  NSSnipora::CToolbar& Rows() const { return fWindow->GetToolbarContainer(); }
+  // The text a static text of the rows shows.
+  static std::u16string Shown(NSLumControls::IStaticTextView& text);
+  static bool IsEnabled(NSLumControls::IStaticTextView& text);
+  void Screenshot(const std::string& name);
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path fFolder;
+  NSLumShell::CPressButtonResponder fAlerts;
+  NSSnipora::CSnipora* fApplication = nullptr;
+  NSSnipora::CSniporaWindow* fWindow = nullptr;
+};
+
+// A drag on the knob with real mouse input: press at its centre, move by
+// each offset from there (fine: the Shift key held), release.
+struct TDragStep {
+  int dx, dy;
+  bool fine;
+};
+void DragKnob(NSSnipora::CSniporaKnobView& knob, const std::vector<TDragStep>& steps);
+// A click with the reset key (Meta) held.
+void ResetClickKnob(NSSnipora::CSniporaKnobView& knob);
+
+}  // namespace NSToolbarTest
