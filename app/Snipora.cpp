@@ -26,6 +26,7 @@
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageLib.h"
 #include "mainwindow/SniporaWindow.h"
+#include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 
 namespace NSSnipora {
@@ -156,6 +157,11 @@ bool IsNoDriverChoiceModifierDown() {
 
 void StopWavePlayer() { GetWavePlayer().Stop(); }
 
+bool IsSilentOutput(const NSLumAudioPortUtils::TDriverSpecRef& driver) {
+  const NSLumAudioPort2::TDriverInfo info = NSLumAudioPortUtils::GetDriverSpecInfo(driver);
+  return std::u16string_view(info.type) == NSLumAudioPort2::NSSilentDriver::kDriverType;
+}
+
 }  // namespace
 
 // ---- Allocation
@@ -210,11 +216,21 @@ void ChooseAudioDriver() {
   } catch (...) {
     drivers.clear();  // no list counts as no driver that runs
   }
+  // The list has the sound devices first and the silent output last: it
+  // runs anywhere, but nobody hears it, so falling back to it while devices
+  // were there is told as nothing playing.
+  bool devicesListed = false;
   for (const auto& driver : drivers) {
+    bool silent = false;
     try {
+      silent = IsSilentOutput(driver);
+      devicesListed = devicesListed || !silent;
       // A refused switch leaves the previous driver, which may be the one
       // that plays nothing; only an accepted switch to a driver that runs counts.
-      if (manager.SelectDriver(driver) && manager.IsAudioOutputActive()) return;
+      if (manager.SelectDriver(driver) && manager.IsAudioOutputActive()) {
+        if (silent && devicesListed) ShowApplicationAlert(1000);
+        return;
+      }
     } catch (...) {
       // This one does not run; the next is tried.
     }

@@ -194,6 +194,12 @@ void CloseUndoStep(CSniporaDocument& document) { document.ClearUndoMergeKey(); }
 // ---------------------------------------------------------------- loop and tempo
 
 void SetLoopRange(CSniporaDocument& document, int32_t startFrame, int32_t endFrame) {
+  // The loop stays inside the sample, whatever a caller computed: everything
+  // that reads the loop's frames (Copy Loop, crop, exports) relies on it.
+  const int32_t frames = document.GetWaveSample().GetFrameCount();
+  startFrame = std::clamp(startFrame, 0, frames);
+  endFrame = std::clamp(endFrame, 0, frames);
+  if (startFrame > endFrame) std::swap(startFrame, endFrame);
   if (startFrame == document.GetLoopStart() && endFrame == document.GetLoopEnd()) return;
   TDocumentParameters p = Parameters(document);
   p.SetLoopStart(startFrame);
@@ -450,6 +456,15 @@ bool SetVisibleSlicesSelected(CSliceSequence& sequence, bool selected) {
 
 namespace {
 // False when a locked slice is already there.
+// A slice sits on a frame of the sample: a position outside it is taken to
+// the nearest one. False for a sample without frames.
+bool ClampToSample(const CSniporaDocument& document, int32_t& frame) {
+  const int32_t frames = document.GetWaveSample().GetFrameCount();
+  if (frames <= 0) return false;
+  frame = std::clamp(frame, 0, frames - 1);
+  return true;
+}
+
 bool InsertLocked(CSliceSequence& sequence, int32_t frame) {
   CSlice slice(frame, 0x4000, CSlice::kStateLocked);
   CSlice* existing = nullptr;
@@ -483,6 +498,7 @@ void SetGate(CSniporaDocument& document, int32_t gate) {
 }
 
 void InsertLockedSlice(CSniporaDocument& document, int32_t frame) {
+  if (!ClampToSample(document, frame)) return;
   auto copy = CopySlices(document);
   if (!InsertLocked(*copy, frame)) return;
   CommitSlices(document, copy, kStepInsertLockedSlice);
@@ -542,7 +558,9 @@ void SelectSliceBeforeMove(CSniporaDocument& document, const CSlice& slice) {
 }
 
 void MoveSlice(CSniporaDocument& document, const CSlice& slice, int32_t frame) {
-  if (frame == slice.GetPosition()) return;
+  // Dragged past an end, the slice stops at the sample's edge instead of
+  // being dropped.
+  if (!ClampToSample(document, frame) || frame == slice.GetPosition()) return;
   const CSlice moved = [&] {
     CSlice s = slice;
     s.SetPosition(frame);

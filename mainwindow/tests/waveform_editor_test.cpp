@@ -84,6 +84,8 @@ void WriteBurstLoop(const std::filesystem::path& path) {
 // the zoom modifier (16); its own 16 is Super, whose click is a context click.
 constexpr std::uint32_t kPressZoom = 8;
 
+bool Enabled(const NSLumShellGlue::CABCView& view) { return (view.GetViewFlags() & 1u) != 0; }
+
 class CAnswerAlerts final : public NSLumShell::IScriptedResponder {
  public:
   NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
@@ -206,10 +208,10 @@ TEST_F(WaveformEditor, TheLoopOpensWholeWithItsSlicesAndTwoLanes) {
   EXPECT_NEAR(Group().GetPeakTable()[1].second, 0.4, 0.02);
   EXPECT_GE(Detail().GetSlices().size(), 4u);
   // The whole sample is shown: zooming out and scrolling are off.
-  EXPECT_FALSE(Group().GetHorizontalZoomOutButton().IsEnabled());
-  EXPECT_FALSE(Group().GetScrollLeftButton().IsEnabled());
-  EXPECT_TRUE(Group().GetHorizontalZoomInButton().IsEnabled());
-  EXPECT_FALSE(Group().GetVerticalZoomOutButton().IsEnabled());
+  EXPECT_FALSE(Enabled(Group().GetHorizontalZoomOutButton()));
+  EXPECT_FALSE(Enabled(Group().GetScrollLeftButton()));
+  EXPECT_TRUE(Enabled(Group().GetHorizontalZoomInButton()));
+  EXPECT_FALSE(Enabled(Group().GetVerticalZoomOutButton()));
   Screenshot("waveform_whole");
 }
 
@@ -297,7 +299,7 @@ TEST_F(WaveformEditor, ScrollingAndTheWheelMoveWithinTheSample) {
   for (int i = 0; i < 20; ++i) Click(Centre(in).x + (i % 2 == 0 ? -6 : 6), Centre(in).y);
   EXPECT_DOUBLE_EQ(Detail().GetVerticalZoom(), 16.0);
   EXPECT_DOUBLE_EQ(Group().GetVerticalRuler().GetVerticalZoom(), 16.0);
-  EXPECT_FALSE(Group().GetVerticalZoomInButton().IsEnabled());
+  EXPECT_FALSE(Enabled(Group().GetVerticalZoomInButton()));
 }
 
 TEST_F(WaveformEditor, DraggingTheLeftLocatorSnapsToASliceInOneUndoStep) {

@@ -354,7 +354,7 @@ CNavigatorView::CNavigatorView(NSLumShellGlue::CABCView& parent, INavigatorHandl
       fLook(look),
       fSkin(skin),
       fOrientation(orientation) {
-  fScaledView = std::make_unique<CScaledView>(*this, this);
+  fScaledView = std::make_unique<CScaledView>(*this, *this);
   fShadow = NSLumShellGlue::MakeSharedView(new CShadowView(*this, *this, *skin));
   fAnimation = NSLumShellGlue::MakeSharedView(new CAnimationSuperView(*this, look));
   fGrip = NSLumShellGlue::MakeSharedView(

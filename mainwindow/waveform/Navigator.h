@@ -10,10 +10,10 @@
 
 #include "foundation/corvane/Geometry.h"
 #include "gui/glue/MouseCapture.h"
+#include "gui/glue/ScaledView.h"
 #include "gui/glue/ViewGlue.h"
 #include "gui/graphics/NavigatorSkin.h"
 #include "gui/graphics/PixelDrawing.h"
-#include "mainwindow/waveform/PiecesStandIn.h"
 
 namespace NSNavigator {
 

@@ -104,7 +104,7 @@ CWaveformDisplayGroupView::CWaveformDisplayGroupView(NSLumShellGlue::CABCView& p
 
   const auto button = [this](const TRect& rect, const char* icon, const char* buttonName) {
     return NSLumShellGlue::MakeSharedView(
-        new COSLikePushButton(*this, rect, this, GetSkinBitmapID(icon), buttonName));
+        new COSLikePushButton(*this, rect, *this, GetSkinBitmapID(icon), buttonName));
   };
   fHorizontalZoomIn = button(layout.horizontalZoomIn, "ZoomInSymbol", "fHorizontalZoomInButton");
   fHorizontalZoomOut = button(layout.horizontalZoomOut, "ZoomOutSymbol", "fHorizontalZoomOutButton");
@@ -301,7 +301,7 @@ void CWaveformDisplayGroupView::UpdateNavigatorSampleInfo() {
   fNavigator->SetLoop(fSampleInfo.HasLoop(), fSampleInfo.fLoopStart, fSampleInfo.fLoopEnd);
 }
 
-void CWaveformDisplayGroupView::ButtonRepeat(COSLikePushButton& button) {
+void CWaveformDisplayGroupView::ButtonRepeat(COSLikePushButton& button, std::int64_t) {
   if (&button == fHorizontalZoomIn.get()) fDetailView->ZoomInAround(-1, 2);
   if (&button == fHorizontalZoomOut.get()) fDetailView->ZoomOutAround(-1, 2);
   if (&button == fScrollLeft.get()) fDetailView->ScrollLeftByPixels(16);

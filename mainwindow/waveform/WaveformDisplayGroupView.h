@@ -14,10 +14,11 @@
 #include "document/SniporaDocument.h"
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
+#include "gui/glue/FocusFramedView.h"
+#include "gui/glue/OSLikePushButton.h"
 #include "gui/glue/ViewGlue.h"
 #include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/waveform/Navigator.h"
-#include "mainwindow/waveform/PiecesStandIn.h"
 #include "mainwindow/waveform/WaveformDetailView.h"
 #include "mainwindow/waveform/WaveformDrawing.h"
 
@@ -124,11 +125,11 @@ class CWaveformDisplayGroupView final : public NSLumShellGlue::CABCView,
 
   // IOSPushButtonBehaviour
   std::int32_t ButtonPressed(COSLikePushButton&, const NSLumShell::TMouseEvent&) override {
-    return kButtonTrack;
+    return kPushButtonTrack;
   }
   void ButtonReleased(COSLikePushButton&) override {}
   void ButtonClicked(COSLikePushButton&) override {}
-  void ButtonRepeat(COSLikePushButton& button) override;
+  void ButtonRepeat(COSLikePushButton& button, std::int64_t elapsedMs) override;
   bool ContextClick(COSLikePushButton&, std::uint32_t, const NSCorvane::TPoint&) override { return false; }
   void ButtonIdle(COSLikePushButton&, const NSLumShell::TInputState&) override {}
 

@@ -1,11 +1,14 @@
 #include "platform/lumaudioport/LumAudioPort.h"
 
+#include <fcntl.h>
 #include <portaudio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -130,9 +133,38 @@ TDevice NullDevice() {
   return d;
 }
 
+// The sound libraries under PortAudio report every card, server and plug-in
+// they look for and do not find on standard error (some sixty lines where
+// there is no sound card and no JACK server): a probe that finds nothing is
+// no error of ours. Their output goes nowhere while the probe runs; anything
+// another thread writes meanwhile goes with it.
+class CQuietStandardError {
+ public:
+  CQuietStandardError() {
+    std::fflush(stderr);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    fSaved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fSaved >= 0) ::dup2(nowhere, STDERR_FILENO);
+    ::close(nowhere);
+  }
+  ~CQuietStandardError() {
+    if (fSaved < 0) return;
+    std::fflush(stderr);
+    ::dup2(fSaved, STDERR_FILENO);
+    ::close(fSaved);
+  }
+  CQuietStandardError(const CQuietStandardError&) = delete;
+  CQuietStandardError& operator=(const CQuietStandardError&) = delete;
+
+ private:
+  int fSaved = -1;
+};
+
 bool EnsurePortAudio(TRegistry& r) {
   if (r.paInitialised) return true;
   if (r.paFailed || !r.hardwareEnabled) return false;
+  CQuietStandardError quiet;
   if (Pa_Initialize() != paNoError) {
     r.paFailed = true;
     return false;
@@ -141,10 +173,12 @@ bool EnsurePortAudio(TRegistry& r) {
   return true;
 }
 
-// Every device that exists now, the null driver first. Caller holds the mutex.
+// Every device that exists now: the null driver first, then the hardware,
+// then the silent outputs, which play nothing anybody hears and so are the
+// last resort of a choice that takes the first that runs. Caller holds the
+// mutex.
 std::vector<TDevice> EnumerateLocked(TRegistry& r) {
   std::vector<TDevice> devices{NullDevice()};
-  devices.insert(devices.end(), r.silentDevices.begin(), r.silentDevices.end());
   if (r.hardwareEnabled && EnsurePortAudio(r)) {
     int count = Pa_GetDeviceCount();
     for (int i = 0; i < count; ++i) {
@@ -161,6 +195,7 @@ std::vector<TDevice> EnumerateLocked(TRegistry& r) {
       devices.push_back(d);
     }
   }
+  devices.insert(devices.end(), r.silentDevices.begin(), r.silentDevices.end());
   return devices;
 }
 

@@ -33,6 +33,8 @@ int GetShownPopupIndex(const std::string& name);
 bool TypeText(const std::string& name, const std::u16string& text);
 // A key with modifiers into the focused text field; key is a Qt key code.
 bool PressKey(const std::string& name, int key, bool control = false, bool shift = false);
+// The text a static text shows.
+std::u16string GetShownStaticText(const std::string& name);
 // The text and selection the field shows.
 std::u16string GetShownText(const std::string& name);
 void SetClipboardText(const std::u16string& text);

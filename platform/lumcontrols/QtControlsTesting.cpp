@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -212,6 +213,11 @@ bool PressKey(const std::string& name, int key, bool control, bool shift) {
   QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
   Settle();
   return true;
+}
+
+std::u16string GetShownStaticText(const std::string& name) {
+  auto* label = qobject_cast<QLabel*>(Find(name));
+  return label ? label->text().toStdU16String() : std::u16string();
 }
 
 std::u16string GetShownText(const std::string& name) {

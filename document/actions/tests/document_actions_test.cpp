@@ -61,6 +61,18 @@ TEST_F(DocumentActions, CopyLoopOffersMidiAndWaveData) {
   EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(DocumentActions, ALoopRangePastTheSampleCopiesOnlyTheSample) {
+  auto document = OpenSliceLoopFile();
+  const std::int32_t frames = document->GetWaveSample().GetFrameCount();
+  NSDocumentUndoableAK::SetLoopRange(*document, 0, frames + 200000);
+  NSDocumentAK::CopyLoop(*document);
+  std::string wave;
+  ASSERT_TRUE(NSLumShell::ReadClipboardForTesting("audio/wav", wave));
+  const std::string path = folder / "copy.wav";
+  NSSoundTest::WriteFileBytes(path, std::vector<std::uint8_t>(wave.begin(), wave.end()));
+  EXPECT_EQ(NSSoundTest::DecodeWithSox(path).size(), static_cast<std::size_t>(frames) * 2);
+}
+
 TEST_F(DocumentActions, ManySlicesGiveNinetyTwoNotes) {
   NSSliceFileWriters::TQLP2File file = NSSliceFileWriters::MakeQLP2Loop(1, 3, 120 * 400);
   file.slices.clear();
@@ -90,16 +102,15 @@ TEST_F(DocumentActions, WithoutALoopLengthNothingIsCopied) {
   auto document = OpenWave();
   NSLumShell::SetClipboardTextForTesting("before");
   fApplication.SetNoLengthAnswer(NSSniporaTesting::CApplicationServicesFake::kCancel);
-  if (document->GetBars() == 0 && document->GetBeats() == 0) {
-    EXPECT_THROW(NSDocumentAK::CopyLoop(*document), NSVorlith::XSilentAbort);
-    EXPECT_EQ(NSLumShell::GetClipboardTypesForTesting(), (std::vector<std::string>{"text/plain"}));
-  }
+  // A plain sound file has no length of its own.
+  ASSERT_EQ(document->GetBars(), 0);
+  ASSERT_EQ(document->GetBeats(), 0);
+  EXPECT_THROW(NSDocumentAK::CopyLoop(*document), NSVorlith::XSilentAbort);
+  EXPECT_EQ(NSLumShell::GetClipboardTypesForTesting(), (std::vector<std::string>{"text/plain"}));
   // Bars and beats need a length as well; cancelled, the unit stays.
   const std::int32_t unit = document->GetRulerUnit();
-  if (document->GetBars() == 0 && document->GetBeats() == 0) {
-    EXPECT_THROW(NSDocumentAK::SetRulerUnit(*document, kRulerUnitBarsAndBeats), NSVorlith::XSilentAbort);
-    EXPECT_EQ(document->GetRulerUnit(), unit);
-  }
+  EXPECT_THROW(NSDocumentAK::SetRulerUnit(*document, kRulerUnitBarsAndBeats), NSVorlith::XSilentAbort);
+  EXPECT_EQ(document->GetRulerUnit(), unit);
   // Given a length, the copy goes on.
   fApplication.SetNoLengthAnswer(2);
   NSDocumentAK::CopyLoop(*document);
