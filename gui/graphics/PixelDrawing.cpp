@@ -245,12 +245,15 @@ void DrawNineSliceFrame(CDrawContext& context, const TRect& rect, const TNineSli
       case 0: context.DrawBitmap(image, piece.rect.left, piece.rect.top); break;
       case 1: DrawTiledImage(context, image, piece.rect); break;
       default: {
-        const float h = float(GetBitmapSize(image).height);
-        if (!(h > 0)) break;
-        for (float y = piece.rect.top; y < piece.rect.bottom; y += h) {
-          const TRect row(piece.rect.left, y, piece.rect.right, std::min(y + h, piece.rect.bottom));
-          if (row.GetHeight() > 0) DrawTiledImage(context, image, row);
-        }
+        // Tiled both ways; the last row and column are the parts of the
+        // image that still fit, so a centre of any size is covered.
+        const TPixelSize size = GetBitmapSize(image);
+        const float w = float(size.width), h = float(size.height);
+        if (!(w > 0) || !(h > 0)) break;
+        const TRect& p = piece.rect;
+        for (float y = p.top; y < p.bottom; y += h)
+          for (float x = p.left; x < p.right; x += w)
+            context.DrawBitmapPart(image, x, y, 0, 0, std::min(p.right - x, w), std::min(p.bottom - y, h));
       }
     }
   }

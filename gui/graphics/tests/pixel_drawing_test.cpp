@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "gui/graphics/Offscreen.h"
 #include "gui/graphics/tests/GraphicsTestSupport.h"
 
@@ -137,6 +139,19 @@ TEST(NineSlice, CurtainsAreAStripAlongTheTopWithTheCornerAtItsEnd) {
   EXPECT_EQ(ReadPixel(*picture, 32, 6), Word(kBlue));
   EXPECT_EQ(ReadPixel(*picture, 20, 10), Word(kWhite));
   EXPECT_EQ(ReadPixel(*picture, 4, 6), Word(kWhite));
+}
+
+// A centre whose size is no multiple of the image's is covered to its edges:
+// the last row and column show the part of the image that fits.
+TEST(NineSlice, TheCentreIsCoveredWhateverItsSize) {
+  NSGraphicsTest::CTestBitmapFetcher fetcher;
+  const TBitmapID centre = fetcher.Add(NSGraphicsTest::MakeSolidBitmap(4, 4, kBlue));
+  const auto picture =
+      PaintNineSlice(TRect(2, 3, 12, 9), MakeNineSliceImageSet({{kNineSliceCenter, centre}}));
+  for (const auto& [x, y] : {std::pair{2, 3}, {11, 3}, {2, 8}, {11, 8}, {7, 6}})
+    EXPECT_EQ(ReadPixel(*picture, x, y), Word(kBlue)) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{12, 8}, {11, 9}, {1, 3}, {2, 2}})
+    EXPECT_EQ(ReadPixel(*picture, x, y), Word(kWhite)) << x << "," << y;
 }
 
 TEST(NineSlice, EdgesThatFitNeitherSideAndCramped) {
