@@ -38,7 +38,10 @@ CConvertSampleRateDialog::CConvertSampleRateDialog(NSLumShell::IModalDialog* dia
   const std::int16_t rateIndex = FindEntryOr(rates, preferences.GetConvertSampleRate(), 3);
   const std::int16_t depthIndex = FindEntryOr(depths, preferences.GetConvertBitDepth(), 0);
 
-  CreateOKAndCancel();
+  fOK = CreatePushButtonViewFromControl(root, origin, GetControl(1), this, u"", NSLumControls::kRoleOK, 0,
+                                        "fOK");
+  fCancel = CreatePushButtonViewFromControl(root, origin, GetControl(2), this, u"",
+                                            NSLumControls::kRoleCancel, 0, "fCancel");
   fSampleRateText = CreateStaticTextViewFromControl(root, origin, GetControl(4), u"", 0, "fSampleRateText");
   fBitDepthText = CreateStaticTextViewFromControl(root, origin, GetControl(5), u"", 0, "fBitDepthText");
   fSampleRatePopup = CreatePopupButtonViewFromControl(
@@ -51,7 +54,7 @@ CConvertSampleRateDialog::CConvertSampleRateDialog(NSLumShell::IModalDialog* dia
 void CConvertSampleRateDialog::UpdateOKEnabled() {
   const bool differs = GetSelectedEntry(*fSampleRatePopup, GetConvertSampleRates()) != fCurrentSampleRate ||
                        GetSelectedEntry(*fBitDepthPopup, GetConvertBitDepths()) != fCurrentBitDepth;
-  SetPushButtonEnabled(GetOKButton(), differs);
+  SetPushButtonEnabled(*fOK, differs);
 }
 
 void CConvertSampleRateDialog::OK() {
@@ -70,6 +73,22 @@ void CConvertSampleRateDialog::CancelByUser() {
   if (handler) handler->OnConvertSampleFormatCancel();
 }
 
+NSLumShell::TResult CConvertSampleRateDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
+  return NSLumShell::kOK;
+}
+NSLumShell::TResult CConvertSampleRateDialog::QueryTrack(NSLumControls::IPushButtonView*,
+                                                         std::int32_t* outTrack) {
+  return AnswerTrackAsClick(outTrack);
+}
+NSLumShell::TResult CConvertSampleRateDialog::Clicked(NSLumControls::IPushButtonView* view) {
+  return AnswerWidgetCallback([&] {
+    if (IsClosed()) return;
+    if (view == fOK.get())
+      OK();
+    else if (view == fCancel.get())
+      CancelByUser();
+  });
+}
 NSLumShell::TResult CConvertSampleRateDialog::Notify(NSLumControls::IPopupButtonView*, std::int32_t) {
   return NSLumShell::kOK;
 }

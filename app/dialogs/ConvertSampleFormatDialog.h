@@ -32,24 +32,30 @@ const std::vector<std::int32_t>& GetConvertSampleRates();
 const std::vector<std::int32_t>& GetConvertBitDepths();
 
 class CConvertSampleRateDialog final : public CSniporaModalDialog,
+                                       public NSLumControls::IPushButtonViewHandler,
                                        public NSLumControls::IPopupButtonViewHandler {
  public:
   CConvertSampleRateDialog(NSLumShell::IModalDialog* dialog, const CConvertSampleRateDialogData& data);
 
+  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
+  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
+  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
   NSLumShell::TResult Notify(NSLumControls::IPopupButtonView*, std::int32_t) override;
   NSLumShell::TResult QueryTrack(NSLumControls::IPopupButtonView*, std::int32_t* outTrack) override;
   NSLumShell::TResult SelectionChanged(NSLumControls::IPopupButtonView* view, std::int16_t index) override;
 
  protected:
-  void OK() override;
   void CancelByUser() override;
 
  private:
   void UpdateOKEnabled();
+  void OK();
 
   std::int32_t fCurrentSampleRate;
   std::int32_t fCurrentBitDepth;
   IConvertSampleFormatDialogHandler* fHandler;
+  NSLumControlsUtils::TPushButtonViewRef fOK;
+  NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TStaticTextViewRef fSampleRateText;
   NSLumControlsUtils::TStaticTextViewRef fBitDepthText;
   NSLumControlsUtils::TPopupButtonViewRef fSampleRatePopup;

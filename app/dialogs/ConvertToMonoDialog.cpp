@@ -30,7 +30,10 @@ CConvertToMonoDialog::CConvertToMonoDialog(NSLumShell::IModalDialog* dialog,
     : CSniporaModalDialog(dialog, GetConvertToMonoDialogID()), fHandler(data.fHandler) {
   NSLumShellGlue::CABCView& root = GetRootView();
   const NSCorvane::TPoint& origin = GetControlOrigin();
-  CreateOKAndCancel();
+  fOK = CreatePushButtonViewFromControl(root, origin, GetControl(1), this, u"", NSLumControls::kRoleOK, 0,
+                                        "fOK");
+  fCancel = CreatePushButtonViewFromControl(root, origin, GetControl(2), this, u"",
+                                            NSLumControls::kRoleCancel, 0, "fCancel");
   fMixTypeRadioButtonGroup = CreateRadioButtonGroupViewFromControls(
       root, origin, {GetControl(4), GetControl(5), GetControl(6)}, this,
       GetMonoChoiceIndex(GetPreferences().GetConvertToMonoMixType()), 0, "fMixTypeRadioButtonGroup");
@@ -52,6 +55,22 @@ void CConvertToMonoDialog::CancelByUser() {
   if (handler) handler->OnConvertToMonoCancel();
 }
 
+NSLumShell::TResult CConvertToMonoDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
+  return NSLumShell::kOK;
+}
+NSLumShell::TResult CConvertToMonoDialog::QueryTrack(NSLumControls::IPushButtonView*,
+                                                     std::int32_t* outTrack) {
+  return AnswerTrackAsClick(outTrack);
+}
+NSLumShell::TResult CConvertToMonoDialog::Clicked(NSLumControls::IPushButtonView* view) {
+  return AnswerWidgetCallback([&] {
+    if (IsClosed()) return;
+    if (view == fOK.get())
+      OK();
+    else if (view == fCancel.get())
+      CancelByUser();
+  });
+}
 NSLumShell::TResult CConvertToMonoDialog::Notify(NSLumControls::IRadioButtonGroupView*, std::int32_t) {
   return NSLumShell::kOK;
 }

@@ -34,21 +34,28 @@ std::int16_t GetMonoChoiceIndex(std::int32_t storedMixType);
 std::int32_t GetMonoMixType(std::int32_t radioIndex);
 
 class CConvertToMonoDialog final : public CSniporaModalDialog,
+                                   public NSLumControls::IPushButtonViewHandler,
                                    public NSLumControls::IRadioButtonGroupViewHandler {
  public:
   CConvertToMonoDialog(NSLumShell::IModalDialog* dialog, const CConvertToMonoDialogData& data);
 
+  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
+  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
+  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
   NSLumShell::TResult Notify(NSLumControls::IRadioButtonGroupView*, std::int32_t) override;
   NSLumShell::TResult QueryTrack(NSLumControls::IRadioButtonGroupView*, std::int32_t* outTrack) override;
   NSLumShell::TResult SelectionChanged(NSLumControls::IRadioButtonGroupView* view,
                                        std::int16_t index) override;
 
  protected:
-  void OK() override;
   void CancelByUser() override;
 
  private:
+  void OK();
+
   IConvertToMonoDialogHandler* fHandler;
+  NSLumControlsUtils::TPushButtonViewRef fOK;
+  NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TRadioButtonGroupViewRef fMixTypeRadioButtonGroup;
 };
 

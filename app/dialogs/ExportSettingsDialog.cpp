@@ -27,7 +27,10 @@ CExportSettingsDialog::CExportSettingsDialog(NSLumShell::IModalDialog* dialog,
   const NSCorvane::TPoint& origin = GetControlOrigin();
   const CPreferences& preferences = GetPreferences();
 
-  CreateOKAndCancel();
+  fOK = CreatePushButtonViewFromControl(root, origin, GetControl(1), this, u"", NSLumControls::kRoleOK, 0,
+                                        "fOK");
+  fCancel = CreatePushButtonViewFromControl(root, origin, GetControl(2), this, u"",
+                                            NSLumControls::kRoleCancel, 0, "fCancel");
   fExportMIDIFileWithSameNameCheckBox = CreateCheckButtonViewFromControl(
       root, origin, GetControl(8), this, u"", 0, "fExportMIDIFileWithSameNameCheckBox");
   SetCheckButtonValue(*fExportMIDIFileWithSameNameCheckBox,
@@ -59,6 +62,23 @@ void CExportSettingsDialog::CancelByUser() {
   IExportSettingsDialogHandler* handler = fHandler;
   Close();
   if (handler) handler->OnExportSettingsCancel();
+}
+
+NSLumShell::TResult CExportSettingsDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
+  return NSLumShell::kOK;
+}
+NSLumShell::TResult CExportSettingsDialog::QueryTrack(NSLumControls::IPushButtonView*,
+                                                      std::int32_t* outTrack) {
+  return AnswerTrackAsClick(outTrack);
+}
+NSLumShell::TResult CExportSettingsDialog::Clicked(NSLumControls::IPushButtonView* view) {
+  return AnswerWidgetCallback([&] {
+    if (IsClosed()) return;
+    if (view == fOK.get())
+      OK();
+    else if (view == fCancel.get())
+      CancelByUser();
+  });
 }
 
 NSLumShell::TResult CExportSettingsDialog::Notify(NSLumControls::IPopupButtonView*, std::int32_t) {

@@ -30,12 +30,16 @@ struct CExportSettingsDialogData {
 const NSCorvane::TResourceID& GetExportSettingsDialogID();
 
 class CExportSettingsDialog final : public CSniporaModalDialog,
+                                    public NSLumControls::IPushButtonViewHandler,
                                     public NSLumControls::IPopupButtonViewHandler,
                                     public NSLumControls::ICheckButtonViewHandler {
  public:
   // An empty list raises std::invalid_argument: there would be nothing to choose.
   CExportSettingsDialog(NSLumShell::IModalDialog* dialog, const CExportSettingsDialogData& data);
 
+  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
+  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
+  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
   NSLumShell::TResult Notify(NSLumControls::IPopupButtonView*, std::int32_t) override;
   NSLumShell::TResult QueryTrack(NSLumControls::IPopupButtonView*, std::int32_t* outTrack) override;
   NSLumShell::TResult SelectionChanged(NSLumControls::IPopupButtonView* view, std::int16_t index) override;
@@ -44,13 +48,16 @@ class CExportSettingsDialog final : public CSniporaModalDialog,
   NSLumShell::TResult Toggled(NSLumControls::ICheckButtonView* view) override;
 
  protected:
-  void OK() override;
   void CancelByUser() override;
 
  private:
+  void OK();
+
   std::vector<std::int32_t> fSampleRates;
   std::vector<std::int32_t> fBitDepths;
   IExportSettingsDialogHandler* fHandler;
+  NSLumControlsUtils::TPushButtonViewRef fOK;
+  NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TCheckButtonViewRef fExportMIDIFileWithSameNameCheckBox;
   NSLumControlsUtils::TStaticTextViewRef fSampleRateText;
   NSLumControlsUtils::TStaticTextViewRef fBitDepthText;

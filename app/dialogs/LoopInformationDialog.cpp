@@ -50,7 +50,8 @@ CLoopInformationDialog::CLoopInformationDialog(NSLumShell::IModalDialog* dialog,
       CreateStaticTextViewFromControl(root, origin, GetControl(2), u"", 0, "fSampleFormatStaticText");
   fLoopLengthStaticText =
       CreateStaticTextViewFromControl(root, origin, GetControl(3), u"", 0, "fLoopLengthStaticText");
-  CreateOKAndCancel(4, 0, "fOKButton");
+  fOKButton = CreatePushButtonViewFromControl(root, origin, GetControl(4), this, u"", NSLumControls::kRoleOK,
+                                              0, "fOKButton");
   if (data.fDocument == nullptr) return;
   CSniporaDocument& document = *data.fDocument;
   const CABCWaveSample& sample = document.GetWaveSample();
@@ -68,6 +69,19 @@ CLoopInformationDialog::CLoopInformationDialog(NSLumShell::IModalDialog* dialog,
                           FormatMillisecondValue(static_cast<std::int32_t>(std::min<std::int64_t>(
                               milliseconds, std::numeric_limits<std::int32_t>::max()))),
                           FormatByteSize(GetExportByteSize(values, sample.GetBitDepth())));
+}
+
+NSLumShell::TResult CLoopInformationDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
+  return NSLumShell::kOK;
+}
+NSLumShell::TResult CLoopInformationDialog::QueryTrack(NSLumControls::IPushButtonView*,
+                                                       std::int32_t* outTrack) {
+  return AnswerTrackAsClick(outTrack);
+}
+NSLumShell::TResult CLoopInformationDialog::Clicked(NSLumControls::IPushButtonView* view) {
+  return AnswerWidgetCallback([&] {
+    if (view == fOKButton.get()) Close();
+  });
 }
 
 void RunLoopInformationDialog(NSLumShell::IWindow* parent, CSniporaDocument& document) {

@@ -23,14 +23,20 @@ std::int64_t GetExportDurationMilliseconds(std::int64_t sampleValues, std::int32
                                            std::uint32_t sampleRate);
 std::int64_t GetExportByteSize(std::int64_t sampleValues, std::uint32_t bitDepth);
 
-class CLoopInformationDialog final : public CSniporaModalDialog {
+class CLoopInformationDialog final : public CSniporaModalDialog,
+                                     public NSLumControls::IPushButtonViewHandler {
  public:
   CLoopInformationDialog(NSLumShell::IModalDialog* dialog, const CLoopInformationDialogData& data);
+
+  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
+  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
+  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
 
  private:
   NSLumControlsUtils::TStaticTextViewRef fHeadingStaticText;
   NSLumControlsUtils::TStaticTextViewRef fSampleFormatStaticText;
   NSLumControlsUtils::TStaticTextViewRef fLoopLengthStaticText;
+  NSLumControlsUtils::TPushButtonViewRef fOKButton;
 };
 
 // Puts p0 to p2 in place of ^0 to ^2 of the text the widget shows (the nib

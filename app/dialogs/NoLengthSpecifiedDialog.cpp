@@ -29,7 +29,10 @@ CNoLengthSpecifiedDialog::CNoLengthSpecifiedDialog(NSLumShell::IModalDialog* dia
     : CSniporaModalDialog(dialog, GetNoLengthSpecifiedDialogID()), fAnswer(data.fAnswer), fBars(data.fBars) {
   NSLumShellGlue::CABCView& root = GetRootView();
   const NSCorvane::TPoint& origin = GetControlOrigin();
-  CreateOKAndCancel();
+  fOK = CreatePushButtonViewFromControl(root, origin, GetControl(1), this, u"", NSLumControls::kRoleOK, 0,
+                                        "fOK");
+  fCancel = CreatePushButtonViewFromControl(root, origin, GetControl(2), this, u"",
+                                            NSLumControls::kRoleCancel, 0, "fCancel");
   fMessageText = CreateStaticTextViewFromControl(root, origin, GetControl(4), u"", 0, "fMessageText");
   fBarsText = CreateStaticTextViewFromControl(root, origin, GetControl(5), u"", 0, "fBarsText");
   fBarsTextEdit = CreateTextFieldViewFromControl(root, origin, GetControl(6), this, 0, u"",
@@ -40,7 +43,7 @@ CNoLengthSpecifiedDialog::CNoLengthSpecifiedDialog(NSLumShell::IModalDialog* dia
   }
   if (fAnswer) *fAnswer = false;
   if (fBars) *fBars = -1;
-  SetPushButtonEnabled(GetOKButton(), false);
+  SetPushButtonEnabled(*fOK, false);
   CheckLumControlsResult(fBarsTextEdit->Focus());
   NSLumControls::TTextFieldState field = GetTextFieldViewState(*fBarsTextEdit);
   field.selectionStart = 0;
@@ -53,8 +56,24 @@ void CNoLengthSpecifiedDialog::Answer(bool ok) {
   Close();
 }
 
-void CNoLengthSpecifiedDialog::OK() { Answer(true); }
 void CNoLengthSpecifiedDialog::CancelByUser() { Answer(false); }
+
+NSLumShell::TResult CNoLengthSpecifiedDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
+  return NSLumShell::kOK;
+}
+NSLumShell::TResult CNoLengthSpecifiedDialog::QueryTrack(NSLumControls::IPushButtonView*,
+                                                         std::int32_t* outTrack) {
+  return AnswerTrackAsClick(outTrack);
+}
+NSLumShell::TResult CNoLengthSpecifiedDialog::Clicked(NSLumControls::IPushButtonView* view) {
+  return AnswerWidgetCallback([&] {
+    if (IsClosed()) return;
+    if (view == fOK.get())
+      Answer(true);
+    else if (view == fCancel.get())
+      Answer(false);
+  });
+}
 
 NSLumShell::TResult CNoLengthSpecifiedDialog::Notify(NSLumControls::ITextFieldView*, std::int32_t) {
   return NSLumShell::kOK;
@@ -63,7 +82,7 @@ NSLumShell::TResult CNoLengthSpecifiedDialog::Notify(NSLumControls::ITextFieldVi
 NSLumShell::TResult CNoLengthSpecifiedDialog::ReturnPressed(NSLumControls::ITextFieldView*,
                                                             std::int32_t* outHandled) {
   return AnswerWidgetCallback([&] {
-    if (fBars && *fBars >= 1) CheckLumControlsResult(Clicked(&GetOKButton()));
+    if (fBars && *fBars >= 1) CheckLumControlsResult(Clicked(fOK.get()));
     if (outHandled) *outHandled = 1;
   });
 }
@@ -96,7 +115,7 @@ NSLumShell::TResult CNoLengthSpecifiedDialog::FilterText(NSLumControls::ITextFie
     }
     bars = std::clamp(bars, -1, kMaximumBars);
     if (fBars) *fBars = bars;
-    SetPushButtonEnabled(GetOKButton(), bars >= 1);
+    SetPushButtonEnabled(*fOK, bars >= 1);
   });
 }
 

@@ -19,12 +19,17 @@ struct CNoLengthSpecifiedDialogData {
 const NSCorvane::TResourceID& GetNoLengthSpecifiedDialogID();
 
 class CNoLengthSpecifiedDialog final : public CSniporaModalDialog,
+                                       public NSLumControls::IPushButtonViewHandler,
                                        public NSLumControls::ITextFieldViewHandler {
  public:
   static constexpr std::int32_t kMaximumDigits = 7;
   static constexpr std::int32_t kMaximumBars = 999;
 
   CNoLengthSpecifiedDialog(NSLumShell::IModalDialog* dialog, const CNoLengthSpecifiedDialogData& data);
+
+  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
+  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
+  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
 
   NSLumShell::TResult Notify(NSLumControls::ITextFieldView*, std::int32_t) override;
   NSLumShell::TResult ReturnPressed(NSLumControls::ITextFieldView* view, std::int32_t* outHandled) override;
@@ -40,7 +45,6 @@ class CNoLengthSpecifiedDialog final : public CSniporaModalDialog,
                                   std::int32_t* outHandled) override;
 
  protected:
-  void OK() override;
   void CancelByUser() override;
 
  private:
@@ -48,6 +52,8 @@ class CNoLengthSpecifiedDialog final : public CSniporaModalDialog,
 
   bool* fAnswer;
   std::int32_t* fBars;
+  NSLumControlsUtils::TPushButtonViewRef fOK;
+  NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TStaticTextViewRef fMessageText;
   NSLumControlsUtils::TStaticTextViewRef fBarsText;
   NSLumControlsUtils::TTextFieldViewRef fBarsTextEdit;

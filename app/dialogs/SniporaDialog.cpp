@@ -2,7 +2,6 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/glue/WidgetEditing.h"
 #include "gui/glue/WidgetGlue.h"
 
 #include <cstdlib>
@@ -42,35 +41,6 @@ bool CSniporaModalDialog::KeyDown(const NSLumShell::TKeyEvent& event) {
 
 void CSniporaModalDialog::CloseRequested(std::int32_t) {
   if (!fClosed) CancelByUser();
-}
-
-void CSniporaModalDialog::CreateOKAndCancel(std::int32_t okID, std::int32_t cancelID, const char* okName) {
-  NSLumShellGlue::CABCView& root = GetRootView();
-  fOK = NSLumControlsUtils::CreatePushButtonViewFromControl(root, fOrigin, GetControl(okID), this, u"",
-                                                            NSLumControls::kRoleOK, 0, okName);
-  if (cancelID != 0)
-    fCancel = NSLumControlsUtils::CreatePushButtonViewFromControl(
-        root, fOrigin, GetControl(cancelID), this, u"", NSLumControls::kRoleCancel, 0, "fCancel");
-}
-
-NSLumShell::TResult CSniporaModalDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
-  return NSLumShell::kOK;
-}
-
-NSLumShell::TResult CSniporaModalDialog::QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) {
-  return AnswerTrackAsClick(outTrack);
-}
-
-NSLumShell::TResult CSniporaModalDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return NSLumControlsUtils::AnswerWidgetCallback([&] {
-    if (fClosed || view == nullptr) return;
-    if (view == fOK.get())
-      OK();
-    else if (view == fCancel.get())
-      CancelByUser();
-    else
-      OtherButtonClicked(view);
-  });
 }
 
 NSLumShell::TResult AnswerTrackAsClick(std::int32_t* outTrack) noexcept {

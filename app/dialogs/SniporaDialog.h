@@ -11,7 +11,6 @@
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
 #include "gui/glue/DialogResource.h"
-#include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"
 #include "gui/resources/ResourceID.h"
 #include "platform/lumcontrols/LumControls.h"
@@ -21,10 +20,7 @@
 
 namespace NSSnipora {
 
-// The dialog's OK and Cancel buttons are the base's: their clicks reach OK()
-// and CancelByUser() once, and other push buttons OtherButtonClicked().
-class CSniporaModalDialog : public NSLumShellGlue::CABCModalDialog,
-                            public NSLumControls::IPushButtonViewHandler {
+class CSniporaModalDialog : public NSLumShellGlue::CABCModalDialog {
  public:
   // Raises what reading the nib dialog raised.
   CSniporaModalDialog(NSLumShell::IModalDialog* dialog, const NSCorvane::TResourceID& nibDialog);
@@ -39,22 +35,10 @@ class CSniporaModalDialog : public NSLumShellGlue::CABCModalDialog,
   void Close() override;
   bool IsClosed() const noexcept { return fClosed; }
 
-  NSLumShell::TResult Notify(NSLumControls::IPushButtonView*, std::int32_t) override;
-  NSLumShell::TResult QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) override;
-  NSLumShell::TResult Clicked(NSLumControls::IPushButtonView* view) override;
-
  protected:
-  // OK of the default kind from control okID named "fOK" (or okName), and
-  // Cancel of the cancel kind from control cancelID named "fCancel"; a
-  // cancelID of 0 makes none.
-  void CreateOKAndCancel(std::int32_t okID = 1, std::int32_t cancelID = 2, const char* okName = "fOK");
-  NSLumControls::IPushButtonView& GetOKButton() const { return *fOK; }
-
-  // OK, and Return while OK is enabled. Without an override, the dialog closes.
-  virtual void OK() { Close(); }
-  // Cancel, Escape, the close box or a quit. Without an override, the dialog closes.
+  // Escape, the close box or a quit: the dialog's own Cancel. Without one,
+  // the dialog just closes.
   virtual void CancelByUser() { Close(); }
-  virtual void OtherButtonClicked(NSLumControls::IPushButtonView*) {}
 
   bool KeyDown(const NSLumShell::TKeyEvent& event) override;
   void CloseRequested(std::int32_t reason) override;
@@ -63,8 +47,6 @@ class CSniporaModalDialog : public NSLumShellGlue::CABCModalDialog,
   NSCorvane::CDialogResource fDescription;
   NSCorvane::TPoint fOrigin;
   bool fClosed = false;
-  NSLumControlsUtils::TPushButtonViewRef fOK;
-  NSLumControlsUtils::TPushButtonViewRef fCancel;
 };
 
 // The answer of every QueryTrack: a press is tracked as a click.
