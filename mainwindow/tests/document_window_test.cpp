@@ -15,6 +15,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/RecentlyUsedDocuments.h"
+#include "app/Skin.h"
 #include "app/Snipora.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
@@ -69,6 +70,9 @@ class DocumentWindow : public ::testing::Test {
     NSLumShellUtils::OpenLumShell();
     NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
+    // As at start-up: the skin before the application, whose window toolbar
+    // shows its icons.
+    NSSniporaSkin::CreateSkin();
     fApplication = new CSnipora();
     // Views paint inside the application's drawing bracket.
     NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
@@ -81,6 +85,7 @@ class DocumentWindow : public ::testing::Test {
     NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
     delete fApplication;
     NSLumShellUtils::GetLumShell().ProcessEvents();
+    NSSniporaSkin::DestroySkin();
     NSLumShellLaunch::SetOpenFileDialog(nullptr);
     NSLumControlsUtils::CloseLumControls();
     NSLumAudioPortUtils::ReleaseAudioPortLibrary();
