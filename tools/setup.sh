@@ -170,15 +170,19 @@ if [ $fuzz -eq 1 ]; then
   slots=${fuzz_jobs:-$jobs}
   [ "$slots" -ge 1 ] || slots=1
 
+  # Each target's seeds in the repository (valid inputs our writers made) are
+  # replayed first and grow the corpus from there; libFuzzer writes new
+  # inputs only into the first folder, the corpus.
   run_target() {
-    local name=$1 corpus="$store/$1" findings="$found_root/$1"
+    local name=$1 corpus="$store/$1" findings="$found_root/$1" seeds=()
     mkdir -p "$corpus" "$findings"
+    [ -d "fuzz/seeds/${name%_fuzz}" ] && seeds=("fuzz/seeds/${name%_fuzz}")
     local args=(-rss_limit_mb=2048 -timeout=30 -print_final_stats=1 "-artifact_prefix=$findings/")
     [ "$seconds" -gt 0 ] && args+=("-max_total_time=$seconds")
     [ -n "$fuzz_runs" ] && args+=("-runs=$fuzz_runs")
     [ -n "$fuzz_fork" ] && args+=("-fork=$fuzz_fork" -ignore_crashes=0)
     local start=$SECONDS status=0
-    "$logs/bin/$name" "${args[@]}" "$corpus" >"$logs/$name.log" 2>&1 || status=$?
+    "$logs/bin/$name" "${args[@]}" "$corpus" "${seeds[@]}" >"$logs/$name.log" 2>&1 || status=$?
     echo "$status $((SECONDS - start))" >"$logs/$name.status"
   }
 

@@ -37,21 +37,17 @@ NSCorvane::TRect Moved(const NSCorvane::TDialogControl& control, const NSCorvane
 
 CSelectActiveChannelDialog::CSelectActiveChannelDialog(NSLumShell::IModalDialog* dialog,
                                                        const CSelectActiveChannelDialogData& data)
-    : CABCModalDialog(dialog, NSCorvane::GetDialogSize(kChannelSelectDialogID).fWidth,
-                      NSCorvane::GetDialogSize(kChannelSelectDialogID).fHeight,
-                      NSCorvane::GetDialogTitle(kChannelSelectDialogID)),
+    : CSniporaModalDialog(dialog, kChannelSelectDialogID),
       fActiveOutputs(data.fActiveOutputs),
       fAnswer(data.fAnswer),
       fChannelNames(data.fChannelNames) {
-  const NSCorvane::CDialogResource description = NSCorvane::GetDialogResource(kChannelSelectDialogID);
   NSLumShellGlue::CABCView& root = GetRootView();
-  const NSCorvane::TRect rootBounds = root.GetBounds();
-  const NSCorvane::TPoint origin(rootBounds.left, rootBounds.top);
-  fOK = CreatePushButtonViewFromControl(root, origin, description.GetControl(1), this, TUTF16String(),
+  const NSCorvane::TPoint& origin = GetControlOrigin();
+  fOK = CreatePushButtonViewFromControl(root, origin, GetControl(1), this, TUTF16String(),
                                         NSLumControls::kRoleOK, 0, "fOK");
-  fCancel = CreatePushButtonViewFromControl(root, origin, description.GetControl(2), this, TUTF16String(),
+  fCancel = CreatePushButtonViewFromControl(root, origin, GetControl(2), this, TUTF16String(),
                                             NSLumControls::kRoleCancel, 0, "fCancel");
-  const NSCorvane::TDialogControl list = description.GetControl(3);
+  const NSCorvane::TDialogControl list = GetControl(3);
   const NSCorvane::TRect listFrame = Moved(list, origin);
   fListBoxFrameView =
       NSLumShellGlue::MakeSharedView(new CListBoxFrameView(root, listFrame, "fListBoxFrameView"));
@@ -78,7 +74,7 @@ CSelectActiveChannelDialog::CSelectActiveChannelDialog(NSLumShell::IModalDialog*
                                                 NSLumControls::kSizeNormal, 96, 0, 96, RowName(row).c_str()));
   }
 
-  NSCorvane::TRect barFrame = Moved(description.GetControl(4), origin);
+  NSCorvane::TRect barFrame = Moved(GetControl(4), origin);
   barFrame.right = barFrame.left + static_cast<float>(GetDefaultScrollBarThickness());
   const auto rowCount = static_cast<std::int32_t>(rows);
   fScrollBar = CreateScrollBarView(root, barFrame, this, NSLumControls::kSizeNormal, 0, rowCount,
@@ -116,16 +112,18 @@ void CSelectActiveChannelDialog::LayOutRows() {
 }
 
 TResult CSelectActiveChannelDialog::QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSelectActiveChannelDialog::QueryTrack(NSLumControls::ICheckButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSelectActiveChannelDialog::QueryTrack(NSLumControls::IScrollBarView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
+}
+
+void CSelectActiveChannelDialog::CancelByUser() {
+  if (fAnswer) *fAnswer = false;
+  Close();
 }
 
 TResult CSelectActiveChannelDialog::Clicked(NSLumControls::IPushButtonView* view) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/DialogStandIns.h"
+#include "app/dialogs/SniporaDialog.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"
 
@@ -22,7 +23,7 @@ struct CSelectActiveChannelDialogData {
   bool* fAnswer = nullptr;
 };
 
-class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
+class CSelectActiveChannelDialog final : public CSniporaModalDialog,
                                          public NSLumControls::IPushButtonViewHandler,
                                          public NSLumControls::ICheckButtonViewHandler,
                                          public NSLumControls::IScrollBarViewHandler {
@@ -52,6 +53,10 @@ class CSelectActiveChannelDialog final : public NSLumShellGlue::CABCModalDialog,
   NSLumShell::TResult TrackingEnded(NSLumControls::IScrollBarView*) override { return NSLumShell::kOK; }
   NSLumShell::TResult ScrollAction(NSLumControls::IScrollBarView* view, std::int32_t part,
                                    std::int32_t amount) override;
+
+ protected:
+  // Escape and the close box: as Cancel.
+  void CancelByUser() override;
 
  private:
   void LayOutRows();

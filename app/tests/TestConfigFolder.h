@@ -16,9 +16,11 @@
 namespace NSSniporaTest {
 
 inline std::filesystem::path StartTestConfigFolder(const std::string& prefix) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       (prefix + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // Outside a test (a benchmark's set-up) the folder is named after the process alone.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      (prefix + std::to_string(::getpid()) + "-" + (test ? test->name() : "run"));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);

@@ -20,6 +20,7 @@
 #include "app/dialogs/AboutBox.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/SelectActiveChannelDialog.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
@@ -53,7 +54,8 @@ class CResponder final : public NSLumShell::IScriptedResponder {
   NSLumShell::TScriptStep AnswerDialog(const std::u16string& title) override {
     fDialogTitles.push_back(title);
     NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressTitled;
+    step.action =
+        fButton == u"Escape" ? NSLumShell::TScriptStep::kPressEscape : NSLumShell::TScriptStep::kPressTitled;
     step.buttonTitle = fButton;
     return step;
   }
@@ -83,26 +85,12 @@ class PreferencesDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     fFolder = NSSniporaTest::StartTestConfigFolder("snipora-prefs-");
-    NSLumShellLaunch::ResetLaunch();
-    NSLumShellUtils::OpenLumShell();
-    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fResponder);
-    fApplication = new CSnipora();
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+    fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fResponder);
   }
   void TearDown() override {
     if (CSniporaPreferencesDialog* dialog = GetOpenPreferencesDialog()) dialog->Close();
     if (CAboutDialog* about = GetOpenAboutBox()) about->Close();
-    Shell().ProcessEvents();
-    NSLumShell::SetRunBehaviorForTests(&Shell(), nullptr);
-    delete fApplication;
-    Shell().ProcessEvents();
-    NSLumControlsUtils::CloseLumControls();
-    NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-    NSLumStoreSupport::ReleaseLumStore();
-    NSLumShellUtils::CloseLumShell();
-    NSLumShellLaunch::ResetLaunch();
-    Silent::Reset();
+    NSSniporaTest::CloseApplicationOnQtShell(fApplication);
     std::filesystem::remove_all(fFolder);
   }
 
@@ -542,9 +530,11 @@ TEST_F(ChannelDialog, RunningItAnswersTheChosenOrTheGivenList) {
   const std::vector<TUTF16String> names = {u"A", u"B", u"C", u"D"};
   fResponder.fButton = u"Cancel";
   EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
+  fResponder.fButton = u"Escape";
+  EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
   fResponder.fButton = u"OK";
   EXPECT_EQ(RunSelectActiveChannelDialog(given, names), given);
-  EXPECT_EQ(fResponder.fDialogTitles.size(), 2u);
+  EXPECT_EQ(fResponder.fDialogTitles.size(), 3u);
 }
 
 // ---- The about box

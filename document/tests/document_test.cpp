@@ -10,6 +10,7 @@
 #include "document/SampleOperations.h"
 #include "document/tests/DocumentTestSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
+#include "gui/resources/ResourceID.h"
 
 using namespace NSSnipora;
 using namespace NSSnipora::NSDocumentUndoableAK;
@@ -26,98 +27,155 @@ CSlice FirstVisibleSlice(const CSniporaDocument& d, bool selected) {
   return FirstSlice(d);
 }
 
+// What an operation names: the values it must change, read from a document.
+using TValues = std::vector<int64_t>;
+using TProbe = std::function<TValues(const CSniporaDocument&)>;
+
 struct TOperation {
   const char* name;
   std::function<void(CSniporaDocument&)> run;
+  uint16_t step;  // the string of the step name it records
+  TProbe probe;
+  // What the operation needs first, as steps of their own.
+  std::function<void(CSniporaDocument&)> prepare = [](CSniporaDocument&) {};
 };
 
+template <class... TGetters>
+TProbe Read(TGetters... getters) {
+  return [=](const CSniporaDocument& d) { return TValues{int64_t((d.*getters)())...}; };
+}
+
+TValues Slices(const CSniporaDocument& d, const std::function<int64_t(const CSlice&)>& field) {
+  TValues values;
+  const CSliceSequence& s = d.GetSliceSequence();
+  for (auto it = s.Begin(); it != s.End(); ++it) values.push_back(field(*it));
+  return values;
+}
+TValues SlicePositions(const CSniporaDocument& d) {
+  return Slices(d, [](const CSlice& s) { return s.GetPosition(); });
+}
+TValues SliceStates(const CSniporaDocument& d) {
+  return Slices(d, [](const CSlice& s) { return s.GetState(); });
+}
+TValues SliceSelection(const CSniporaDocument& d) {
+  return Slices(d, [](const CSlice& s) { return s.IsSelected() ? 1 : 0; });
+}
+TValues SampleShape(const CSniporaDocument& d) {
+  const CABCWaveSample& w = d.GetWaveSample();
+  return {w.GetSampleRate(), w.GetBitDepth(), w.IsStereo() ? 2 : 1, w.GetFrameCount()};
+}
+TValues SampleFrames(const CSniporaDocument& d) {
+  const CABCWaveSample& w = d.GetWaveSample();
+  TValues frames;
+  for (int32_t i = 0; i < w.GetFrameCount(); i += 97) frames.push_back(w.Get16BitFrame(i, 1));
+  return frames;
+}
+
+// The effect switches act only on an active preview.
+void WithPreview(CSniporaDocument& d) {
+  if (!d.IsPreviewActive()) TogglePreview(d);
+}
+
 const std::vector<TOperation>& Operations() {
+  using D = CSniporaDocument;
   static const std::vector<TOperation> operations = {
-      {"SetLoopRange", [](auto& d) { SetLoopRange(d, 1000, 40000); }},
-      {"SetLoopEnd", [](auto& d) { SetLoopEnd(d, 40000); }},
-      {"SetLoopStart", [](auto& d) { SetLoopStart(d, 1000); }},
-      {"SetLoopLength", [](auto& d) { SetLoopLength(d, 2, 1); }},
-      {"SetTimeSignature", [](auto& d) { SetTimeSignature(d, 3, 4); }},
-      {"SetPitch", [](auto& d) { SetPitch(d, 300); }},
-      {"SetPreviewTempo", [](auto& d) { SetPreviewTempo(d, 95000); }},
-      {"ToggleSilenceSelected", [](auto& d) { ToggleSilenceSelected(d); }},
-      {"ToggleTransmitAsSlices", [](auto& d) { ToggleTransmitAsSlices(d); }},
-      {"TogglePreview", [](auto& d) { TogglePreview(d); }},
-      {"SetEnvelopeOn", [](auto& d) { SetEnvelopeOn(d); }},
-      {"SetEnvelopeAttack", [](auto& d) { SetEnvelopeAttack(d, 77); }},
-      {"SetEnvelopeDecay", [](auto& d) { SetEnvelopeDecay(d, 88); }},
-      {"SetEnvelopeStretch", [](auto& d) { SetEnvelopeStretch(d, 9); }},
-      {"SetEnvelopeAll", [](auto& d) { SetEnvelopeAll(d, 10, 20, 30); }},
-      {"SetProcessingGain", [](auto& d) { SetProcessingGain(d, 500); }},
-      {"SetCompressorOn", [](auto& d) { SetCompressorOn(d); }},
-      {"SetCompressorThreshold", [](auto& d) { SetCompressorThreshold(d, 11); }},
-      {"SetCompressorRatio", [](auto& d) { SetCompressorRatio(d, 12); }},
-      {"SetCompressorAttack", [](auto& d) { SetCompressorAttack(d, 13); }},
-      {"SetCompressorRelease", [](auto& d) { SetCompressorRelease(d, 14); }},
-      {"SetCompressorAll", [](auto& d) { SetCompressorAll(d, 1, 2, 3, 4); }},
-      {"SetEqOn", [](auto& d) { SetEqOn(d); }},
-      {"SetEqAll", [](auto& d) { SetEqAll(d, 40, 300, 900, -200, 6000, 1100, 300, 16000); }},
-      {"SetEqLowCut", [](auto& d) { SetEqLowCut(d, 45); }},
-      {"SetEqLowFrequency", [](auto& d) { SetEqLowFrequency(d, 250); }},
-      {"SetEqLowQ", [](auto& d) { SetEqLowQ(d, 700); }},
-      {"SetEqLowGain", [](auto& d) { SetEqLowGain(d, -100); }},
-      {"SetEqHighFrequency", [](auto& d) { SetEqHighFrequency(d, 7000); }},
-      {"SetEqHighQ", [](auto& d) { SetEqHighQ(d, 1500); }},
-      {"SetEqHighGain", [](auto& d) { SetEqHighGain(d, 100); }},
-      {"SetEqHighCut", [](auto& d) { SetEqHighCut(d, 15000); }},
-      {"SetSensitivity", [](auto& d) { SetSensitivity(d, 90); }},
-      {"SetGate", [](auto& d) { SetGate(d, 500); }},
-      {"InsertLockedSlice", [](auto& d) { InsertLockedSlice(d, 5000); }},
-      {"ToggleSliceMuted", [](auto& d) { ToggleSliceMuted(d, FirstVisibleSlice(d, false)); }},
-      {"ToggleSliceLocked", [](auto& d) { ToggleSliceLocked(d, FirstVisibleSlice(d, false)); }},
-      {"SetSelectedSlicesMuted",
-       [](auto& d) {
-         SelectAllSlices(d);
-         SetSelectedSlicesMuted(d, true);
+      {"SetLoopRange", [](auto& d) { SetLoopRange(d, 1000, 40000); }, 4014,
+       Read(&D::GetLoopStart, &D::GetLoopEnd)},
+      {"SetLoopEnd", [](auto& d) { SetLoopEnd(d, 40000); }, 4013, Read(&D::GetLoopEnd)},
+      {"SetLoopStart", [](auto& d) { SetLoopStart(d, 1000); }, 4012, Read(&D::GetLoopStart)},
+      {"SetLoopLength", [](auto& d) { SetLoopLength(d, 2, 1); }, 4024, Read(&D::GetBars, &D::GetBeats)},
+      {"SetTimeSignature", [](auto& d) { SetTimeSignature(d, 3, 4); }, 4023,
+       [](const D& d) {
+         int32_t n = 0, m = 0;
+         d.GetTimeSignature(n, m);
+         return TValues{n, m};
        }},
-      {"SetSelectedSlicesLocked",
-       [](auto& d) {
-         SelectAllSlices(d);
-         SetSelectedSlicesLocked(d, true);
-       }},
-      {"DeleteSelectedSlices",
-       [](auto& d) {
-         SelectSlice(d, FirstVisibleSlice(d, false), true);
-         DeleteSelectedSlices(d);
-       }},
-      {"SelectSlice", [](auto& d) { SelectSlice(d, FirstVisibleSlice(d, false), false); }},
-      {"DeselectSlice",
-       [](auto& d) {
-         SelectSlice(d, FirstVisibleSlice(d, false), false);
-         CloseUndoStep(d);
-         DeselectSlice(d, FirstVisibleSlice(d, true));
-       }},
+      {"SetPitch", [](auto& d) { SetPitch(d, 300); }, 4026, Read(&D::GetPitch)},
+      {"SetPreviewTempo", [](auto& d) { SetPreviewTempo(d, 95000); }, 4027, Read(&D::GetPreviewTempo)},
+      {"ToggleSilenceSelected", [](auto& d) { ToggleSilenceSelected(d); }, 4021,
+       Read(&D::IsSilenceSelectedOn)},
+      {"ToggleTransmitAsSlices", [](auto& d) { ToggleTransmitAsSlices(d); }, 4020,
+       Read(&D::GetTransmitAsSlices)},
+      {"TogglePreview", [](auto& d) { TogglePreview(d); }, 4022, Read(&D::IsPreviewOn)},
+      {"SetEnvelopeOn", [](auto& d) { SetEnvelopeOn(d); }, 4028, Read(&D::IsEnvelopeOn), WithPreview},
+      {"SetEnvelopeAttack", [](auto& d) { SetEnvelopeAttack(d, 77); }, 4030, Read(&D::GetEnvelopeAttack)},
+      {"SetEnvelopeDecay", [](auto& d) { SetEnvelopeDecay(d, 88); }, 4031, Read(&D::GetEnvelopeDecay)},
+      {"SetEnvelopeStretch", [](auto& d) { SetEnvelopeStretch(d, 9); }, 4032, Read(&D::GetEnvelopeStretch)},
+      {"SetEnvelopeAll", [](auto& d) { SetEnvelopeAll(d, 10, 20, 30); }, 4029,
+       Read(&D::GetEnvelopeAttack, &D::GetEnvelopeDecay, &D::GetEnvelopeStretch)},
+      {"SetProcessingGain", [](auto& d) { SetProcessingGain(d, 500); }, 4033, Read(&D::GetProcessingGain)},
+      {"SetCompressorOn", [](auto& d) { SetCompressorOn(d); }, 4034, Read(&D::IsCompressorOn), WithPreview},
+      {"SetCompressorThreshold", [](auto& d) { SetCompressorThreshold(d, 11); }, 4036,
+       Read(&D::GetCompressorThreshold)},
+      {"SetCompressorRatio", [](auto& d) { SetCompressorRatio(d, 12); }, 4037, Read(&D::GetCompressorRatio)},
+      {"SetCompressorAttack", [](auto& d) { SetCompressorAttack(d, 13); }, 4038,
+       Read(&D::GetCompressorAttack)},
+      {"SetCompressorRelease", [](auto& d) { SetCompressorRelease(d, 14); }, 4039,
+       Read(&D::GetCompressorRelease)},
+      {"SetCompressorAll", [](auto& d) { SetCompressorAll(d, 1, 2, 3, 4); }, 4035,
+       Read(&D::GetCompressorThreshold, &D::GetCompressorRatio, &D::GetCompressorAttack,
+            &D::GetCompressorRelease)},
+      {"SetEqOn", [](auto& d) { SetEqOn(d); }, 4040, Read(&D::IsEqOn), WithPreview},
+      {"SetEqAll", [](auto& d) { SetEqAll(d, 40, 300, 900, -200, 6000, 1100, 300, 16000); }, 4041,
+       Read(&D::GetEqLowCut, &D::GetEqLowFrequency, &D::GetEqLowQ, &D::GetEqLowGain, &D::GetEqHighFrequency,
+            &D::GetEqHighQ, &D::GetEqHighGain, &D::GetEqHighCut)},
+      {"SetEqLowCut", [](auto& d) { SetEqLowCut(d, 45); }, 4042, Read(&D::GetEqLowCut)},
+      {"SetEqLowFrequency", [](auto& d) { SetEqLowFrequency(d, 250); }, 4043, Read(&D::GetEqLowFrequency)},
+      {"SetEqLowQ", [](auto& d) { SetEqLowQ(d, 700); }, 4044, Read(&D::GetEqLowQ)},
+      {"SetEqLowGain", [](auto& d) { SetEqLowGain(d, -100); }, 4045, Read(&D::GetEqLowGain)},
+      {"SetEqHighFrequency", [](auto& d) { SetEqHighFrequency(d, 7000); }, 4046,
+       Read(&D::GetEqHighFrequency)},
+      {"SetEqHighQ", [](auto& d) { SetEqHighQ(d, 1500); }, 4047, Read(&D::GetEqHighQ)},
+      {"SetEqHighGain", [](auto& d) { SetEqHighGain(d, 100); }, 4048, Read(&D::GetEqHighGain)},
+      {"SetEqHighCut", [](auto& d) { SetEqHighCut(d, 15000); }, 4049, Read(&D::GetEqHighCut)},
+      {"SetSensitivity", [](auto& d) { SetSensitivity(d, 90); }, 4061, Read(&D::GetSensitivity)},
+      {"SetGate", [](auto& d) { SetGate(d, 500); }, 4062, Read(&D::GetGate)},
+      {"InsertLockedSlice", [](auto& d) { InsertLockedSlice(d, 5000); }, 4055, SliceStates},
+      {"ToggleSliceMuted", [](auto& d) { ToggleSliceMuted(d, FirstVisibleSlice(d, false)); }, 4056,
+       SliceStates},
+      {"ToggleSliceLocked", [](auto& d) { ToggleSliceLocked(d, FirstVisibleSlice(d, false)); }, 4057,
+       SliceStates},
+      {"SetSelectedSlicesMuted", [](auto& d) { SetSelectedSlicesMuted(d, true); }, 4069, SliceStates,
+       [](auto& d) { SelectAllSlices(d); }},
+      {"SetSelectedSlicesLocked", [](auto& d) { SetSelectedSlicesLocked(d, true); }, 4065, SliceStates,
+       [](auto& d) { SelectAllSlices(d); }},
+      {"DeleteSelectedSlices", [](auto& d) { DeleteSelectedSlices(d); }, 4058, SlicePositions,
+       [](auto& d) { SelectSlice(d, FirstVisibleSlice(d, false), true); }},
+      {"SelectSlice", [](auto& d) { SelectSlice(d, FirstVisibleSlice(d, false), false); }, 4050,
+       SliceSelection},
+      {"DeselectSlice", [](auto& d) { DeselectSlice(d, FirstVisibleSlice(d, true)); }, 4064, SliceSelection,
+       [](auto& d) { SelectSlice(d, FirstVisibleSlice(d, false), false); }},
       {"MoveSlice",
        [](auto& d) {
          SelectSliceBeforeMove(d, FirstVisibleSlice(d, false));
          CSlice s = FirstVisibleSlice(d, true);
          MoveSlice(d, s, s.GetPosition() + 300);
-       }},
-      {"SelectAllSlices", [](auto& d) { SelectAllSlices(d); }},
-      {"InvertSliceSelection", [](auto& d) { InvertSliceSelection(d); }},
+       },
+       4054, SlicePositions},
+      {"SelectAllSlices", [](auto& d) { SelectAllSlices(d); }, 4052, SliceSelection},
+      {"InvertSliceSelection", [](auto& d) { InvertSliceSelection(d); }, 4053, SliceSelection},
       {"RubberBand",
        [](auto& d) {
          const auto kept = BeginSliceRangeSelection(d, false);
          SelectSlicesInRange(d, 0, 20000, kept);
-       }},
-      {"ReanalyzeAndMergeSlices", [](auto& d) { ReanalyzeAndMergeSlices(d); }},
-      {"AddSlicesAtGrid", [](auto& d) { AddSlicesAtGrid(d); }},
-      {"RemoveDC", [](auto& d) { RemoveDC(d); }},
-      {"CropLoop",
+       },
+       4051, SliceSelection},
+      // A transient whose slice was deleted is found again.
+      {"ReanalyzeAndMergeSlices", [](auto& d) { ReanalyzeAndMergeSlices(d); }, 4059, SlicePositions,
        [](auto& d) {
-         SetLoopRange(d, 1500, 30000);
-         CropLoop(d);
+         SelectSlice(d, FirstVisibleSlice(d, false), false);
+         CloseUndoStep(d);
+         DeleteSelectedSlices(d);
        }},
-      {"ConvertSampleFormatDown", [](auto& d) { ConvertSampleFormat(d, 22050, 16); }},
-      {"ConvertSampleFormatUp", [](auto& d) { ConvertSampleFormat(d, 48000, 24); }},
-      {"ConvertSampleFormatDepth", [](auto& d) { ConvertSampleFormat(d, 44100, 16); }},
-      {"ConvertToMono", [](auto& d) { ConvertToMono(d, kMonoAverage); }},
-      {"Normalize", [](auto& d) { Normalize(d); }},
+      {"AddSlicesAtGrid", [](auto& d) { AddSlicesAtGrid(d); }, 4060, SlicePositions},
+      {"RemoveDC", [](auto& d) { RemoveDC(d); }, 4004, SampleFrames},
+      {"CropLoop", [](auto& d) { CropLoop(d); }, 4003, SampleShape,
+       [](auto& d) { SetLoopRange(d, 1500, 30000); }},
+      {"ConvertSampleFormatDown", [](auto& d) { ConvertSampleFormat(d, 22050, 16); }, 4002, SampleShape},
+      {"ConvertSampleFormatUp", [](auto& d) { ConvertSampleFormat(d, 48000, 24); }, 4002, SampleShape},
+      {"ConvertSampleFormatDepth", [](auto& d) { ConvertSampleFormat(d, 44100, 16); }, 4002, SampleShape},
+      {"ConvertToMono", [](auto& d) { ConvertToMono(d, kMonoAverage); }, 4001, SampleShape},
+      {"Normalize", [](auto& d) { Normalize(d); }, 4000, SampleFrames},
   };
   return operations;
 }
@@ -125,24 +183,29 @@ const std::vector<TOperation>& Operations() {
 class EveryOperation : public DocumentTest,
                        public ::testing::WithParamInterface<std::tuple<ELoopKind, size_t>> {};
 
-// Undo back to where the operation started restores every parameter, slice
-// and sample frame; redo restores the result.
-TEST_P(EveryOperation, UndoAndRedoRestoreTheStates) {
+// Each operation changes the values it names and records its own step name;
+// undo back to where the operation started restores every parameter, slice
+// and sample frame, and redo restores the result.
+TEST_P(EveryOperation, ChangesItsValueAsItsStepAndUndoAndRedoRestoreTheStates) {
   fApplication.SetNoLengthAnswer(1);
   auto document = Open(std::get<0>(GetParam()));
   const TOperation& operation = Operations()[std::get<1>(GetParam())];
+  operation.prepare(*document);
+  CloseUndoStep(*document);
   const TSnapshot before(*document);
+  const TValues named = operation.probe(*document);
   const uint64_t start = document->GetUndoHistory().GetPosition();
   operation.run(*document);
   CloseUndoStep(*document);
   const TSnapshot after(*document);
   const uint64_t end = document->GetUndoHistory().GetPosition();
-  if (end == start) {
-    EXPECT_EQ(after, before) << "changed without a step";
-    return;
-  }
+  EXPECT_GT(end, start);
+  EXPECT_NE(operation.probe(*document), named);
+  EXPECT_EQ(document->GetUndoName(),
+            NSLumShellUtils::GetResourceString(NSCorvane::MakeStringResourceID(129, operation.step)));
   while (document->GetUndoHistory().GetPosition() > start) document->Undo();
   EXPECT_EQ(TSnapshot(*document), before);
+  EXPECT_EQ(operation.probe(*document), named);
   while (document->GetUndoHistory().GetPosition() < end) document->Redo();
   EXPECT_EQ(TSnapshot(*document), after);
 }

@@ -15,8 +15,8 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/RecentlyUsedDocuments.h"
-#include "app/Skin.h"
 #include "app/Snipora.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "engine/audio/AudioCardManager.h"
@@ -66,33 +66,13 @@ class DocumentWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     fFolder = NSSniporaTest::StartTestConfigFolder("snipora-window-");
-    NSLumShellLaunch::ResetLaunch();
-    NSLumShellUtils::OpenLumShell();
-    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
-    // As at start-up: the skin before the application, whose window toolbar
-    // shows its icons.
-    NSSniporaSkin::CreateSkin();
-    fApplication = new CSnipora();
-    // Views paint inside the application's drawing bracket.
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+    fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fAlerts);
     ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
     fAlerts.fTitles.clear();
   }
   void TearDown() override {
     CloseAllDocumentWindows();
-    NSLumShellUtils::GetLumShell().ProcessEvents();
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
-    delete fApplication;
-    NSLumShellUtils::GetLumShell().ProcessEvents();
-    NSSniporaSkin::DestroySkin();
-    NSLumShellLaunch::SetOpenFileDialog(nullptr);
-    NSLumControlsUtils::CloseLumControls();
-    NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-    NSLumStoreSupport::ReleaseLumStore();
-    NSLumShellUtils::CloseLumShell();
-    NSLumShellLaunch::ResetLaunch();
-    Silent::Reset();
+    NSSniporaTest::CloseApplicationOnQtShell(fApplication);
     std::filesystem::remove_all(fFolder);
   }
 

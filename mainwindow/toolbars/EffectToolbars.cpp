@@ -53,15 +53,6 @@ std::int32_t TruncatedMs(float ms) {
   return static_cast<std::int32_t>(ms);
 }
 
-void SetText(NSLumControls::IStaticTextView& view, const TUTF16String& text, bool enabled) {
-  NSLumControls::TStaticTextState state = NSLumControlsUtils::GetStaticTextViewState(view);
-  const std::size_t size = std::min(text.size(), NSLumControls::kTextUnits);
-  if (state.enabled == (enabled ? 1 : 0) && std::u16string_view(state.text) == text.substr(0, size)) return;
-  NSLumControlsUtils::CopyText(state.text, NSLumControls::kTextUnits, text);
-  state.enabled = enabled ? 1 : 0;
-  NSLumControlsUtils::SetStaticTextViewState(view, state);
-}
-
 }  // namespace
 
 TUTF16String FormatCompressorThreshold(std::int32_t threshold) {
@@ -158,13 +149,16 @@ void CABCEffectToolbar::UpdateSwitch() {
   NSLumControlsUtils::SetMenuButtonEnabled(*fPresetMenuButton, enabled);
 }
 
-void CABCEffectToolbar::UpdateTrio(std::size_t index, std::int32_t knobValue, const TUTF16String& text,
-                                   bool enabled) {
+void CABCEffectToolbar::UpdateTrio(std::size_t index, std::int32_t knobValue, std::int64_t textKey,
+                                   const std::function<TUTF16String()>& text, bool enabled) {
   TEffectKnobTrio& trio = fTrios[index];
-  NSLumControlsUtils::SetStaticTextEnabled(*trio.heading, enabled);
+  if (trio.headingEnabled != (enabled ? 1 : 0)) {
+    NSLumControlsUtils::SetStaticTextEnabled(*trio.heading, enabled);
+    trio.headingEnabled = enabled ? 1 : 0;
+  }
   trio.knob->SetEnabled(enabled);
   trio.knob->SetValue(knobValue);
-  SetText(*trio.value, text, enabled);
+  trio.shown.Show(*trio.value, textKey, enabled, text);
 }
 
 void CABCEffectToolbar::AppendHead(TToolbarLayoutEntry& entry) {
@@ -283,14 +277,18 @@ void CEqualizerToolBar::UpdateControls() {
   UpdateSwitch();
   const bool k = AreKnobsEnabled();
   const CSniporaDocument& d = fDocument;
-  UpdateTrio(kLowCut, d.GetEqLowCut(), FormatFrequency(d.GetEqLowCut()), k);
-  UpdateTrio(kLowFrequency, d.GetEqLowFrequency(), FormatFrequency(d.GetEqLowFrequency()), k);
-  UpdateTrio(kLowGain, d.GetEqLowGain(), GainText(d.GetEqLowGain()), k);
-  UpdateTrio(kLowQ, d.GetEqLowQ(), OneDecimal(d.GetEqLowQ()), k);
-  UpdateTrio(kHighFrequency, d.GetEqHighFrequency(), FormatFrequency(d.GetEqHighFrequency()), k);
-  UpdateTrio(kHighGain, d.GetEqHighGain(), GainText(d.GetEqHighGain()), k);
-  UpdateTrio(kHighQ, d.GetEqHighQ(), OneDecimal(d.GetEqHighQ()), k);
-  UpdateTrio(kHighCut, d.GetEqHighCut(), FormatFrequency(d.GetEqHighCut()), k);
+  auto trio = [&](std::size_t index, std::int32_t value, TUTF16String (*format)(std::int32_t)) {
+    UpdateTrio(
+        index, value, value, [&] { return format(value); }, k);
+  };
+  trio(kLowCut, d.GetEqLowCut(), &FormatFrequency);
+  trio(kLowFrequency, d.GetEqLowFrequency(), &FormatFrequency);
+  trio(kLowGain, d.GetEqLowGain(), &GainText);
+  trio(kLowQ, d.GetEqLowQ(), &OneDecimal);
+  trio(kHighFrequency, d.GetEqHighFrequency(), &FormatFrequency);
+  trio(kHighGain, d.GetEqHighGain(), &GainText);
+  trio(kHighQ, d.GetEqHighQ(), &OneDecimal);
+  trio(kHighCut, d.GetEqHighCut(), &FormatFrequency);
 }
 
 void CEqualizerToolBar::FillToolbarLayout(TToolbarLayoutEntry& entry) {
@@ -372,16 +370,24 @@ CEnvelopeToolbar::CEnvelopeToolbar(NSLumShellGlue::CABCView& parent, CSniporaDoc
 void CEnvelopeToolbar::UpdateControls() {
   UpdateSwitch();
   const bool k = AreKnobsEnabled();
+  // The time texts depend on the output sample rate too.
+  const std::int64_t rate = static_cast<std::int64_t>(GetAudioCardManager().GetSampleRate()) << 32;
   const std::int32_t attack = fDocument.GetEnvelopeAttack();
-  UpdateTrio(kAttack, attack, FormatMilliseconds(GetAudioCardManager().GetEnvelopeAttackTimeMs(attack)), k);
+  UpdateTrio(
+      kAttack, attack, rate | static_cast<std::uint32_t>(attack),
+      [&] { return FormatMilliseconds(GetAudioCardManager().GetEnvelopeAttackTimeMs(attack)); }, k);
   const std::int32_t decay = fDocument.GetEnvelopeDecay();
-  UpdateTrio(kDecay, std::clamp(decay, 58, kDecayKnobTop),
-             decay == kLongestDecay
-                 ? String(920)
-                 : FormatMillisecondValue(TruncatedMs(GetAudioCardManager().GetEnvelopeDecayTimeMs(decay))),
-             k);
+  UpdateTrio(
+      kDecay, std::clamp(decay, 58, kDecayKnobTop), rate | static_cast<std::uint32_t>(decay),
+      [&] {
+        return decay == kLongestDecay
+                   ? String(920)
+                   : FormatMillisecondValue(TruncatedMs(GetAudioCardManager().GetEnvelopeDecayTimeMs(decay)));
+      },
+      k);
   const std::int32_t stretch = fDocument.GetEnvelopeStretch();
-  UpdateTrio(kStretch, stretch, StretchText(stretch), k);
+  UpdateTrio(
+      kStretch, stretch, stretch, [&] { return StretchText(stretch); }, k);
 }
 
 void CEnvelopeToolbar::FillToolbarLayout(TToolbarLayoutEntry& entry) {
@@ -458,16 +464,26 @@ CTransientToolbar::~CTransientToolbar() {
   }
 }
 
+void CTransientToolbar::AudioCardChanged() { UpdateControls(); }
+
 void CTransientToolbar::UpdateControls() {
   UpdateSwitch();
   const bool k = AreKnobsEnabled();
   const CSniporaDocument& d = fDocument;
-  UpdateTrio(kThreshold, d.GetCompressorThreshold(), FormatCompressorThreshold(d.GetCompressorThreshold()),
-             k);
-  UpdateTrio(kRatio, d.GetCompressorRatio(), FormatCompressorRatio(d.GetCompressorRatio()), k);
-  UpdateTrio(kAttack, d.GetCompressorAttack(), FormatMilliseconds(TimeOfIndex(d.GetCompressorAttack())), k);
-  UpdateTrio(kRelease, d.GetCompressorRelease(),
-             FormatMillisecondValue(TruncatedMs(TimeOfIndex(d.GetCompressorRelease()))), k);
+  const std::int32_t threshold = d.GetCompressorThreshold(), ratio = d.GetCompressorRatio();
+  const std::int32_t attack = d.GetCompressorAttack(), release = d.GetCompressorRelease();
+  UpdateTrio(
+      kThreshold, threshold, threshold, [&] { return FormatCompressorThreshold(threshold); }, k);
+  UpdateTrio(
+      kRatio, ratio, ratio, [&] { return FormatCompressorRatio(ratio); }, k);
+  // The time texts depend on the output sample rate too.
+  const std::int64_t rate = static_cast<std::int64_t>(GetAudioCardManager().GetSampleRate()) << 32;
+  UpdateTrio(
+      kAttack, attack, rate | static_cast<std::uint32_t>(attack),
+      [&] { return FormatMilliseconds(TimeOfIndex(attack)); }, k);
+  UpdateTrio(
+      kRelease, release, rate | static_cast<std::uint32_t>(release),
+      [&] { return FormatMillisecondValue(TruncatedMs(TimeOfIndex(release))); }, k);
   if (fBeforeGainMeterText) NSLumControlsUtils::SetStaticTextEnabled(*fBeforeGainMeterText, k);
   if (fGainMeter) fGainMeter->SetEnabled(k);
   if (fAfterGainMeterText) NSLumControlsUtils::SetStaticTextEnabled(*fAfterGainMeterText, k);

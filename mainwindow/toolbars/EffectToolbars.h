@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/toolbars/KnobView.h"
 #include "mainwindow/toolbars/Toolbar.h"
+#include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {
 
@@ -39,6 +41,8 @@ struct TEffectKnobTrio {
   NSLumControlsUtils::TStaticTextViewRef heading;
   std::shared_ptr<CSniporaKnobView> knob;
   NSLumControlsUtils::TStaticTextViewRef value;
+  NSToolbarParts::CShownText shown;
+  int headingEnabled = -1;
 };
 
 // What the three effect rows share: their widgets' making, the switch and
@@ -110,7 +114,9 @@ class CABCEffectToolbar : public ISniporaKnobViewHandler,
   bool AreKnobsEnabled() const;
   // Switch and preset menu enabled, the button showing the effect's state.
   void UpdateSwitch();
-  void UpdateTrio(std::size_t index, std::int32_t knobValue, const TUTF16String& text, bool enabled);
+  // The text is made only when the key (the value it shows) or the enabled state changed.
+  void UpdateTrio(std::size_t index, std::int32_t knobValue, std::int64_t textKey,
+                  const std::function<TUTF16String()>& text, bool enabled);
 
   // Layout pieces: on/off, logo, presets; a trio; a separator between pads.
   void AppendHead(TToolbarLayoutEntry& entry);
@@ -166,7 +172,8 @@ class CTransientToolbar final : public CABCEffectToolbar, public IAudioCardManag
   ~CTransientToolbar() override;
   void UpdateControls() override;
   void FillToolbarLayout(TToolbarLayoutEntry& entry) override;
-  void AudioCardChanged() override { UpdateControls(); }
+  // The time texts follow the output sample rate.
+  void AudioCardChanged() override;
 
   CCompressorMeterView& GetGainMeter() const { return *fGainMeter; }
 

@@ -54,6 +54,14 @@ NSCorvane::TPixelSize PictureSize(const char* name, NSCorvane::TPixelSize standI
   return size.width > 0 && size.height > 0 ? size : standIn;
 }
 
+// The lit segments of a bar (0..36) and the segment offsets of the gain bar's ends (-15..15).
+std::int32_t PeakSegments(std::int32_t position) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(position) * 36 / 999);
+}
+std::int32_t GainSegments(std::int32_t position) {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(position) - 500) * 15 / 500);
+}
+
 // Blocks of 64 frames at 44100 Hz in the time between polls.
 double BlocksSince(std::int64_t last, std::int64_t now) {
   return static_cast<double>(std::max<std::int64_t>(0, now - last)) / 1000.0 * 44100.0 / 64.0;
@@ -132,17 +140,14 @@ void CPeakMeterView::SetStereo(bool stereo) {
 }
 
 void CPeakMeterView::UpdatePositions() {
+  // Only a change of the lit segments is drawn again.
   const std::int32_t left = PeakToMeterPosition(fLeftPeak);
-  if (left != fLeftPosition) {
-    fLeftPosition = left;
-    Invalidate();
-  }
+  if (PeakSegments(left) != PeakSegments(fLeftPosition)) Invalidate();
+  fLeftPosition = left;
   if (fStereo) {
     const std::int32_t right = PeakToMeterPosition(fRightPeak);
-    if (right != fRightPosition) {
-      fRightPosition = right;
-      Invalidate();
-    }
+    if (PeakSegments(right) != PeakSegments(fRightPosition)) Invalidate();
+    fRightPosition = right;
   }
   if (fClip != fClipShown) {
     fClipShown = fClip;
@@ -192,8 +197,7 @@ void CPeakMeterView::Draw(NSLumShell::IDrawTools* tools) {
   const char* picture = fStereo ? "PeakMeterStereo" : "PeakMeterMono";
   DrawMeterPart(context, picture, l, t, fClipShown ? w : 0, 0, w, kClipRows, fClipShown, true);
   auto bar = [&](std::int32_t position, float x, float unlitSource, float litSource) {
-    const auto y = static_cast<float>(
-        kBarBottom - 5 * static_cast<std::int32_t>(static_cast<std::int64_t>(position) * 36 / 999));
+    const auto y = static_cast<float>(kBarBottom - 5 * PeakSegments(position));
     DrawMeterPart(context, picture, x, t + kClipRows, unlitSource, kClipRows, half, y - kClipRows, false,
                   false);
     DrawMeterPart(context, picture, x, t + y, litSource, y, half, h - y, true, false);
@@ -222,12 +226,12 @@ CCompressorMeterView::~CCompressorMeterView() {
 }
 
 void CCompressorMeterView::UpdatePositions(float minGain, float maxGain) {
+  // Only a change of the lit segments is drawn again.
   const std::int32_t low = GainToMeterPosition(minGain), high = GainToMeterPosition(maxGain);
-  if (low != fMinPosition || high != fMaxPosition) {
-    fMinPosition = low;
-    fMaxPosition = high;
+  if (GainSegments(low) != GainSegments(fMinPosition) || GainSegments(high) != GainSegments(fMaxPosition))
     Invalidate();
-  }
+  fMinPosition = low;
+  fMaxPosition = high;
   fLastUpdateTime = GetMeterTime();
 }
 
@@ -296,8 +300,7 @@ void CCompressorMeterView::Draw(NSLumShell::IDrawTools* tools) {
       DrawMeterPart(context, "CompressorMeter", l, t, 0, 0, w, h, false, false);
     return;
   }
-  const auto d1 = static_cast<std::int32_t>((static_cast<std::int64_t>(fMinPosition) - 500) * 15 / 500);
-  const auto d2 = static_cast<std::int32_t>((static_cast<std::int64_t>(fMaxPosition) - 500) * 15 / 500);
+  const std::int32_t d1 = GainSegments(fMinPosition), d2 = GainSegments(fMaxPosition);
   const auto x1 = static_cast<float>(5 * d1 + 78), x2 = static_cast<float>(5 * d2 + 88);
   DrawMeterPart(context, "CompressorMeter", l, t, 0, 0, x1, h, false, false);
   DrawMeterPart(context, "CompressorMeter", l + x1, t, x1, h, x2 - x1, h, true, false);

@@ -29,17 +29,6 @@ TUTF16String Decimal(double value, std::int32_t digits) {
   return NSTextPackageUtils::FormatLocalizedDouble(value, digits, kUseGroupingSeparators);
 }
 
-void SetText(NSLumControls::IStaticTextView& view, const TUTF16String& text, bool enabled) {
-  NSLumControls::TStaticTextState state = NSLumControlsUtils::GetStaticTextViewState(view);
-  const std::size_t size = std::min(text.size(), NSLumControls::kTextUnits);
-  const bool same =
-      state.enabled == (enabled ? 1 : 0) && std::u16string_view(state.text) == text.substr(0, size);
-  if (same) return;
-  NSLumControlsUtils::CopyText(state.text, NSLumControls::kTextUnits, text);
-  state.enabled = enabled ? 1 : 0;
-  NSLumControlsUtils::SetStaticTextViewState(view, state);
-}
-
 void SetEnabled(NSLumControls::IStaticTextView& view, bool enabled) {
   NSLumControlsUtils::SetStaticTextEnabled(view, enabled);
 }
@@ -136,27 +125,32 @@ void CSecondToolBar::UpdateControls() {
     slider.enabled = 1;
     NSLumControlsUtils::SetSliderViewState(*fSensitivityFader, slider);
   }
-  SetText(*fSensitivityShownText, Integer(fDocument.GetSensitivity()), true);
+  const std::int32_t sensitivity = fDocument.GetSensitivity();
+  fShown[kSensitivityShown].Show(*fSensitivityShownText, sensitivity, true,
+                                 [&] { return Integer(sensitivity); });
 
   SetEnabled(*fGateSensitivityText, active);
   const std::int32_t gate = fDocument.GetGate();
   fGateSensitivityKnob->SetValue(gate);
   fGateSensitivityKnob->SetEnabled(active);
-  SetText(*fGateSensitivityShownText, gate == 0 ? String(9) : Decimal(gate / 10.0, 1), active);
+  fShown[kGateShown].Show(*fGateSensitivityShownText, gate, active,
+                          [&] { return gate == 0 ? String(9) : Decimal(gate / 10.0, 1); });
 
-  SetText(*fNumSlicesText, u"Slices: " + Integer(hasLength ? fDocument.GetExportSliceCount() : 0), true);
+  const std::int32_t slices = hasLength ? fDocument.GetExportSliceCount() : 0;
+  fShown[kSlicesShown].Show(*fNumSlicesText, slices, true, [&] { return u"Slices: " + Integer(slices); });
 
   SetEnabled(*fPitchText, active);
   const auto pitch = static_cast<std::int16_t>(fDocument.GetPitch());
   fPitchKnob->SetValue(pitch);
   fPitchKnob->SetEnabled(active);
-  SetText(*fPitchShownText, Decimal(pitch / 100.0, 2), active);
+  fShown[kPitchShown].Show(*fPitchShownText, pitch, active, [&] { return Decimal(pitch / 100.0, 2); });
 
   SetEnabled(*fProcessingGainText, active);
   const std::int32_t gain = fDocument.GetProcessingGain();
   fProcessingGainKnob->SetValue(gain);
   fProcessingGainKnob->SetEnabled(active);
-  SetText(*fProcessingGainShownText, FormatGainDb(20.0 * std::log10(std::max(gain, 0) / 1000.0)), active);
+  fShown[kGainShown].Show(*fProcessingGainShownText, gain, active,
+                          [&] { return FormatGainDb(20.0 * std::log10(std::max(gain, 0) / 1000.0)); });
 
   SetEnabled(*fPreviewTempoText, active);
   fPreviewTempoKnob->SetValue(fDocument.GetPreviewTempo());
@@ -169,13 +163,13 @@ void CSecondToolBar::UpdateControls() {
 
   SetEnabled(*fBPMText, active);
   SetEnabled(*fOriginalTempoTitle, true);
-  if (!hasLength) {
-    SetText(*fOriginalTempoText, String(5006), true);
-  } else {
-    const std::int32_t original = fDocument.GetOriginalTempo();
-    SetText(*fOriginalTempoText,
-            (original > 999998 ? u">" : u"") + FormatTempo(original) + u" " + String(5007), true);
-  }
+  // Without a length the key is one no tempo has.
+  const std::int64_t original = hasLength ? fDocument.GetOriginalTempo() : -1;
+  fShown[kOriginalTempoShown].Show(*fOriginalTempoText, original, true, [&] {
+    if (original < 0) return String(5006);
+    return (original > 999998 ? u">" : u"") + FormatTempo(static_cast<std::int32_t>(original)) + u" " +
+           String(5007);
+  });
 }
 
 void CSecondToolBar::FillToolbarLayout(TToolbarLayoutEntry& entry) {

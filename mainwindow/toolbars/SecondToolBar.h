@@ -8,6 +8,7 @@
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/toolbars/KnobView.h"
 #include "mainwindow/toolbars/Toolbar.h"
+#include "mainwindow/toolbars/ToolbarParts.h"
 
 namespace NSSnipora {
 
@@ -77,6 +78,16 @@ class CSecondToolBar : public IDocumentListener,
  private:
   void ApplyTempoText();
 
+  enum EShown {
+    kSensitivityShown,
+    kGateShown,
+    kSlicesShown,
+    kPitchShown,
+    kGainShown,
+    kOriginalTempoShown,
+    kShownCount
+  };
+
   CSniporaDocument& fDocument;
   NSLumControlsUtils::TToolbarViewRef fToolbarView;
   NSLumShellGlue::TViewRef fToolbarParent;
@@ -103,6 +114,7 @@ class CSecondToolBar : public IDocumentListener,
   NSLumControlsUtils::TStaticTextViewRef fBPMText;
   NSLumControlsUtils::TStaticTextViewRef fOriginalTempoTitle;
   NSLumControlsUtils::TStaticTextViewRef fOriginalTempoText;
+  NSToolbarParts::CShownText fShown[kShownCount];
 };
 
 // The tempo the field's text asks for, clamped to 20000..450000 milli-BPM;

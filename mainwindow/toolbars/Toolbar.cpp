@@ -1,5 +1,6 @@
 #include "mainwindow/toolbars/Toolbar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -163,7 +164,31 @@ float CToolbar::GetHeight() const {
 namespace NSSnipora::NSToolbarParts {
 
 TUTF16String String(std::uint16_t number) {
-  return NSLumShellUtils::GetResourceString(GetApplicationStringID(number));
+  // Resource texts do not change while the program runs.
+  static std::map<std::uint16_t, TUTF16String> texts;
+  const auto found = texts.find(number);
+  if (found != texts.end()) return found->second;
+  TUTF16String text = NSLumShellUtils::GetResourceString(GetApplicationStringID(number));
+  texts.emplace(number, text);
+  return text;
+}
+
+void SetText(NSLumControls::IStaticTextView& view, const TUTF16String& text, bool enabled) {
+  NSLumControls::TStaticTextState state = NSLumControlsUtils::GetStaticTextViewState(view);
+  const std::size_t size = std::min(text.size(), NSLumControls::kTextUnits);
+  if (state.enabled == (enabled ? 1 : 0) && std::u16string_view(state.text) == text.substr(0, size)) return;
+  NSLumControlsUtils::CopyText(state.text, NSLumControls::kTextUnits, text);
+  state.enabled = enabled ? 1 : 0;
+  NSLumControlsUtils::SetStaticTextViewState(view, state);
+}
+
+void CShownText::Show(NSLumControls::IStaticTextView& view, std::int64_t key, bool enabled,
+                      const std::function<TUTF16String()>& text) {
+  if (fKnown && fKey == key && fEnabled == enabled) return;
+  SetText(view, text(), enabled);
+  fKnown = true;
+  fKey = key;
+  fEnabled = enabled;
 }
 
 NSLumControlsUtils::TStaticTextViewRef MakeText(NSLumShellGlue::CABCView& parent, const TUTF16String& text,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gui/glue/WidgetGlue.h"
 #include "gui/graphics/Bitmap.h"
@@ -32,6 +33,24 @@ NSLumControlsUtils::TSeparatorLineViewRef MakeSeparator(NSLumShellGlue::CABCView
 // The row's strip widget and the program view that adopts its shell view.
 NSLumControlsUtils::TToolbarViewRef MakeToolbarStrip(NSLumShellGlue::CABCView& parent, float width,
                                                      NSLumShellGlue::TViewRef& outAdopted, const char* name);
+
+// Writes the text and enabled state; nothing when both are shown already.
+void SetText(NSLumControls::IStaticTextView& view, const TUTF16String& text, bool enabled);
+
+// A value text made again only when the value it shows (its key) or its
+// enabled state changed, so that a refresh that changes nothing asks no
+// formatter or resource text again.
+class CShownText {
+ public:
+  void Show(NSLumControls::IStaticTextView& view, std::int64_t key, bool enabled,
+            const std::function<TUTF16String()>& text);
+  void Forget() noexcept { fKnown = false; }
+
+ private:
+  bool fKnown = false;
+  std::int64_t fKey = 0;
+  bool fEnabled = false;
+};
 
 void Append(TToolbarLayoutEntry& entry, NSLumControls::IWidgetView& widget);
 void Append(TToolbarLayoutEntry& entry, NSLumControls::ILayoutable& layoutable);

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <stdexcept>
 
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
@@ -20,7 +21,7 @@ namespace NSToolbarTest {
 
 using namespace NSSnipora;
 
-void ToolbarWindow::SetUp() {
+CToolbarSession::CToolbarSession() {
   fFolder = NSSniporaTest::StartTestConfigFolder("snipora-toolbars-");
   NSLumShellLaunch::ResetLaunch();
   NSLumShellUtils::OpenLumShell();
@@ -28,7 +29,7 @@ void ToolbarWindow::SetUp() {
   NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
   fApplication = new CSnipora();
   NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
-  ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
+  if (fApplication->OnStart() != NSLumShell::kOK) throw std::runtime_error("the application did not start");
 
   const std::filesystem::path loop = fFolder / "Loop.wav";
   NSProgramRun::WriteWaveFile(loop, 44100);
@@ -36,19 +37,20 @@ void ToolbarWindow::SetUp() {
   char* argv[] = {program.data(), path.data(), nullptr};
   NSLumShellLaunch::SetLaunchArguments(2, argv);
   std::int64_t next = 0;
-  ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  fApplication->OnIdle(&next);
   const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
-  ASSERT_EQ(windows.size(), 1u);
+  if (windows.size() != 1u) throw std::runtime_error("the loop's window did not open");
   fWindow = windows[0];
-  NSDocumentUndoableAK::SetLoopLength(Document(), 1, 0);
-  NSDocumentUndoableAK::CloseUndoStep(Document());
-  NSDocumentUndoableAK::TogglePreview(Document());
-  NSDocumentUndoableAK::CloseUndoStep(Document());
-  ASSERT_TRUE(Document().IsPreviewActive());
+  CSniporaDocument& document = fWindow->GetDocument();
+  NSDocumentUndoableAK::SetLoopLength(document, 1, 0);
+  NSDocumentUndoableAK::CloseUndoStep(document);
+  if (!document.IsPreviewOn()) NSDocumentUndoableAK::TogglePreview(document);
+  NSDocumentUndoableAK::CloseUndoStep(document);
+  if (!document.IsPreviewActive()) throw std::runtime_error("no preview");
   NSLumShellUtils::GetLumShell().ProcessEvents();
 }
 
-void ToolbarWindow::TearDown() {
+CToolbarSession::~CToolbarSession() {
   CloseAllDocumentWindows();
   NSLumShellUtils::GetLumShell().ProcessEvents();
   NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
@@ -60,7 +62,8 @@ void ToolbarWindow::TearDown() {
   NSLumShellUtils::CloseLumShell();
   NSLumShellLaunch::ResetLaunch();
   NSLumAudioPort2::NSSilentDriver::Reset();
-  std::filesystem::remove_all(fFolder);
+  std::error_code ignored;
+  std::filesystem::remove_all(fFolder, ignored);
 }
 
 std::u16string ToolbarWindow::Shown(NSLumControls::IStaticTextView& text) {
@@ -72,9 +75,9 @@ bool ToolbarWindow::IsEnabled(NSLumControls::IStaticTextView& text) {
 }
 
 void ToolbarWindow::Screenshot(const std::string& name) {
-  NSLumShell::RenderWindow(&NSLumShellUtils::GetLumShell(), fWindow->GetIWindow());
+  NSLumShell::RenderWindow(&NSLumShellUtils::GetLumShell(), Window().GetIWindow());
   EXPECT_TRUE(NSLumShell::SaveWindowImage(
-      fWindow->GetIWindow(), (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()));
+      Window().GetIWindow(), (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,24 +20,39 @@
 
 namespace NSToolbarTest {
 
+// The application with one loop's window open; benchmarks use it too. A
+// failure to open raises std::runtime_error.
+class CToolbarSession {
+ public:
+  CToolbarSession();
+  ~CToolbarSession();
+  CToolbarSession(const CToolbarSession&) = delete;
+  CToolbarSession& operator=(const CToolbarSession&) = delete;
+
+  NSSnipora::CSniporaWindow& Window() const { return *fWindow; }
+
+ private:
+  std::filesystem::path fFolder;
+  NSLumShell::CPressButtonResponder fAlerts;
+  NSSnipora::CSnipora* fApplication = nullptr;
+  NSSnipora::CSniporaWindow* fWindow = nullptr;
+};
+
 class ToolbarWindow : public ::testing::Test {
  public:
-  NSSnipora::CSniporaWindow& Window() const { return *fWindow; }
-  NSSnipora::CSniporaDocument& Document() const { return fWindow->GetDocument(); }
-  NSSnipora::CToolbar& Rows() const { return fWindow->GetToolbarContainer(); }
+  NSSnipora::CSniporaWindow& Window() const { return fSession->Window(); }
+  NSSnipora::CSniporaDocument& Document() const { return Window().GetDocument(); }
+  NSSnipora::CToolbar& Rows() const { return Window().GetToolbarContainer(); }
   // The text a static text of the rows shows.
   static std::u16string Shown(NSLumControls::IStaticTextView& text);
   static bool IsEnabled(NSLumControls::IStaticTextView& text);
   void Screenshot(const std::string& name);
 
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { fSession = std::make_unique<CToolbarSession>(); }
+  void TearDown() override { fSession.reset(); }
 
-  std::filesystem::path fFolder;
-  NSLumShell::CPressButtonResponder fAlerts;
-  NSSnipora::CSnipora* fApplication = nullptr;
-  NSSnipora::CSniporaWindow* fWindow = nullptr;
+  std::unique_ptr<CToolbarSession> fSession;
 };
 
 // A drag on the knob with real mouse input: press at its centre, move by
