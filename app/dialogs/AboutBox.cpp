@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/dialogs/DialogStandIns.h"
 #include "foundation/corvane/Time.h"
 #include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
@@ -13,10 +12,6 @@
 #include "gui/graphics/Offscreen.h"
 
 namespace NSSnipora {
-
-using NSDialogStandIns::CListBoxFrameView;
-using NSDialogStandIns::CStaticBitmapView;
-using NSDialogStandIns::HasSkinPicture;
 namespace {
 
 constexpr std::uint32_t kVersionFontKind = 19858;
@@ -26,10 +21,8 @@ constexpr float kVersionLeft = 25, kVersionBaseline = 325;
 bool gAboutBoxOpen = false;
 CAboutDialog* gAboutBox = nullptr;
 
-// Until the skin has the picture, the box takes the picture's size.
 NSCorvane::TPixelSize BackgroundSize() {
-  const NSCorvane::TBitmapID background = GetSkinBitmapID("About_Background");
-  return HasSkinPicture(background) ? NSCorvane::GetBitmapSize(background) : NSCorvane::TPixelSize{272, 352};
+  return NSCorvane::GetBitmapSize(GetSkinBitmapID("About_Background"));
 }
 
 }  // namespace
@@ -43,8 +36,7 @@ CAboutContents::CAboutContents(NSLumShellGlue::CABCView& parent, const NSCorvane
       fCredits(GetSkinBitmapID("About_Credits")) {
   SetDrawMode(NSLumShell::kDrawModeSelf);
   // Read once: a picture that cannot be read fails here, not on every tick.
-  const float creditsHeight =
-      HasSkinPicture(fCredits) ? static_cast<float>(NSCorvane::GetBitmapSize(fCredits).height) : 0.0f;
+  const float creditsHeight = static_cast<float>(NSCorvane::GetBitmapSize(fCredits).height);
   fWrapLength = std::floor(creditsHeight + kCreditsHeight + kCreditsHeight - 243.1f);
   NSCorvane::CIdleManager::GetInstance().Register(this, kIdleRateKind);
 }
@@ -80,11 +72,7 @@ void CAboutContents::SetScrollPosition(float position) {
 void CAboutContents::Draw(NSLumShell::IDrawTools* tools) {
   NSCorvane::CDrawContext context(tools);
   const NSCorvane::TRect bounds = GetBounds();
-  if (HasSkinPicture(fBackground)) {
-    context.DrawBitmap(fBackground, bounds.left, bounds.top);
-  } else {
-    context.FillRect(bounds, NSCorvane::TRGBAColor{30, 36, 43, 255});
-  }
+  context.DrawBitmap(fBackground, bounds.left, bounds.top);
 
   if (const NSCorvane::CABCCodeModule* module = NSCorvane::CABCCodeModule::GetMainModule()) {
     const TUTF16String text =
@@ -103,7 +91,7 @@ void CAboutContents::Draw(NSLumShell::IDrawTools* tools) {
     height += sourceY;
     sourceY = 0;
   }
-  if (height > 0 && HasSkinPicture(fCredits))
+  if (height > 0)
     context.DrawBitmapPart(fCredits, bounds.left + kCreditsLeft, destinationY, 0, sourceY, kCreditsWidth,
                            height);
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/PictureViews.h"
 #include "app/Preferences.h"
-#include "app/dialogs/DialogStandIns.h"
 #include "engine/audio/AudioCardManager.h"
 #include "gui/glue/MacWindowToolbar.h"
 #include "gui/glue/WidgetGlue.h"
@@ -47,7 +47,7 @@ class CSniporaPreferencesDialog final : public NSLumShellGlue::CABCModelessDialo
   const NSLumAudioPortUtils::TDriverSpecList& GetDriverList() const noexcept { return fDriverList; }
   CMacWindowToolbar& GetWindowToolbar() const noexcept { return *fToolbar; }
   NSLumControls::IPagedView& GetPageHolder() const noexcept { return *fPageHolder; }
-  NSDialogStandIns::CStaticBitmapView& GetDriverStateView() const noexcept { return *fDriverIsWorkingBitmap; }
+  CStaticBitmapView& GetDriverStateView() const noexcept { return *fDriverIsWorkingBitmap; }
   // The Audio page's controls by their nib ids, as the user sees them.
   TUTF16String GetShownText(std::int32_t controlID) const;
   bool IsControlEnabled(std::int32_t controlID) const;
@@ -125,7 +125,7 @@ class CSniporaPreferencesDialog final : public NSLumShellGlue::CABCModelessDialo
 
   NSLumControlsUtils::TStaticTextViewRef fAudioCardDriverTitle;
   NSLumControlsUtils::TPopupButtonViewRef fAudioCardDriverPopup;
-  std::shared_ptr<NSDialogStandIns::CStaticBitmapView> fDriverIsWorkingBitmap;
+  std::shared_ptr<CStaticBitmapView> fDriverIsWorkingBitmap;
   NSLumControlsUtils::TGroupBoxViewRef fAudioCardGroupBox;
   NSLumControlsUtils::TStaticTextViewRef fSampleRateTitle;
   NSLumControlsUtils::TPopupButtonViewRef fSampleRatePopup;

@@ -8,9 +8,6 @@
 
 namespace NSSnipora {
 
-using NSDialogStandIns::CListBoxFrameView;
-using NSDialogStandIns::CStaticBitmapView;
-
 using namespace NSLumControlsUtils;
 using NSLumShell::kOK;
 using NSLumShell::TResult;

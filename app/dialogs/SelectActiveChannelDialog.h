@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/dialogs/DialogStandIns.h"
+#include "app/PictureViews.h"
 #include "app/dialogs/SniporaDialog.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"
@@ -66,7 +66,7 @@ class CSelectActiveChannelDialog final : public CSniporaModalDialog,
   NSLumControlsUtils::TPushButtonViewRef fOK;
   NSLumControlsUtils::TPushButtonViewRef fCancel;
   NSLumControlsUtils::TScrollBarViewRef fScrollBar;
-  std::shared_ptr<NSDialogStandIns::CListBoxFrameView> fListBoxFrameView;
+  std::shared_ptr<CListBoxFrameView> fListBoxFrameView;
   std::vector<NSLumControlsUtils::TCheckButtonViewRef> fCheckBoxes;
   std::vector<bool>* fActiveOutputs;
   bool* fAnswer;

@@ -361,7 +361,7 @@ TEST_F(PreferencesDialog, ADriverThatStopsOrRefusesShowsIt) {
   dialog.SelectPage(CSniporaPreferencesDialog::kAudioPage);
   const NSCorvane::TResourceID ok = GetSkinBitmapID("CheckOK").GetResourceID();
   const NSCorvane::TResourceID notOK = GetSkinBitmapID("CheckNotOK").GetResourceID();
-  EXPECT_TRUE(dialog.GetDriverStateView().GetBitmap().GetResourceID() == ok);
+  EXPECT_TRUE(dialog.GetDriverStateView().GetBitmapID().GetResourceID() == ok);
   ASSERT_EQ(dialog.GetDriverList().size(), 2u);
   const int shown = NSLumControlsTesting::GetShownPopupIndex("fAudioCardDriverPopup");
 
@@ -379,7 +379,7 @@ TEST_F(PreferencesDialog, ADriverThatStopsOrRefusesShowsIt) {
   Idle();
   dialog.Refresh();
   EXPECT_FALSE(GetAudioCardManager().GetClient().IsDriverRunning());
-  EXPECT_TRUE(dialog.GetDriverStateView().GetBitmap().GetResourceID() == notOK);
+  EXPECT_TRUE(dialog.GetDriverStateView().GetBitmapID().GetResourceID() == notOK);
   for (std::int32_t id : {5, 6, 8, 10, 12, 15, 18, 16}) EXPECT_FALSE(dialog.IsControlEnabled(id)) << id;
   EXPECT_TRUE(dialog.IsControlEnabled(2));
   Screenshot(dialog.GetIWindow(), "preferences_audio_stopped.png");
