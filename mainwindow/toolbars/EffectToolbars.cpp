@@ -20,7 +20,6 @@ namespace {
 
 using namespace NSToolbarParts;
 namespace AK = NSDocumentUndoableAK;
-using NSTextPackageUtils::kUseGroupingSeparators;
 
 constexpr std::int32_t kPresetCount = 20;
 constexpr std::uint16_t kOnOffHelp = 3500;
@@ -31,13 +30,8 @@ constexpr std::uint16_t kPresetOutOfMemoryAlert = 2303;
 constexpr std::int32_t kDecayKnobTop = 750;
 constexpr std::int32_t kLongestDecay = 1023;
 
-TUTF16String Integer(std::int64_t value) {
-  return NSTextPackageUtils::FormatLocalizedInt64(value, kUseGroupingSeparators);
-}
-
 TUTF16String OneDecimal(std::int32_t thousandths) {
-  return NSTextPackageUtils::FormatLocalizedDouble(static_cast<float>(thousandths) / 1000.0f, 1,
-                                                   kUseGroupingSeparators);
+  return Decimal(static_cast<float>(thousandths) / 1000.0f, 1);
 }
 
 TUTF16String GainText(std::int32_t millidecibels) { return FormatGainDb(millidecibels / 1000.0); }

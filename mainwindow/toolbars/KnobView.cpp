@@ -112,27 +112,11 @@ void CSniporaKnobView::SetValue(std::int32_t value) {
 }
 
 NSLumShell::TResult CSniporaKnobView::SetFrame(const NSLumControls::TFrame& frame) {
-  try {
-    SetBounds(NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
-                               static_cast<float>(frame.right), static_cast<float>(frame.bottom)));
-    return NSLumShell::kOK;
-  } catch (...) {
-    return NSLumControlsUtils::TranslateExceptionToLumControlsCode(NSVorlith::TExceptionBody());
-  }
+  return SetLayoutFrame(*this, frame);
 }
 
 NSLumShell::TResult CSniporaKnobView::GetLayoutInfo(NSLumControls::TLayoutInfo* outInfo) {
-  try {
-    if (!outInfo) return NSLumShell::kInvalidArgument;
-    const NSCorvane::TRect bounds = GetBounds();
-    *outInfo = NSLumControls::TLayoutInfo{};
-    outInfo->width = static_cast<std::int32_t>(bounds.right - bounds.left);
-    outInfo->height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
-    outInfo->spacing = outInfo->height / 2;
-    return NSLumShell::kOK;
-  } catch (...) {
-    return NSLumControlsUtils::TranslateExceptionToLumControlsCode(NSVorlith::TExceptionBody());
-  }
+  return AnswerLayoutInfo(*this, outInfo);
 }
 
 std::int32_t CSniporaKnobView::GetFilmstripFrame(std::int32_t value, std::int32_t frameCount) {

@@ -16,18 +16,9 @@ namespace {
 
 using namespace NSToolbarParts;
 namespace AK = NSDocumentUndoableAK;
-using NSTextPackageUtils::kUseGroupingSeparators;
 
 constexpr std::int32_t kMinimumTempo = 20000;
 constexpr std::int32_t kMaximumTempo = 450000;
-
-TUTF16String Integer(std::int64_t value) {
-  return NSTextPackageUtils::FormatLocalizedInt64(value, kUseGroupingSeparators);
-}
-
-TUTF16String Decimal(double value, std::int32_t digits) {
-  return NSTextPackageUtils::FormatLocalizedDouble(value, digits, kUseGroupingSeparators);
-}
 
 void SetEnabled(NSLumControls::IStaticTextView& view, bool enabled) {
   NSLumControlsUtils::SetStaticTextEnabled(view, enabled);

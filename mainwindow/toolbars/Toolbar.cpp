@@ -35,6 +35,32 @@ NSCorvane::TPixelSize GetSkinPictureSize(const char* name) {
   return size;
 }
 
+NSLumShell::TResult SetLayoutFrame(NSLumShellGlue::CABCView& view,
+                                   const NSLumControls::TFrame& frame) noexcept {
+  try {
+    view.SetBounds(NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
+                                    static_cast<float>(frame.right), static_cast<float>(frame.bottom)));
+    return NSLumShell::kOK;
+  } catch (...) {
+    return NSLumControlsUtils::TranslateExceptionToLumControlsCode(NSVorlith::TExceptionBody());
+  }
+}
+
+NSLumShell::TResult AnswerLayoutInfo(const NSLumShellGlue::CABCView& view,
+                                     NSLumControls::TLayoutInfo* outInfo) noexcept {
+  try {
+    if (!outInfo) return NSLumShell::kInvalidArgument;
+    const NSCorvane::TRect bounds = view.GetBounds();
+    *outInfo = NSLumControls::TLayoutInfo{};
+    outInfo->width = static_cast<std::int32_t>(bounds.right - bounds.left);
+    outInfo->height = static_cast<std::int32_t>(bounds.bottom - bounds.top);
+    outInfo->spacing = outInfo->height / 2;
+    return NSLumShell::kOK;
+  } catch (...) {
+    return NSLumControlsUtils::TranslateExceptionToLumControlsCode(NSVorlith::TExceptionBody());
+  }
+}
+
 namespace {
 
 constexpr std::int32_t kToolbarManagerValue = 87;
@@ -171,6 +197,15 @@ TUTF16String String(std::uint16_t number) {
   TUTF16String text = NSLumShellUtils::GetResourceString(GetApplicationStringID(number));
   texts.emplace(number, text);
   return text;
+}
+
+TUTF16String Integer(std::int64_t value) {
+  return NSTextPackageUtils::FormatLocalizedInt64(value, NSTextPackageUtils::kUseGroupingSeparators);
+}
+
+TUTF16String Decimal(double value, std::int32_t fractionDigits) {
+  return NSTextPackageUtils::FormatLocalizedDouble(value, fractionDigits,
+                                                   NSTextPackageUtils::kUseGroupingSeparators);
 }
 
 void SetText(NSLumControls::IStaticTextView& view, const TUTF16String& text, bool enabled) {

@@ -14,6 +14,14 @@ void CheckControls(std::int32_t result);
 // The size of the skin's picture of that name, (0, 0) when the skin has none
 // (the views then draw their own stand-in); asked once per name.
 NSCorvane::TPixelSize GetSkinPictureSize(const char* name);
+
+// The layoutable side of the rows' program views: the frame the manager
+// gives becomes the bounds; the layout information is the bounds' size with
+// the vertical centre. Both answer the widget library's code of a failure.
+NSLumShell::TResult SetLayoutFrame(NSLumShellGlue::CABCView& view,
+                                   const NSLumControls::TFrame& frame) noexcept;
+NSLumShell::TResult AnswerLayoutInfo(const NSLumShellGlue::CABCView& view,
+                                     NSLumControls::TLayoutInfo* outInfo) noexcept;
 }  // namespace NSSnipora
 
 namespace NSSnipora::NSToolbarParts {
@@ -25,6 +33,9 @@ inline constexpr std::int32_t kValue = 87;
 
 // A string of group 129.
 TUTF16String String(std::uint16_t number);
+// Numbers in the current locale with grouping separators.
+TUTF16String Integer(std::int64_t value);
+TUTF16String Decimal(double value, std::int32_t fractionDigits);
 // A static text as wide as its text plus the extra width, at (0, 0).
 NSLumControlsUtils::TStaticTextViewRef MakeText(NSLumShellGlue::CABCView& parent, const TUTF16String& text,
                                                 std::int32_t alignment, float extraWidth, const char* name);

@@ -579,6 +579,17 @@ class CStaticText final : public CQtWidget<IStaticTextView, TStaticTextState> {
     ApplyStaticText(static_cast<QLabel*>(fControl.data()), fState);
     Place(fState.frame, fState.enabled != 0, fState.tooltip);
   }
+  // A text is laid out at the size it was made with (a value text is made
+  // as wide as the widest value it will show), not at what it shows now.
+  TResult GetLayoutInfo(TLayoutInfo* out) override {
+    const TFrame& f = fState.frame;
+    if (!out || f.right <= f.left || f.bottom <= f.top) return CWidgetBase::GetLayoutInfo(out);
+    *out = TLayoutInfo{};
+    out->width = f.right - f.left;
+    out->height = f.bottom - f.top;
+    out->flag = 1;
+    return kOK;
+  }
 };
 
 class CStaticIcon final : public CQtWidget<IStaticIconView, TStaticIconState> {

@@ -16,6 +16,10 @@
 #include "mainwindow/toolbars/SecondToolBar.h"
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
+#include "platform/lumshell/QtShellAccess.h"
+
+#include <QWidget>
+#include "foundation/corvane/shell/LumShellUtils.h"
 
 #include <Qt>
 
@@ -61,6 +65,11 @@ TEST_F(ToolbarRows, EveryRowFitsTheDefaultWindowWidth) {
     for (int j = 0; j < entry.count; ++j) width += entry.items[j].width;
     EXPECT_LE(width, 1065);
   }
+  // The default width, beyond the offscreen screen's.
+  QWidget* top = NSLumShellQt::GetWindowWidget(Window().GetIWindow());
+  ASSERT_NE(top, nullptr);
+  top->resize(1065, top->height());
+  NSLumShellUtils::GetLumShell().ProcessEvents();
   Screenshot("toolbar_rows");
 }
 
@@ -223,6 +232,19 @@ TEST_F(ToolbarRows, TheSliceRowShowsTheDocumentAfterEveryChangeAndUndo) {
     }
   }
   EXPECT_EQ(row.GetGateKnob().GetValue(), Document().GetGate());
+  // Value texts keep the width of their widest value, whatever they show.
+  auto width = [](NSLumControls::IStaticTextView& text) {
+    const NSLumControls::TFrame f = NSLumControlsUtils::GetStaticTextViewState(text).frame;
+    return f.right - f.left;
+  };
+  const std::int32_t gateWidth = width(row.GetGateText());
+  AK::SetGate(Document(), 999);
+  AK::CloseUndoStep(Document());
+  Rows().UpdateLayout();
+  EXPECT_EQ(width(row.GetGateText()), gateWidth);
+  auto narrow = NSLumControlsUtils::CreateFittedStaticTextView(
+      Window().GetRootView(), NSCorvane::TPoint(0, 0), u"Off", 7, 335, 3, u"", 87, "narrow");
+  EXPECT_GT(gateWidth, width(*narrow));
   EXPECT_EQ(row.GetPitchKnob().GetValue(), 150);
 
   // Without a loop length the loop controls rest; the fader does not.
@@ -397,6 +419,12 @@ TEST_F(ToolbarRows, EachEffectSwitchKnobAndPresetChangesItsParameters) {
   }
   EXPECT_EQ(Document().GetEqLowQ(), 1000);  // the preset's Q, not its gain
   EXPECT_EQ(Document().GetEqLowFrequency(), 80);
+
+  // A menu index that names no preset changes nothing.
+  const std::int32_t lowGain = Document().GetEqLowGain();
+  EXPECT_EQ(Rows().GetEqualizerToolbar().ItemChosen(nullptr, 20), NSLumShell::kOK);
+  EXPECT_EQ(Rows().GetEqualizerToolbar().ItemChosen(nullptr, -1), NSLumShell::kOK);
+  EXPECT_EQ(Document().GetEqLowGain(), lowGain);
 
   // The same preset again while on records nothing.
   const std::int32_t threshold = Document().GetCompressorThreshold();
