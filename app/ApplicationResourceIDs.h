@@ -9,7 +9,7 @@
 
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 namespace NSSnipora {
 

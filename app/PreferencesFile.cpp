@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/dialogs/AboutBox.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/Preferences.h"
 #include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "engine/audio/AudioCardManager.h"

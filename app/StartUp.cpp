@@ -5,7 +5,6 @@
 
 #include "app/ApplicationCommands.h"
 #include "app/ApplicationResourceIDs.h"
-#include "app/ExceptionStartUp.h"
 #include "app/Skin.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
 #include "document/soundfiles/FileKinds.h"
@@ -16,6 +15,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/corvane/sound/LumAiffUtils.h"
 #include "foundation/corvane/sound/LumWaveUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "gui/glue/ProgressWindow.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/graphics/LumRasterSupport.h"

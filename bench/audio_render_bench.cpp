@@ -11,12 +11,12 @@
 #include <new>
 #include <vector>
 
-#include "app/ExceptionStartUp.h"
 #include "engine/SliceSequence.h"
 #include "engine/SniporaSequencer.h"
 #include "engine/WaveSample.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ExceptionStartUp.h"
 #include "document/SniporaDocument.h"
 #include "document/soundfiles/SoundFileReader.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 
 int main(int argc, char** argv) {

@@ -18,12 +18,12 @@
 #include <numeric>
 #include <vector>
 
-#include "app/ExceptionStartUp.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
 #include "document/SniporaDocument.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LumShellTesting.h"
 

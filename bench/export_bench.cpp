@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "app/ExceptionStartUp.h"
 #include "bench/ExportLoop.h"
 #include "document/export/ExportFramework.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/Exporter.h"
 #include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 namespace {
 

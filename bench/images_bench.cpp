@@ -19,8 +19,8 @@
 
 #include <unistd.h>
 
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/Media.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "gui/graphics/ImageLib.h"
 #include "gui/graphics/LumPngGlue.h"
 

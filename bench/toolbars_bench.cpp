@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "mainwindow/toolbars/EffectToolbars.h"
 #include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/toolbars/SecondToolBar.h"

@@ -87,3 +87,24 @@ function(snipora_gcc12_string_warnings_off)
       -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
 endfunction()
+
+# snipora_add_subfolders(): adds every subfolder of the current folder. A
+# subfolder without a CMakeLists.txt fails the configuration (every folder of
+# the program builds), unless it is a tests/ or fuzz/ folder whose sources the
+# folder itself builds.
+function(snipora_add_subfolders)
+  file(GLOB subs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(sub IN LISTS subs)
+    get_filename_component(name ${sub} NAME)
+    if(NOT IS_DIRECTORY ${sub})
+      continue()
+    endif()
+    if(NOT EXISTS ${sub}/CMakeLists.txt)
+      if(name STREQUAL "tests" OR name STREQUAL "fuzz")
+        continue()
+      endif()
+      message(FATAL_ERROR "${sub} has no CMakeLists.txt: every folder of the program builds")
+    endif()
+    add_subdirectory(${sub})
+  endforeach()
+endfunction()

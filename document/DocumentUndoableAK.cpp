@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/Preferences.h"
 #include "document/DocumentChanges.h"
 #include "document/lengthy/AnalysisLengthyOperation.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 namespace NSSnipora::NSDocumentUndoableAK {
 

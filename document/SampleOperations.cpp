@@ -10,7 +10,7 @@
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 namespace NSSnipora::NSDocumentUndoableAK {
 

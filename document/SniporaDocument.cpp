@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Preferences.h"
 #include "document/lengthy/AnalysisLengthyOperation.h"
+#include "document/preferences/Preferences.h"
 #include "engine/DSPTables.h"
 #include "engine/slicefiles/SniporaFile.h"
 #include "foundation/corvane/Media.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "app/dialogs/ExportSettingsDialog.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/Preferences.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Geometry.h"

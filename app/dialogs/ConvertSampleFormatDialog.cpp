@@ -1,6 +1,6 @@
 #include "app/dialogs/ConvertSampleFormatDialog.h"
 
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 #include "gui/glue/WidgetEditing.h"
 
 namespace NSSnipora {

@@ -1,6 +1,6 @@
 #include "app/dialogs/ConvertToMonoDialog.h"
 
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 #include "gui/glue/WidgetEditing.h"
 
 namespace NSSnipora {

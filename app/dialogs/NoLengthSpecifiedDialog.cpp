@@ -1,7 +1,7 @@
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
 
-#include "app/Preferences.h"
 #include "app/dialogs/StandardIcons.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetEditing.h"
 

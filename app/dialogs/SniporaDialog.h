@@ -10,9 +10,9 @@
 
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/DialogResource.h"
 #include "gui/glue/WindowGlue.h"
-#include "gui/resources/ResourceID.h"
 #include "platform/lumcontrols/LumControls.h"
 
 #include <cstdint>

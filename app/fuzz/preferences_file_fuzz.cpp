@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/ExceptionStartUp.h"
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/Media.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "platform/lumcommon/fuzz/FuzzSeeds.h"
 
 namespace {

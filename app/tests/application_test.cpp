@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/Alerts.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
 #include "app/tests/TestConfigFolder.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"
 #include "foundation/corvane/Media.h"

@@ -1,5 +1,5 @@
 // The preferences model: defaults, who is told about which change.
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/tests/ProgramRun.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/Media.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ExceptionStartUp.h"
 #include "bench/tools/DrumLoop.h"
 #include "document/export/ExportFramework.h"
 #include "document/soundfiles/FileKinds.h"
@@ -39,6 +38,7 @@
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "document/DocumentChanges.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SniporaDocument.h"
@@ -13,13 +12,14 @@
 #include "document/export/MIDIExport.h"
 #include "document/export/SoundFileExport.h"
 #include "document/lengthy/SniporaLengthyOperation.h"
+#include "document/preferences/Preferences.h"
 #include "document/soundfiles/FileKinds.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/corvane/sound/LumWaveUtils.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/undo/UndoPackage.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSSnipora::NSDocumentAK {
 namespace {

@@ -8,8 +8,8 @@
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/chunks/IFF.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {
 namespace {

@@ -1,7 +1,7 @@
 #include "document/lengthy/SniporaLengthyOperation.h"
 
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 namespace NSSnipora {
 

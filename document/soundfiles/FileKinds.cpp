@@ -6,7 +6,7 @@
 
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 namespace NSSnipora {
 namespace {

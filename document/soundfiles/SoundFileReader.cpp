@@ -9,8 +9,8 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/corvane/sound/LumAiffUtils.h"
 #include "foundation/corvane/sound/LumWaveUtils.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {
 namespace {

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/testing/ApplicationServicesFake.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/testing/ApplicationServicesFake.h"
 #include "document/tests/PlainSoundFile.h"
 #include "engine/slicefiles/SniporaFile.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"

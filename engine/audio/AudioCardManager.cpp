@@ -7,8 +7,8 @@
 #include "engine/DSPTables.h"
 #include "engine/audio/WavePlayer.h"
 #include "foundation/corvane/shell/Alerts.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {
 

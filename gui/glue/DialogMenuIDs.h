@@ -2,7 +2,7 @@
 // (menu texts of group 128), named once for every source file.
 #pragma once
 
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 
 #include <map>
 #include <memory>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/corvane/TextPackage.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 #include "platform/lumshell/LumShell.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "foundation/corvane/lengthy/LengthyOperation.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSCorvane {
 

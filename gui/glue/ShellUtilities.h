@@ -6,7 +6,7 @@
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
 #include "foundation/corvane/files/Version.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 #include "platform/lumshell/LumShell.h"
 
 #include <cstdint>

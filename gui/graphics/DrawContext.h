@@ -13,9 +13,9 @@
 
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/TextPackage.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/Region.h"
-#include "gui/resources/ResourceID.h"
 #include "platform/lumraster/LumRaster.h"
 #include "platform/lumshell/LumShell.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/resources/ResourceID.h"
 #include "gui/graphics/Bitmap.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSCorvane {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "foundation/corvane/Media.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/graphics/ImageCache.h"
 #include "gui/graphics/ScanLineWriters.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSCorvane {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/corvane/Geometry.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 #include <cstdint>
 

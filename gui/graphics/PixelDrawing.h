@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "foundation/resources/ResourceID.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/DrawContext.h"
-#include "gui/resources/ResourceID.h"
 
 class CLockableBitmap {
  public:

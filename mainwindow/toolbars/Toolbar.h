@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Preferences.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/Geometry.h"
 #include "gui/glue/ViewGlue.h"
 #include "platform/lumcontrols/LumControls.h"

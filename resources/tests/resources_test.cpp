@@ -1,10 +1,10 @@
 #include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/DialogMenuIDs.h"
 #include "gui/glue/DialogResource.h"
 #include "gui/glue/ProgressWindow.h"
-#include "gui/resources/ResourceID.h"
 
 #include <gtest/gtest.h>
 

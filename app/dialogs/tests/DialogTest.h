@@ -2,7 +2,7 @@
 // with real clicks and keys on the widgets they name after their controls.
 #pragma once
 
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
 #include "gui/glue/WindowGlue.h"

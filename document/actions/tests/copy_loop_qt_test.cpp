@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/ApplicationServicesFake.h"
 #include "document/SniporaDocument.h"
 #include "document/actions/DocumentActions.h"
+#include "document/preferences/testing/ApplicationServicesFake.h"
 #include "document/soundfiles/tests/SoundTestSupport.h"
 #include "engine/audio/AudioCardManager.h"
 #include "engine/audio/WavePlayer.h"

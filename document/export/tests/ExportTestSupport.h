@@ -23,7 +23,7 @@
 #include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 #include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 

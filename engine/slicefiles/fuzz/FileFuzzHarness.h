@@ -7,13 +7,13 @@
 #include <exception>
 #include <memory>
 
-#include "app/ExceptionStartUp.h"
 #include "engine/DSPTables.h"
 #include "engine/SliceSequence.h"
 #include "engine/SniporaSequencer.h"
 #include "engine/WaveSample.h"
 #include "engine/slicefiles/SniporaFile.h"
 #include "foundation/corvane/Media.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 namespace NSSliceFileFuzz {
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "app/ExceptionStartUp.h"
 #include "engine/slicefiles/VELQDecoder.h"
 #include "engine/slicefiles/tests/VELQEncoder.h"
 #include "foundation/corvane/Media.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "platform/lumcommon/fuzz/FuzzSeeds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "foundation/corvane/files/CodeModule.h"
 
 #include "foundation/corvane/Media.h"
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
-#include "gui/resources/ResourceID.h"
 #include "platform/lumstore/LumStoreNames.h"
 
 namespace NSCorvane {

@@ -1,6 +1,6 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 #include <string>
 

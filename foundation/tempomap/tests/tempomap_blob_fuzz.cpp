@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/ExceptionStartUp.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "foundation/tempomap/TempoMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 // Any bytes as an objects.xib: the reader answers a description or one of its
 // failures, never more.
-#include "app/ExceptionStartUp.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "gui/glue/DialogResource.h"
 
 #include <cstddef>

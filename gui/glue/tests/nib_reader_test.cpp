@@ -1,6 +1,6 @@
+#include "foundation/resources/ResourceID.h"
 #include "foundation/vorlith/Vorlith.h"
 #include "gui/glue/DialogResource.h"
-#include "gui/resources/ResourceID.h"
 
 #include <gtest/gtest.h>
 

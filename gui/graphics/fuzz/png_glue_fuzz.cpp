@@ -2,8 +2,8 @@
 // one of the mapped failures, never more. Bytes that do not start with the
 // PNG signature are also tried behind one, so that the fuzzer reaches the
 // chunks without first having to find the signature.
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/Media.h"
+#include "foundation/startup/ExceptionStartUp.h"
 #include "gui/graphics/ImageLib.h"
 #include "gui/graphics/LumPngGlue.h"
 

@@ -5,9 +5,9 @@
 #include <exception>
 #include <vector>
 
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/chunks/IFF.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 using namespace NSCorvane;
 

@@ -5,7 +5,7 @@
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/files/CodeModule.h"
 #include "foundation/corvane/files/tests/TestSupport.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 using namespace NSCorvane;
 using namespace NSFilesTest;

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/Media.h"
 #include "foundation/corvane/files/MediaString.h"
 #include "foundation/corvane/files/Version.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static NSSnipora::CExceptionStartUp startUp;

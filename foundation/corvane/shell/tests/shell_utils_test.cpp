@@ -1,5 +1,5 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 #include "platform/lumshell/LumShellFake.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Any bytes: the reader answers a tree or one of its failures, never more.
-#include "app/ExceptionStartUp.h"
 #include "foundation/corvane/xml/XMLReader.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 #include <cstddef>
 #include <cstdint>

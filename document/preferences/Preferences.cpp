@@ -1,4 +1,4 @@
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 
 #include <algorithm>
 #include <memory>

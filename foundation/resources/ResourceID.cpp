@@ -1,4 +1,4 @@
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 #include <algorithm>
 #include <vector>

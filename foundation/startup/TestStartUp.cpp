@@ -1,4 +1,4 @@
-#include "app/TestStartUp.h"
+#include "foundation/startup/TestStartUp.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 #include "foundation/vorlith/Vorlith.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationTargetNames.h"
-#include "app/ExceptionStartUp.h"
+#include "foundation/startup/ApplicationTargetNames.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 using namespace NSVorlith;
 

@@ -6,7 +6,7 @@
 // program with a main of its own holds one in main.
 #pragma once
 
-#include "app/ExceptionStartUp.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
 namespace NSSniporaTest {
 

@@ -1,4 +1,4 @@
-#include "app/ApplicationTargetNames.h"
+#include "foundation/startup/ApplicationTargetNames.h"
 
 namespace {
 constexpr std::size_t kApplicationTargetNameCount = 12;

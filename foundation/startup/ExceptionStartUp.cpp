@@ -1,6 +1,6 @@
-#include "app/ExceptionStartUp.h"
+#include "foundation/startup/ExceptionStartUp.h"
 
-#include "app/ApplicationTargetNames.h"
+#include "foundation/startup/ApplicationTargetNames.h"
 
 namespace NSSnipora {
 

@@ -1,7 +1,7 @@
 // Runs under snipora_test_startup, as every other test program can.
 #include <gtest/gtest.h>
 
-#include "app/TestStartUp.h"
+#include "foundation/startup/TestStartUp.h"
 
 using namespace NSVorlith;
 
