@@ -65,8 +65,7 @@ void CEqualizerEffect::Process(float* left, float* right) {
   }
   UpdateCoefficients();
   if (active) {
-    FilterBlock(left, fLeftState);
-    FilterBlock(right, fRightState);
+    FilterBlocks(left, right);
   }
 }
 
@@ -111,15 +110,25 @@ void CEqualizerEffect::UpdateCoefficients() {
   fH0 = static_cast<float>(1.0 - static_cast<double>(fH1) + static_cast<double>(fH2));
 }
 
-void CEqualizerEffect::FilterBlock(float* samples, TChannelState& s) const {
-  for (int k = 0; k < kBlockFrames; ++k) {
+// Both channels in one loop, their recursions side by side, with the state
+// and the coefficients in locals: stores to the samples cannot be taken for
+// stores to either, so nothing is reloaded per frame. Every operation is the
+// same, in the same order, as for one channel alone.
+void CEqualizerEffect::FilterBlocks(float* left, float* right) {
+  const TBand low = fLowBand;
+  const TBand high = fHighBand;
+  const float k0 = fK0, k1 = fK1, k2 = fK2;
+  const float h0 = fH0, h1 = fH1, h2 = fH2;
+  TChannelState a = fLeftState;
+  TChannelState c = fRightState;
+  auto step = [&](float* samples, int k, TChannelState& s) __attribute__((always_inline)) {
     const float x = samples[k];
     // The tiny offset keeps the recursions out of denormal numbers.
     const float b = x - s.x2 + 0.000001f;
-    const float H = fHighBand.c0 * b + fHighBand.c2 * s.H1 - fHighBand.c1 * s.H2;
-    const float L = fLowBand.c0 * b + fLowBand.c2 * s.L1 - fLowBand.c1 * s.L2;
-    const float E = (x + fLowBand.gainTerm * L + fHighBand.gainTerm * H) * fK0 + fK1 * s.E1 - fK2 * s.E2;
-    const float y = (E - 2.0f * s.E1 + s.E2) * fH0 + fH1 * s.Y1 - fH2 * s.Y2;
+    const float H = high.c0 * b + high.c2 * s.H1 - high.c1 * s.H2;
+    const float L = low.c0 * b + low.c2 * s.L1 - low.c1 * s.L2;
+    const float E = (x + low.gainTerm * L + high.gainTerm * H) * k0 + k1 * s.E1 - k2 * s.E2;
+    const float y = (E - 2.0f * s.E1 + s.E2) * h0 + h1 * s.Y1 - h2 * s.Y2;
     samples[k] = y;
     s.x2 = s.x1;
     s.x1 = x;
@@ -131,5 +140,18 @@ void CEqualizerEffect::FilterBlock(float* samples, TChannelState& s) const {
     s.E1 = E;
     s.Y2 = s.Y1;
     s.Y1 = y;
+  };
+  if (left == right) {
+    // One buffer for both: the left pass must see its input before the
+    // right one filters it again.
+    for (int k = 0; k < kBlockFrames; ++k) step(left, k, a);
+    for (int k = 0; k < kBlockFrames; ++k) step(right, k, c);
+  } else {
+    for (int k = 0; k < kBlockFrames; ++k) {
+      step(left, k, a);
+      step(right, k, c);
+    }
   }
+  fLeftState = a;
+  fRightState = c;
 }

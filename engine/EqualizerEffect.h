@@ -76,7 +76,7 @@ class CEqualizerEffect {
   void UpdateCoefficients();
   void ComputeBand(TBand& band, float frequency, float qValue, float gainValue, float rate,
                    float maxFrequency);
-  void FilterBlock(float* samples, TChannelState& state) const;
+  void FilterBlocks(float* left, float* right);
 
   std::atomic<bool> fEnabled{false};
   std::atomic<bool> fPreviewActive{false};

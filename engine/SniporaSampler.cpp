@@ -259,10 +259,6 @@ bool CSniporaSampler::IsLastVoiceInTail() const {
 
 int32_t CSniporaSampler::GetLastVoicePosition() const { return fVoices[fLastVoice].fPosition; }
 
-float CSniporaSampler::ReadFrame(int32_t frame, int32_t channel) const {
-  return SafeFrame(fWaveSample, frame, channel);
-}
-
 int32_t CSniporaSampler::ComputeSliceStep(const TSamplerVoice& voice) const {
   const int32_t index =
       std::clamp<int32_t>(GetPitch() + CDSPTables::kPitchZeroIndex, 0, CDSPTables::kPitchTableSize - 1);
@@ -270,6 +266,7 @@ int32_t CSniporaSampler::ComputeSliceStep(const TSamplerVoice& voice) const {
 }
 
 void CSniporaSampler::Render(const TBlock& block) {
+  fCacheCount = 0;
   std::fill(block.fLeft, block.fLeft + kBlockFrames, 0.0f);
   std::fill(block.fRight, block.fRight + kBlockFrames, 0.0f);
   for (TSamplerVoice& voice : fVoices) {
@@ -426,9 +423,33 @@ void CSniporaSampler::MixVoice(TSamplerVoice& voice, const TBlock& block, int32_
 }
 
 void CSniporaSampler::LoadScratchFrame(int32_t k, int32_t position, float weight, bool stereo) {
-  const float l = ReadFrame(position, 1);
+  if (static_cast<uint32_t>(position) - static_cast<uint32_t>(fCacheFirst) >=
+      static_cast<uint32_t>(fCacheCount))
+    FillFrameCache(position, stereo);
+  const int32_t at = position - fCacheFirst;
+  const float l = fCacheLeft[at];
   fScratchLeft[k] = l * weight;
-  fScratchRight[k] = (stereo ? ReadFrame(position, 2) : l) * weight;
+  fScratchRight[k] = (stereo ? fCacheRight[at] : l) * weight;
+}
+
+void CSniporaSampler::FillFrameCache(int32_t position, bool stereo) {
+  const int32_t frames = fWaveSample ? fWaveSample->GetFrameCount() : 0;
+  if (position < 0 || position >= frames) {
+    // Outside the sample is silence, a frame at a time.
+    fCacheFirst = position;
+    fCacheCount = 1;
+    fCacheLeft[0] = fCacheRight[0] = 0.0f;
+    return;
+  }
+  // A read just below the run goes backwards (a tail played in reverse), so
+  // the new run ends at it; any other starts there.
+  int32_t first = position;
+  if (fCacheCount > 0 && position == fCacheFirst - 1) first = std::max(0, position - (kFrameCacheSize - 1));
+  const int32_t count = std::min(kFrameCacheSize, frames - first);
+  fWaveSample->GetFloatFrames(first, count, fCacheLeft, 1);
+  if (stereo) fWaveSample->GetFloatFrames(first, count, fCacheRight, 2);
+  fCacheFirst = first;
+  fCacheCount = count;
 }
 
 // Scratch index 0 holds the frame at the voice position at block start, so

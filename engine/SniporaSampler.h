@@ -141,9 +141,10 @@ class CSniporaSampler {
   void MixVoice(TSamplerVoice& voice, const TBlock& block, int32_t step, TReadFrame readFrame, TCommit commit,
                 float target, float ramp, float slope);
   void LoadScratchFrame(int32_t k, int32_t position, float weight, bool stereo);
+  // Reads the run of frames around position into the frame cache.
+  void FillFrameCache(int32_t position, bool stereo);
   void ReadLoopRange(int32_t position, int32_t& loopStart, int32_t& loopEnd) const;
   void AddInterpolatedFrame(const TBlock& block, int k, int32_t f, float gain) const;
-  float ReadFrame(int32_t frame, int32_t channel) const;
 
   const CABCWaveSample* fWaveSample;
   int32_t fOutputRate = 0;
@@ -166,6 +167,13 @@ class CSniporaSampler {
   const float* fInterpolationTable = nullptr;
   std::unique_ptr<float[]> fScratchLeft;
   std::unique_ptr<float[]> fScratchRight;
+  // Frames of the sample read a run at a time rather than one virtual call
+  // each; they hold only inside one Render call.
+  static constexpr int32_t kFrameCacheSize = 128;
+  float fCacheLeft[kFrameCacheSize];
+  float fCacheRight[kFrameCacheSize];
+  int32_t fCacheFirst = 0;
+  int32_t fCacheCount = 0;
   TSamplerVoice fVoices[kVoiceCount];
   NSCorvane::CMutex fMeterMutex;
   float fMinCompressorGain = 1.0f;

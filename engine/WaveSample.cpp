@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,6 +137,42 @@ int32_t From24FloatPairs(const float* src, int32_t count, typename TFormat<Bits>
   return i;
 }
 
+// FromFloat of the leading frames, four at a time in doubles as the scalar
+// code computes them (NaN to 0, the half added away from zero, the ends
+// clamped, truncation); the number converted, a multiple of four.
+template <int Bits>
+int32_t FromFloatRun(const float* src, int32_t count, typename TFormat<Bits>::TValue* dest) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  using F = TFormat<Bits>;
+  const __m128d scale = _mm_set1_pd(F::kWriteScale);
+  const __m128d up = _mm_set1_pd(0.5);
+  const __m128d down = _mm_set1_pd(-0.5);
+  const __m128d high = _mm_set1_pd(static_cast<double>(F::kMax));
+  const __m128d low = _mm_set1_pd(static_cast<double>(F::kMin));
+  // The low two lanes of x into the low two 32-bit lanes.
+  auto two = [&](__m128 x) {
+    const __m128d d = _mm_cvtps_pd(x);
+    const __m128d nonNegative = _mm_cmpge_pd(d, _mm_setzero_pd());
+    __m128d y = _mm_mul_pd(d, scale);
+    y = _mm_add_pd(y, _mm_or_pd(_mm_and_pd(nonNegative, up), _mm_andnot_pd(nonNegative, down)));
+    // NaN leaves the clamps as the high end and is masked to 0 below.
+    y = _mm_max_pd(_mm_min_pd(y, high), low);
+    const __m128i number = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpord_pd(d, d)), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_and_si128(_mm_cvttpd_epi32(y), number);
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128 x = _mm_loadu_ps(src + i);
+    const __m128i v = _mm_unpacklo_epi64(two(x), two(_mm_movehl_ps(x, x)));
+    if constexpr (Bits == 16)
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + i), _mm_packs_epi32(v, v));
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), v);
+  }
+#endif
+  return i;
+}
+
 template <int Bits>
 typename TFormat<Bits>::TValue From24Float(float x) {
   const int32_t v = TruncateToInt(x);
@@ -185,19 +226,31 @@ CWaveSamplePreview* CWaveSamplePreview::Build(const CABCWaveSample& sample) {
   preview->fLeftPairs.assign(static_cast<size_t>(pairs) * 2, 0);
   if (preview->fStereo) preview->fRightPairs.assign(static_cast<size_t>(pairs) * 2, 0);
   // Each frame is converted once: the extremes of every 64-frame block,
-  // then three neighbouring blocks make one pair's 192-frame window.
+  // then three neighbouring blocks make one pair's 192-frame window. The
+  // frames come a run of blocks at a time, and each block's extremes in a
+  // loop the compiler turns into vector minimums and maximums.
   const int32_t blocks = (frames + kFramesPerPair - 1) / kFramesPerPair;
   std::vector<int16_t> blockLow(static_cast<size_t>(blocks)), blockHigh(static_cast<size_t>(blocks));
-  int16_t block[kFramesPerPair];
+  constexpr int32_t kRunBlocks = 256;
+  std::vector<int16_t> run(static_cast<size_t>(kRunBlocks) * kFramesPerPair);
   constexpr int32_t kBlocksPerWindow = kWindowFrames / kFramesPerPair;
   for (int32_t channel = 1; channel <= (preview->fStereo ? 2 : 1); ++channel) {
-    for (int32_t b = 0; b < blocks; ++b) {
-      const int32_t first = b * kFramesPerPair;
-      const int32_t count = std::min(kFramesPerPair, frames - first);
-      sample.Get16BitFrames(first, count, block, channel);
-      const auto [lo, hi] = std::minmax_element(block, block + count);
-      blockLow[size_t(b)] = *lo;
-      blockHigh[size_t(b)] = *hi;
+    for (int32_t runStart = 0; runStart < blocks; runStart += kRunBlocks) {
+      const int32_t first = runStart * kFramesPerPair;
+      const int32_t runFrames = std::min(kRunBlocks * kFramesPerPair, frames - first);
+      sample.Get16BitFrames(first, runFrames, run.data(), channel);
+      for (int32_t at = 0, b = runStart; at < runFrames; at += kFramesPerPair, ++b) {
+        const int16_t* block = run.data() + at;
+        const int32_t count = std::min(kFramesPerPair, runFrames - at);
+        int16_t lo = block[0];
+        int16_t hi = block[0];
+        for (int32_t i = 1; i < count; ++i) {
+          lo = std::min(lo, block[i]);
+          hi = std::max(hi, block[i]);
+        }
+        blockLow[size_t(b)] = lo;
+        blockHigh[size_t(b)] = hi;
+      }
     }
     std::vector<int16_t>& dest = channel == 1 ? preview->fLeftPairs : preview->fRightPairs;
     for (int32_t k = 0; k < pairs; ++k) {
@@ -250,21 +303,41 @@ const CWaveSamplePreview* CABCWaveSample::CreatePreview() {
   return preview;
 }
 
+namespace {
+
+// A channel of a long sample asks for huge pages before anything touches it:
+// filling ten minutes of audio then takes a few hundred page faults rather
+// than tens of thousands. Short ones stay as they are.
+template <typename TValue>
+TValue* NewFrames(int32_t count, bool cleared) {
+  const size_t bytes = sizeof(TValue) * static_cast<size_t>(count);
+  TValue* frames = new TValue[static_cast<size_t>(count)];
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes >= 2 * kHugePage) {
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(frames) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(frames) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+#endif
+  if (cleared) std::memset(static_cast<void*>(frames), 0, bytes);
+  return frames;
+}
+
+}  // namespace
+
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(uint32_t sampleRateHz, int32_t frameCount, bool stereo,
                                              bool cleared)
     : CABCWaveSample(sampleRateHz, frameCount, Bits, stereo),
-      fLeft(cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
-                    : new TValue[static_cast<size_t>(fFrameCount)]),
-      fRight(!stereo   ? nullptr
-             : cleared ? new TValue[static_cast<size_t>(fFrameCount)]()
-                       : new TValue[static_cast<size_t>(fFrameCount)]) {}
+      fLeft(NewFrames<TValue>(fFrameCount, cleared)),
+      fRight(stereo ? NewFrames<TValue>(fFrameCount, cleared) : nullptr) {}
 
 template <int Bits>
 CIntegerWaveSample<Bits>::CIntegerWaveSample(const CIntegerWaveSample& other)
     : CABCWaveSample(other),
-      fLeft(new TValue[static_cast<size_t>(fFrameCount)]),
-      fRight(other.fRight ? new TValue[static_cast<size_t>(fFrameCount)] : nullptr) {
+      fLeft(NewFrames<TValue>(fFrameCount, false)),
+      fRight(other.fRight ? NewFrames<TValue>(fFrameCount, false) : nullptr) {
   std::memcpy(fLeft.get(), other.fLeft.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
   if (fRight)
     std::memcpy(fRight.get(), other.fRight.get(), sizeof(TValue) * static_cast<size_t>(fFrameCount));
@@ -304,7 +377,9 @@ void CIntegerWaveSample<Bits>::GetFloatFrames(int32_t first, int32_t count, floa
 template <int Bits>
 void CIntegerWaveSample<Bits>::SetFloatFrames(int32_t first, int32_t count, const float* src,
                                               int32_t channel) {
-  ConvertRun(src, count, Channel(channel) + first, FromFloat<Bits>);
+  TValue* dest = Channel(channel) + first;
+  const int32_t done = FromFloatRun<Bits>(src, count, dest);
+  ConvertRun(src + done, count - done, dest + done, FromFloat<Bits>);
 }
 
 template <int Bits>

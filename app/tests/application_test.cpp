@@ -16,6 +16,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/PreferencesFile.h"
+#include "app/dialogs/AboutBox.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/preferences/Preferences.h"
@@ -178,8 +179,16 @@ TEST_F(Application, TheSimpleOperationsAnswerAsOneTable) {
   EXPECT_EQ(fApplication->OnCommand(about, &handled), NSLumShell::kOK);
   EXPECT_EQ(handled, 1);
   EXPECT_TRUE(TakeAlertTitles().empty());
-
+  // The about box keeps the program running while it is open, and goes with
+  // its close box.
+  ASSERT_NE(GetOpenAboutBox(), nullptr);
   std::int64_t next = -1;
+  EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  EXPECT_FALSE(IsQuitting());
+  GetOpenAboutBox()->Close();
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+
+  next = -1;
   EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
   EXPECT_GT(next, 0);
   EXPECT_LE(next, 60000);

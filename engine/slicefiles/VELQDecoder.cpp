@@ -177,9 +177,11 @@ __attribute__((always_inline)) inline void COptimizedVELQDecompressor::Decompres
     if (bits > k) {
       const uint64_t peek = window >> (63 - k);
       const uint32_t b = static_cast<uint32_t>(peek >> 1);
-      const bool longer = b >= threshold;
-      remainder = longer ? 2 * b - threshold + static_cast<uint32_t>(peek & 1) : b;
-      const int32_t used = k + (longer ? 1 : 0);
+      // Which of the two is as likely as not, so it is taken with a mask:
+      // a branch on it would be mispredicted half the time.
+      const uint32_t longer = b >= threshold ? 1u : 0u;
+      remainder = b + ((0u - longer) & (b - threshold + static_cast<uint32_t>(peek & 1)));
+      const int32_t used = k + static_cast<int32_t>(longer);
       window <<= used;
       bits -= used;
     } else {

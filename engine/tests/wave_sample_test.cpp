@@ -118,6 +118,47 @@ TEST(WaveSample, BlockWritesOf24BitFloatsMatchSingleFrames) {
   }
 }
 
+TEST(WaveSample, BlockWritesOfFloatsMatchSingleFrames) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // Both ends and beyond, the half steps of either depth (where rounding
+  // away from zero shows), signed zeros, NaN and the infinities.
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               -1.0f,
+                               2.0f,
+                               -2.0f,
+                               1.0000001f,
+                               -1.0000001f,
+                               nan,
+                               inf,
+                               -inf,
+                               1e-30f,
+                               -1e-30f,
+                               0.5f / 32767,
+                               -0.5f / 32767,
+                               1.5f / 32767,
+                               -1.5f / 32767,
+                               0.5f / 8388607,
+                               -0.5f / 8388607,
+                               0.99999f,
+                               -0.99999f};
+  for (int i = 0; i < 23; ++i) values.push_back(static_cast<float>(i * 0.0871 - 1.0));
+  const auto count = static_cast<int32_t>(values.size());
+  for (uint32_t bits : {16u, 24u}) {
+    SCOPED_TRACE(bits);
+    for (int32_t first = 0; first < 5; ++first) {
+      std::unique_ptr<CABCWaveSample> block(CreateWaveSample(44100, count + 5, false, bits));
+      std::unique_ptr<CABCWaveSample> single(CreateWaveSample(44100, count + 5, false, bits));
+      block->SetFloatFrames(first, count - first, values.data() + first, 1);
+      for (int32_t f = first; f < count; ++f) single->SetFloatFrame(f, values[static_cast<size_t>(f)], 1);
+      for (int32_t f = 0; f < count + 5; ++f)
+        ASSERT_EQ(block->Get24BitFrame(f, 1), single->Get24BitFrame(f, 1)) << first << " " << f;
+    }
+  }
+}
+
 TEST(WaveSample, PreviewWindowsOverlap) {
   TSample s100 = Make(100, false, 16);
   s100->Set16BitFrame(99, -500, 1);

@@ -20,6 +20,15 @@ namespace AK = NSDocumentUndoableAK;
 constexpr std::int32_t kMinimumTempo = 20000;
 constexpr std::int32_t kMaximumTempo = 450000;
 
+// ">" before a tempo of 999.999 or more, then the tempo and its unit.
+TUTF16String OriginalTempoText(std::int32_t tempo, const TUTF16String& unit) {
+  TUTF16String text = tempo > 999998 ? u">" : u"";
+  text += FormatTempo(tempo);
+  text += u' ';
+  text += unit;
+  return text;
+}
+
 void SetEnabled(NSLumControls::IStaticTextView& view, bool enabled) {
   NSLumControlsUtils::SetStaticTextEnabled(view, enabled);
 }
@@ -62,8 +71,8 @@ CSecondToolBar::CSecondToolBar(NSLumShellGlue::CABCView& parent, CSniporaDocumen
   fPreviewTempoText = MakeText(strip, String(6004), kAlignLeft, 3, "CSecondToolBar::fPreviewTempoText");
   fBPMText = MakeText(strip, String(6005), kAlignLeft, 9, "CSecondToolBar::fBPMText");
   fOriginalTempoTitle = MakeText(strip, String(5004), kAlignLeft, 3, "CSecondToolBar::fOriginalTempoTitle");
-  fOriginalTempoText = MakeText(strip, u">" + FormatTempo(999999) + u" BPM", kAlignLeft, 3,
-                                "CSecondToolBar::fOriginalTempoText");
+  fOriginalTempoText =
+      MakeText(strip, OriginalTempoText(999999, u"BPM"), kAlignLeft, 3, "CSecondToolBar::fOriginalTempoText");
 
   const NSCorvane::TRect empty;
   fGateSensitivityKnob = NSLumShellGlue::MakeSharedView(new CSniporaKnobView(
@@ -158,8 +167,7 @@ void CSecondToolBar::UpdateControls() {
   const std::int64_t original = hasLength ? fDocument.GetOriginalTempo() : -1;
   fShown[kOriginalTempoShown].Show(*fOriginalTempoText, original, true, [&] {
     if (original < 0) return String(5006);
-    return (original > 999998 ? u">" : u"") + FormatTempo(static_cast<std::int32_t>(original)) + u" " +
-           String(5007);
+    return OriginalTempoText(static_cast<std::int32_t>(original), String(5007));
   });
 }
 
