@@ -13,10 +13,10 @@
 #include <string>
 
 #include "bench/ExportLoop.h"
+#include "bench/tools/NoProgressWindow.h"
 #include "document/export/ExportFramework.h"
 #include "document/soundfiles/FileKinds.h"
 #include "engine/Exporter.h"
-#include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/startup/ExceptionStartUp.h"
 
@@ -44,24 +44,12 @@ struct TLoop {
   }
 };
 
-// The progress window never shows: nothing here takes three seconds.
-class CNoWindow final : public NSCorvane::CABCLengthyOperationWindow {
- public:
-  bool IsModal() override { return true; }
-  void Update(const NSCorvane::CABCProgressInfo*) override {}
-  void Close() override {}
-};
-CNoWindow gWindow;
-NSCorvane::CABCLengthyOperationWindow* OpenNoWindow(const NSCorvane::CSimpleLengthyOperationWindowData&) {
-  return &gWindow;
-}
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void Run(benchmark::State& state, bool perSlice) {
   NSSnipora::CExceptionStartUp startUp;
   NSLumShellUtils::OpenLumShell();
-  NSCorvane::SetSimpleProgressWindowOpener(&OpenNoWindow);
+  NSCorvane::SetSimpleProgressWindowOpener(&NSBenchProgress::OpenNoWindow);
   char pattern[] = "/tmp/snipora-export-bench-XXXXXX";
   const std::string folder = ::mkdtemp(pattern);
   TLoop loop;

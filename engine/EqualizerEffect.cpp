@@ -110,10 +110,10 @@ void CEqualizerEffect::UpdateCoefficients() {
   fH0 = static_cast<float>(1.0 - static_cast<double>(fH1) + static_cast<double>(fH2));
 }
 
-// Both channels in one loop, their recursions side by side, with the state
-// and the coefficients in locals: stores to the samples cannot be taken for
-// stores to either, so nothing is reloaded per frame. Every operation is the
-// same, in the same order, as for one channel alone.
+// Both channels in one loop, their recursions side by side so that the
+// processor works on both at once, with the state and the coefficients in
+// locals. Every operation is the same, in the same order, as for one channel
+// alone.
 void CEqualizerEffect::FilterBlocks(float* left, float* right) {
   const TBand low = fLowBand;
   const TBand high = fHighBand;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/tools/DrumLoop.h"
+#include "bench/tools/NoProgressWindow.h"
 #include "document/export/ExportFramework.h"
 #include "document/soundfiles/FileKinds.h"
 #include "document/soundfiles/SoundFileReader.h"
@@ -36,7 +37,6 @@
 #include "engine/slicefiles/SniporaFile.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
-#include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/startup/ExceptionStartUp.h"
 
@@ -133,23 +133,11 @@ uint64_t Hash(const std::vector<int32_t>& values, int shift) {
   return h;
 }
 
-// The progress window never shows: nothing here takes three seconds.
-class CNoWindow final : public NSCorvane::CABCLengthyOperationWindow {
- public:
-  bool IsModal() override { return true; }
-  void Update(const NSCorvane::CABCProgressInfo*) override {}
-  void Close() override {}
-};
-CNoWindow gWindow;
-NSCorvane::CABCLengthyOperationWindow* OpenNoWindow(const NSCorvane::CSimpleLengthyOperationWindowData&) {
-  return &gWindow;
-}
-
 // The loop is taken as bars of 4/4 at 120 bpm, so that every slice plays at
 // its own speed and comes out as long as it is.
 int ExportSlices(const std::string& path, int32_t count, const std::string& folder) {
   NSLumShellUtils::OpenLumShell();
-  NSCorvane::SetSimpleProgressWindowOpener(&OpenNoWindow);
+  NSCorvane::SetSimpleProgressWindowOpener(&NSBenchProgress::OpenNoWindow);
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     if (entry.path().extension() == ".wav") std::filesystem::remove(entry.path());
   int files = 0;

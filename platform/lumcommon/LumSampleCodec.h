@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -318,9 +319,22 @@ inline void StoredValues(const int16_t* src, size_t n, int32_t* values) {
   for (size_t i = 0; i < n; ++i) values[i] = kBytes == 3 ? int32_t(src[i]) * 256 : int32_t(src[i]);
 }
 
-// Converts in two passes, numbers first and bytes after.
+// Converts in two passes, numbers first and bytes after; 16-bit values into
+// 16-bit samples are only copied, or their bytes swapped.
 template <int kBytes, bool kBigEndian, typename TIn>
 inline void EncodeSamplesAs(const TIn* src, size_t count, uint8_t* dst) {
+  if constexpr (kBytes == 2 && std::is_same_v<TIn, int16_t>) {
+    if constexpr (kBigEndian == (std::endian::native == std::endian::big)) {
+      std::memcpy(dst, src, 2 * count);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        const uint16_t v = uint16_t(src[i]);
+        dst[2 * i] = uint8_t(v >> 8);
+        dst[2 * i + 1] = uint8_t(v);
+      }
+    }
+    return;
+  }
   constexpr size_t kStep = 256;
   alignas(16) int32_t values[kStep];
   for (size_t at = 0; at < count; at += kStep) {
