@@ -692,4 +692,20 @@ TEST_F(WaveformEditor, ScreenshotsAtThreeZoomsAndWithBarsAndBeats) {
   Screenshot("waveform_samples_ruler");
 }
 
+TEST_F(WaveformEditor, AtTheSmallestWindowTheMeterShrinksBelowTheButtons) {
+  NSLumShell::TWindowProperties properties = fWindow->GetWindowProperties();
+  properties.width = 740;
+  properties.height = 445;
+  fWindow->SetWindowProperties(properties);
+  Shell().ProcessEvents();
+  const TRect meter = Group().GetPeakMeter().GetBounds();
+  const TRect out = Group().GetVerticalZoomOutButton().GetBounds();
+  const TRect detail = Detail().GetBounds();
+  EXPECT_GE(meter.top, out.bottom);
+  EXPECT_EQ(meter.bottom, detail.bottom);
+  EXPECT_GE(meter.left, detail.right);
+  EXPECT_EQ(out.left, detail.right);
+  Screenshot("waveform_minimum_size");
+}
+
 }  // namespace

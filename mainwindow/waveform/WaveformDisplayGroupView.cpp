@@ -141,9 +141,7 @@ CWaveformDisplayGroupView::~CWaveformDisplayGroupView() {
 // ---- Sample data
 
 void CWaveformDisplayGroupView::BuildSampleData() {
-  const CABCWaveSample& sample = fDocument.GetWaveSample();
-  BuildSampleValues(sample, fSampleValues);
-  BuildPeakTable(fSampleValues, sample.IsStereo(), fPeakTable);
+  BuildSampleValuesAndPeaks(fDocument.GetWaveSample(), fSampleValues, fPeakTable);
   ++fSampleDataBuilds;
 }
 
