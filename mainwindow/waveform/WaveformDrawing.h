@@ -150,6 +150,10 @@ void DrawBarsAndBeats(NSCorvane::CDrawContext& context, const NSCorvane::TRect& 
 NSCorvane::TImageRef FetchSkinImage(const NSCorvane::TBitmapID& bitmapID);
 NSCorvane::TPixelSize GetSkinImageSize(const NSCorvane::TBitmapID& bitmapID);
 
+// The shell's cursor of the id for a view to answer; false, and none, for an
+// id the shell does not have (it then shows its default arrow).
+bool GetShellCursor(std::int32_t cursorID, NSLumShell::ICursor*& outCursor);
+
 NSCorvane::TRGBAColor GetRulerLineColor();
 NSCorvane::TRGBAColor GetRulerTextColor();
 const NSCorvane::CViewFont& GetRulerFont();
