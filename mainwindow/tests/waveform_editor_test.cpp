@@ -6,6 +6,7 @@
 // marker, auditions and zooms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -162,11 +163,13 @@ class WaveformEditor : public ::testing::Test {
     Mouse(EMouseAction::kRelease, x, y, modifiers);
   }
   // The idle ticks that coalesced moves and auto-scrolling wait for.
-  // Each call is a tick a tenth of a second after the last, so every bucket is due.
+  // Each call is a tick at least a tenth of a second after the last (and
+  // never before the clock the application's own idle ticks use), so every
+  // bucket is due.
   static void Idle() {
-    static NSCorvane::TAbsoluteTime now = NSCorvane::GetAbsoluteTime();
-    now += NSCorvane::MicrosecondsToAbsolute(100000);
-    NSCorvane::CIdleManager::GetInstance().RunIdle(now);
+    static NSCorvane::TAbsoluteTime last = 0;
+    last = std::max(NSCorvane::GetAbsoluteTime(), last) + NSCorvane::MicrosecondsToAbsolute(100000);
+    NSCorvane::CIdleManager::GetInstance().RunIdle(last);
   }
   void Tool(std::int32_t segment) {
     ASSERT_TRUE(NSLumShell::ClickToolbarItem(fWindow->GetWindowToolbar().GetShellToolbar(), 0, segment));
