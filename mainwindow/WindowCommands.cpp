@@ -20,7 +20,6 @@
 #include "gui/glue/ShellMenus.h"
 #include "gui/glue/ShellUtilities.h"
 #include "mainwindow/SniporaWindow.h"
-#include "mainwindow/WaveformCommandsStandIn.h"
 #include "mainwindow/waveform/WaveformDisplayGroupView.h"
 
 namespace NSSnipora {
@@ -173,11 +172,11 @@ bool CSniporaWindow::KeyDown(const NSLumShell::TKeyEvent& event) {
       return true;
     }
   if (IsCommandCharacterKey(event, u'+')) {
-    CallZoomIn(*fWaveformDisplayGroup);
+    fWaveformDisplayGroup->ZoomIn();
     return true;
   }
   if (IsCommandCharacterKey(event, u'-')) {
-    CallZoomOut(*fWaveformDisplayGroup);
+    fWaveformDisplayGroup->ZoomOut();
     return true;
   }
   if (IsCharKeyEvent(event, 8) || IsCharKeyEvent(event, 127)) {
@@ -271,9 +270,9 @@ bool CSniporaWindow::Command(const NSLumShell::TCommandEvent& event) {
     // Commands that make no undo step of their own, or whose dialog makes it.
     case kCommandExport: NSDocumentAK::BeginExport(document); return true;
     case kCommandLoopInformation: RunLoopInformationDialog(GetDialogParent(), document); return true;
-    case kCommandShowWholeSample: CallZoomAll(*fWaveformDisplayGroup); return true;
-    case kCommandShowLoop: CallZoomToLoop(*fWaveformDisplayGroup); return true;
-    case kCommandShowPlayPosition: CallScrollToPositionMarker(*fWaveformDisplayGroup); return true;
+    case kCommandShowWholeSample: fWaveformDisplayGroup->ZoomAll(); return true;
+    case kCommandShowLoop: fWaveformDisplayGroup->ZoomToLoop(); return true;
+    case kCommandShowPlayPosition: fWaveformDisplayGroup->ScrollToPositionMarker(); return true;
     case kCommandFollowPlayback: ToggleFollowPlaybackPreference(); return true;
     case kCommandConvertToMono: RunConvertToMonoDialog(GetDialogParent(), this); return true;
     case kCommandConvertSampleFormat:

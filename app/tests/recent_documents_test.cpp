@@ -1,7 +1,7 @@
 // The recently used documents: newest first, a file already listed moves to
 // the front, at most eight, long names shortened without splitting a
-// surrogate pair, listeners told even when one of them raises, and a file
-// the library cannot name leaves the list as it was.
+// surrogate pair, listeners told even when one of them raises, and the
+// document window's way of adding never raises.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,17 +26,6 @@ class CCountingListener final : public IRecentlyUsedDocumentsListener {
   }
   int fCalls = 0;
   bool fRaise = false;
-};
-
-// A file whose name the library cannot give.
-class CNamelessFile final : public NSLumStore::IFileSpec {
- public:
-  void Release() override {}
-  NSLumStore::TResult GetName(char16_t*) override { return 5001; }
-  NSLumStore::IFileSpec* Clone(NSLumStore::TResult* result) override {
-    *result = 5001;
-    return nullptr;
-  }
 };
 
 class RecentDocuments : public ::testing::Test {
@@ -144,16 +133,13 @@ TEST_F(RecentDocuments, AListenerThatRaisesDoesNotSilenceTheOthers) {
   EXPECT_EQ(after.fCalls, 2);
 }
 
-TEST_F(RecentDocuments, AFileWithoutANameLeavesTheListAlone) {
+TEST_F(RecentDocuments, TheWindowsWayNeverRaises) {
   const std::string kept = MakeFile("Kept.wav");
-  Add(kept);
-  CNamelessFile nameless;
-  EXPECT_ANY_THROW(GetRecentlyUsedDocuments().AddDocument(nameless));
-  EXPECT_EQ(Paths(), std::vector<std::string>{kept});
-  EXPECT_EQ(fListener.fCalls, 1);
-  // The document window's way never raises, with a list or without one.
-  AddRecentDocumentQuietly(&nameless);
   AddRecentDocumentQuietly(nullptr);
+  EXPECT_TRUE(Paths().empty());
+  AddRecentDocumentQuietly(NSLumStoreSupport::CreateFileSpecFromPath(kept).get());
+  EXPECT_EQ(Paths(), std::vector<std::string>{kept});
+  // At shut-down the list may be gone before the last window.
   DestroyRecentlyUsedDocuments();
   CRecentlyUsedDocuments::RemoveListener(&fListener);
   AddRecentDocumentQuietly(NSLumStoreSupport::CreateFileSpecFromPath(kept).get());

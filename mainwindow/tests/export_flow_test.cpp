@@ -20,6 +20,7 @@
 #include "document/soundfiles/tests/SoundTestSupport.h"
 #include "engine/slicefiles/tests/SliceFileWriters.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
+#include "foundation/corvane/lengthy/LengthyOperation.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/ProgressWindow.h"
 #include "gui/glue/WidgetGlue.h"
@@ -70,6 +71,13 @@ class CPerson final : public NSLumShell::IScriptedResponder, public NSLumShell::
   NSLumShell::TSaveAsAnswer fSave;
 };
 
+// A clock on which every look takes a second, so that the export's progress
+// window (shown after three seconds) opens in a short export too.
+std::int64_t SlowClock() {
+  static std::int64_t now = 0;
+  return now += 1000;
+}
+
 bool Mentions(const std::u16string& text, const std::u16string& part) {
   return text.find(part) != std::u16string::npos;
 }
@@ -96,6 +104,7 @@ class ExportFlow : public ::testing::Test {
     delete fApplication;
     NSLumShellUtils::GetLumShell().ProcessEvents();
     SetNoLengthSpecifiedDialogRunner(nullptr);
+    NSCorvane::SetLengthyOperationClock(nullptr);
     NSCorvane::SetSimpleProgressWindowOpener(nullptr);
     NSLumShell::SetSaveAsResponder(nullptr);
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), nullptr);
@@ -176,10 +185,15 @@ TEST_F(ExportFlow, ALoopIsExportedInEveryKindWithItsSettings) {
   ASSERT_TRUE(T::ClickWidget("fSampleRatePopup", 1));
   ASSERT_TRUE(T::ClickWidget("fBitDepthPopup", 1));
   ASSERT_TRUE(T::ClickWidget("fExportMIDIFileWithSameNameCheckBox"));
+  NSCorvane::SetLengthyOperationClock(&SlowClock);
   ASSERT_TRUE(T::ClickWidget("fOK"));
+  NSCorvane::SetLengthyOperationClock(nullptr);
   EXPECT_EQ(OpenDialogs(), 0);
   EXPECT_EQ(window.GetPendingExportTarget(), nullptr);
   EXPECT_TRUE(fPerson.fAlerts.empty());
+  // The settings, then the export's progress window.
+  ASSERT_GE(fPerson.fDialogs.size(), 3u);
+  EXPECT_EQ(fPerson.fDialogs[1], u"Export Settings");
   const std::vector<std::filesystem::path> waves = FilesWithExtension(".wav");
   ASSERT_FALSE(waves.empty());
   for (const auto& wave : waves) {

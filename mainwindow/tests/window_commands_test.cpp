@@ -89,8 +89,9 @@ class WindowCommands : public ::testing::Test {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
-    std::int64_t next = 0;
-    ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // As the shell delivers a launch.
+    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
   }
 
   // A mono WAVE file without a loop length.

@@ -21,6 +21,7 @@ constexpr std::int32_t kMetricListBoxFrameOutset = 6;
 constexpr std::int32_t kBrushSecondaryHighlight = -4;
 constexpr std::int32_t kBrushAlternatePrimaryHighlight = -5;
 constexpr std::int32_t kBrushListViewBackground = 10;
+constexpr std::int32_t kBrushRulerLine = 58;
 // Frame kinds.
 constexpr std::int32_t kFrameListBox = 1;
 // Theme buttons: the small bevel button (flat panel of the zoom and scroll

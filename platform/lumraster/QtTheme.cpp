@@ -125,6 +125,7 @@ TStatus GetThemeBrushColor(std::int32_t brush, float outComponents[4], std::int3
     case kBrushAlternatePrimaryHighlight: color = palette.color(QPalette::Active, QPalette::Highlight); break;
     case kBrushSecondaryHighlight: color = palette.color(QPalette::Inactive, QPalette::Highlight); break;
     case kBrushListViewBackground: color = palette.color(QPalette::Active, QPalette::Base); break;
+    case kBrushRulerLine: color = palette.color(QPalette::Active, QPalette::Dark); break;
     default: return kParamError;
   }
   ToComponents(color, outComponents);

@@ -349,7 +349,7 @@ TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::i
     action->setData(i);
     if (!over && (item.flags & kMenuItemChecked)) over = action;
   }
-  const QPoint at = content->mapToGlobal(QPoint(x, y));
+  const QPoint at = content->mapToGlobal(QPoint(x, y + NSLumShellQt::GetWindowTopInset(window)));
   QAction* chosen = menu.exec(at, style == kPopupMenuOverItem ? over : nullptr);
   if (chosen && chosen->data().isValid()) {
     if (outIndex) *outIndex = chosen->data().toInt();

@@ -1342,7 +1342,8 @@ class CQtShell final : public ILumShell {
     if (windowOrNull) {
       QWidget* widget = static_cast<CQtWindow*>(windowOrNull)->Widget();
       if (widget == nullptr) return kIllegalCallSequence;
-      position = widget->mapFromGlobal(position);
+      position =
+          widget->mapFromGlobal(position) - QPoint(0, WindowTopInset(static_cast<CQtWindow*>(windowOrNull)));
       QWidget* focus = widget->focusWidget();
       out->textInput = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
                                qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
@@ -1828,10 +1829,11 @@ std::uint32_t ButtonBits(Qt::MouseButtons buttons) {
 }
 
 // Content coordinates of a global position in the window of a view.
+// The window's frame bars (its toolbar) lie above the content.
 QPoint ContentPosition(CQtWindow* window, const QPointF& global) {
   QWidget* widget = window ? window->Widget() : nullptr;
   const QPoint point(static_cast<int>(global.x()), static_cast<int>(global.y()));
-  return widget ? widget->mapFromGlobal(point) : point;
+  return widget ? widget->mapFromGlobal(point) - QPoint(0, WindowTopInset(window)) : point;
 }
 
 TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks) {
@@ -2383,7 +2385,7 @@ bool SendMouse(ILumShell* shell, IWindow* window, EMouseAction action, std::int3
   auto* qtShell = static_cast<CQtShell*>(shell);
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
-  const QPoint content(x, y);
+  const QPoint content(x, y + WindowTopInset(ToQtWindow(window)));
   QWidget* target = nullptr;
   if (action != EMouseAction::kPress && qtShell->fHookButtons != Qt::NoButton) target = qtShell->fHookGrab;
   if (target == nullptr) {
@@ -2429,9 +2431,10 @@ bool SendWheel(ILumShell* shell, IWindow* window, std::int32_t x, std::int32_t y
   if (shell == nullptr || window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
-  QWidget* target = top->childAt(QPoint(x, y));
+  const QPoint content(x, y + WindowTopInset(ToQtWindow(window)));
+  QWidget* target = top->childAt(content);
   if (target == nullptr) target = top;
-  const QPoint global = top->mapToGlobal(QPoint(x, y));
+  const QPoint global = top->mapToGlobal(content);
   QWheelEvent event(QPointF(target->mapFromGlobal(global)), QPointF(global), QPoint(),
                     QPoint(0, static_cast<int>(steps * 120.0f)), Qt::NoButton, ToQtModifiers(modifiers),
                     Qt::NoScrollPhase, false);
