@@ -259,7 +259,8 @@ void CSniporaWindow::UpdateMenus(NSLumShell::IMenuBar* menuStatus) {
   SetMenuItemChecked(items, kCommandSilenceSelected, document.IsSilenceSelectedOn());
   SetMenuItemEnabled(items, kCommandConvertToMono, sample.IsStereo());
   SetMenuItemEnabled(items, kCommandCropLoop,
-                     sample.GetLoopStart() > 0 || sample.GetLoopEnd() < sample.GetFrameCount());
+                     sample.GetLoopStart() > 0 || static_cast<std::int64_t>(sample.GetLoopEnd()) <
+                                                      static_cast<std::int64_t>(sample.GetFrameCount()));
   SetMenuItemEnabled(items, kCommandAddSlicesAtGrid, hasLoopLength);
   NSLumShellUtils::SetMenuItems(*menuStatus, kProcessMenu, items);
 }
