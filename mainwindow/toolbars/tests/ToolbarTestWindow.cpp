@@ -6,14 +6,12 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
-#include "engine/audio/AudioCardManager.h"
-#include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
-#include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/QtShellAccess.h"
 
@@ -23,12 +21,7 @@ using namespace NSSnipora;
 
 CToolbarSession::CToolbarSession() {
   fFolder = NSSniporaTest::StartTestConfigFolder("snipora-toolbars-");
-  NSLumShellLaunch::ResetLaunch();
-  NSLumShellUtils::OpenLumShell();
-  NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
-  fApplication = new CSnipora();
-  NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+  fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fAlerts);
   if (fApplication->OnStart() != NSLumShell::kOK) throw std::runtime_error("the application did not start");
 
   const std::filesystem::path loop = fFolder / "Loop.wav";
@@ -52,16 +45,7 @@ CToolbarSession::CToolbarSession() {
 
 CToolbarSession::~CToolbarSession() {
   CloseAllDocumentWindows();
-  NSLumShellUtils::GetLumShell().ProcessEvents();
-  NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), nullptr);
-  delete fApplication;
-  NSLumShellUtils::GetLumShell().ProcessEvents();
-  NSLumControlsUtils::CloseLumControls();
-  NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-  NSLumStoreSupport::ReleaseLumStore();
-  NSLumShellUtils::CloseLumShell();
-  NSLumShellLaunch::ResetLaunch();
-  NSLumAudioPort2::NSSilentDriver::Reset();
+  NSSniporaTest::CloseApplicationOnQtShell(fApplication);
   std::error_code ignored;
   std::filesystem::remove_all(fFolder, ignored);
 }
