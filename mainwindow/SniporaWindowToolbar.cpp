@@ -2,6 +2,7 @@
 // silence switches, the ruler unit, the transport and the loop length. Every
 // change goes through the document; the items are rewritten from it.
 #include <algorithm>
+#include <exception>
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/Skin.h"
@@ -31,28 +32,16 @@ TUTF16String FormatBars(std::int64_t bars) {
   return NSTextPackageUtils::FormatLocalizedInt64(bars, NSTextPackageUtils::kUseGroupingSeparators);
 }
 
-// The skin's picture as the toolbar takes it; without a skin (or where the
-// shell cannot hand the pixels over) the item shows its text.
-TToolbarIconRef ToolbarIcon(NSLumShellUtils::TIconRef (*getIcon)()) {
+// The skin's icon of an item. Without a skin (tests of the window alone), or
+// when its picture cannot be made, the item shows its text instead, so that
+// the loop's window still opens.
+TToolbarIconRef ToolbarIcon(NSSniporaSkin::TIconRef (*getter)()) {
   if (!NSSniporaSkin::HasSkin()) return nullptr;
-  const NSLumShellUtils::TIconRef icon = getIcon();
-  NSLumShell::INativeImageService* service = nullptr;
-  if (!icon || NSLumShellUtils::GetLumShell().GetNativeImageService(&service) != NSLumShell::kOK || !service)
+  try {
+    return getter();
+  } catch (const std::exception&) {
     return nullptr;
-  NSLumShell::INativeImage* image = nullptr;
-  if (service->CreateNativeImage(icon.get(), &image) != NSLumShell::kOK || !image) return nullptr;
-  auto result = std::make_shared<TToolbarIcon>();
-  NSLumShell::TToolbarImage pixels{};
-  if (image->GetToolbarImage(&pixels) == NSLumShell::kOK && pixels.pixels && pixels.width > 0 &&
-      pixels.height > 0) {
-    result->width = pixels.width;
-    result->height = pixels.height;
-    result->pixels.assign(pixels.pixels, pixels.pixels + static_cast<std::size_t>(pixels.width) *
-                                                             static_cast<std::size_t>(pixels.height));
   }
-  image->Release();
-  if (result->pixels.empty()) return nullptr;
-  return result;
 }
 
 TUTF16String MakeToolbarIdentifier() { return GetApplicationIdentifier() + u".mainwindow"; }
@@ -91,27 +80,25 @@ void CSniporaWindow::BuildWindowToolbar() {
   std::vector<TSpec> specs;
   specs.push_back(TSpec::CreateSegmented(
       {kToolbarToolArrow, kToolbarToolMute, kToolbarToolLock, kToolbarToolPen},
-      {ToolbarIcon(&NSSniporaSkin::GetEditArrowToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetEditHideToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetEditLockToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetEditPenToolbarIcon)},
+      {ToolbarIcon(NSSniporaSkin::GetEditArrowToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetEditHideToolbarIcon), ToolbarIcon(NSSniporaSkin::GetEditLockToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetEditPenToolbarIcon)},
       {String(6500), String(6501), String(6502), String(6503)}, u"Tools", NSLumShell::kSegmentsSelectOne));
   specs.push_back(TSpec::CreateSpace());
-  specs.push_back(TSpec::CreateButton(kToolbarPreview, ToolbarIcon(&NSSniporaSkin::GetPreviewPlayToolbarIcon),
+  specs.push_back(TSpec::CreateButton(kToolbarPreview, ToolbarIcon(NSSniporaSkin::GetPreviewPlayToolbarIcon),
                                       String(5508), u"Preview", 1));
   specs.push_back(TSpec::CreateButton(kToolbarSilenceSelected,
-                                      ToolbarIcon(&NSSniporaSkin::GetSilenceSelectedToolbarIcon),
-                                      String(6505), u"Silence Sel.", 1));
+                                      ToolbarIcon(NSSniporaSkin::GetSilenceSelectedToolbarIcon), String(6505),
+                                      u"Silence Sel.", 1));
   specs.push_back(TSpec::CreatePopup(kToolbarRulerUnit, GetResourceTextList(GetApplicationStringID(5010)), 0,
                                      String(5509), u"Ruler"));
   specs.push_back(TSpec::CreateSpace());
   specs.push_back(TSpec::CreateSegmented(
       {kToolbarStop, kToolbarPlayLoop, kToolbarPlayPrevious, kToolbarPlayCurrent, kToolbarPlayNext},
-      {ToolbarIcon(&NSSniporaSkin::GetPlayStopToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetPlayLoopToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetPlayPreviousToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetPlayCurrentToolbarIcon),
-       ToolbarIcon(&NSSniporaSkin::GetPlayNextToolbarIcon)},
+      {ToolbarIcon(NSSniporaSkin::GetPlayStopToolbarIcon), ToolbarIcon(NSSniporaSkin::GetPlayLoopToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayPreviousToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayCurrentToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayNextToolbarIcon)},
       {String(5510), String(5511), String(5512), String(5513), String(5514)}, u"Transport",
       NSLumShell::kSegmentsSelectAny));
   specs.push_back(TSpec::CreateSpace());

@@ -322,4 +322,20 @@ TEST_F(ExportFlow, ASecondMessageFindsNoWaitingChoiceAndDoesNothing) {
     EXPECT_EQ(file.filename().string().rfind("Second", 0), 0u) << file;
 }
 
+TEST_F(ExportFlow, AnAnswerAfterTheWindowClosedExportsNothing) {
+  const std::filesystem::path loop = fFolder / "Gone.wav";
+  NSProgramRun::WriteWaveFile(loop, 22050);
+  std::filesystem::create_directory(fFolder / "out");
+  CSniporaWindow& window = Open(loop);
+  ChooseFile(window, kWAVE, fFolder / "out" / "Gone.wav");
+  DeliverExportMessage(window);
+  ASSERT_EQ(OpenDialogs(), 1);
+  CloseAllDocumentWindows();
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+  ASSERT_TRUE(GetSniporaWindows().empty());
+  ASSERT_TRUE(T::ClickWidget("fOK"));
+  EXPECT_EQ(OpenDialogs(), 0);
+  EXPECT_TRUE(FilesWithExtension(".wav").empty());
+}
+
 }  // namespace

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/lumcommon/LumSampleCodec.h"
@@ -259,6 +261,14 @@ class CFrameWriter : public TLib::ISoundWriter {
     const int64_t length = int64_t(count) * fChannels * fBytesPerSample;
     // The whole file, pad byte included, must fit the head's size field.
     if (fDataOffset + fDataSize + length + 1 - 8 > int64_t(0xFFFFFFFFu)) return TLib::kUnsupportedFormat;
+    if constexpr (std::is_same_v<TIn, int16_t>) {
+      // 16-bit values in the file's own byte order are its bytes already.
+      if (fBytesPerSample == 2 && TLib::kBigEndian == (std::endian::native == std::endian::big)) {
+        const TResult r = fBytes->Write(fDataOffset + fDataSize, length, source);
+        if (r == TLib::kSuccess) fDataSize += length;
+        return r;
+      }
+    }
     try {
       fBuffer.resize(size_t(length));
     } catch (const std::bad_alloc&) {

@@ -161,6 +161,29 @@ void CheckLibrary(int32_t loopKindNone) {
       files[kind] = bytes.fBytes;
     }
     EXPECT_EQ(files[1], files[0]);
+    // 16-bit values (copied straight for a file in the machine's byte order)
+    // against their floats.
+    {
+      const std::vector<float> quantized = NSLumTestSupport::Signal(frames, 2, true);
+      std::vector<int16_t> halves;
+      for (const float v : quantized) halves.push_back(int16_t(int32_t(v) / 256));
+      std::vector<uint8_t> pair[2];
+      for (int kind = 0; kind < 2; ++kind) {
+        TWriterBytes bytes;
+        int32_t r = 0;
+        auto* writer = root->OpenWriter(&bytes, &format, nullptr, &r);
+        ASSERT_NE(writer, nullptr);
+        for (int32_t at = 0; at < frames; at += 1000) {
+          const int32_t result = kind == 0 ? writer->WriteFrames(1000, quantized.data() + 2 * at)
+                                           : writer->WriteFrames16(1000, halves.data() + 2 * at);
+          ASSERT_EQ(result, 991);
+        }
+        ASSERT_EQ(writer->Finish(), 991);
+        writer->Release();
+        pair[kind] = bytes.fBytes;
+      }
+      EXPECT_EQ(pair[1], pair[0]);
+    }
 
     TReaderBytes bytes(files[0]);
     TFormat read{};
