@@ -6,6 +6,7 @@
 // marker, auditions and zooms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -162,11 +163,13 @@ class WaveformEditor : public ::testing::Test {
     Mouse(EMouseAction::kRelease, x, y, modifiers);
   }
   // The idle ticks that coalesced moves and auto-scrolling wait for.
-  // Each call is a tick a tenth of a second after the last, so every bucket is due.
+  // Each call is a tick at least a tenth of a second after the last (and
+  // never before the clock the application's own idle ticks use), so every
+  // bucket is due.
   static void Idle() {
-    static NSCorvane::TAbsoluteTime now = NSCorvane::GetAbsoluteTime();
-    now += NSCorvane::MicrosecondsToAbsolute(100000);
-    NSCorvane::CIdleManager::GetInstance().RunIdle(now);
+    static NSCorvane::TAbsoluteTime last = 0;
+    last = std::max(NSCorvane::GetAbsoluteTime(), last) + NSCorvane::MicrosecondsToAbsolute(100000);
+    NSCorvane::CIdleManager::GetInstance().RunIdle(last);
   }
   void Tool(std::int32_t segment) {
     ASSERT_TRUE(NSLumShell::ClickToolbarItem(fWindow->GetWindowToolbar().GetShellToolbar(), 0, segment));
@@ -690,6 +693,22 @@ TEST_F(WaveformEditor, ScreenshotsAtThreeZoomsAndWithBarsAndBeats) {
   Screenshot("waveform_bars_and_beats");
   ASSERT_TRUE(NSLumShell::ClickToolbarItem(fWindow->GetWindowToolbar().GetShellToolbar(), 4, 1));
   Screenshot("waveform_samples_ruler");
+}
+
+TEST_F(WaveformEditor, AtTheSmallestWindowTheMeterShrinksBelowTheButtons) {
+  NSLumShell::TWindowProperties properties = fWindow->GetWindowProperties();
+  properties.width = 740;
+  properties.height = 445;
+  fWindow->SetWindowProperties(properties);
+  Shell().ProcessEvents();
+  const TRect meter = Group().GetPeakMeter().GetBounds();
+  const TRect out = Group().GetVerticalZoomOutButton().GetBounds();
+  const TRect detail = Detail().GetBounds();
+  EXPECT_GE(meter.top, out.bottom);
+  EXPECT_EQ(meter.bottom, detail.bottom);
+  EXPECT_GE(meter.left, detail.right);
+  EXPECT_EQ(out.left, detail.right);
+  Screenshot("waveform_minimum_size");
 }
 
 }  // namespace

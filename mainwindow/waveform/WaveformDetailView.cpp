@@ -40,17 +40,6 @@ constexpr std::int32_t kCursorWaveformClick = 1701;
 constexpr std::int32_t kCursorMute = 1709;
 constexpr std::int32_t kCursorLock = 1710;
 
-// A cursor the shell does not have leaves its default arrow.
-bool ShellCursor(std::int32_t id, NSLumShell::ICursor*& outCursor) {
-  NSLumShell::ICursor* cursor = nullptr;
-  if (NSLumShellUtils::GetLumShell().GetCursor(id, &cursor) != NSLumShell::kOK || cursor == nullptr) {
-    outCursor = nullptr;
-    return false;
-  }
-  outCursor = cursor;
-  return true;
-}
-
 TPoint PointOf(const NSLumShell::TMouseEvent& event) {
   return TPoint(static_cast<float>(event.x), static_cast<float>(event.y));
 }
@@ -709,10 +698,10 @@ bool CWaveformDetailView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumS
   NSLumShell::ICursor* cursor = nullptr;
   bool handled = false;
   switch (fDragMode) {
-    case kDragModeRubberBand: handled = ShellCursor(kCursorRubberBand, cursor); break;
-    case kDragModePen: handled = ShellCursor(kCursorPen, cursor); break;
-    case kDragModeClick: handled = ShellCursor(kCursorWaveformClick, cursor); break;
-    case kDragModeZoomRect: handled = ShellCursor(kCursorZoomIn, cursor); break;
+    case kDragModeRubberBand: handled = NSSnipora::GetShellCursor(kCursorRubberBand, cursor); break;
+    case kDragModePen: handled = NSSnipora::GetShellCursor(kCursorPen, cursor); break;
+    case kDragModeClick: handled = NSSnipora::GetShellCursor(kCursorWaveformClick, cursor); break;
+    case kDragModeZoomRect: handled = NSSnipora::GetShellCursor(kCursorZoomIn, cursor); break;
     default: break;
   }
   if (outCursor) *outCursor = cursor;
@@ -784,13 +773,13 @@ bool CWaveformDetailView::GetCursor(const NSLumShell::TMouseEvent& event, std::i
     switch (fEditTool) {
       case kToolArrow:
       case kToolPen:
-        if (!hit) ShellCursor(kCursorRubberBand, outCursor);
+        if (!hit) NSSnipora::GetShellCursor(kCursorRubberBand, outCursor);
         break;
       case kToolMute:
-        if (hit && kind == 3) ShellCursor(kCursorMute, outCursor);
+        if (hit && kind == 3) NSSnipora::GetShellCursor(kCursorMute, outCursor);
         break;
       case kToolLock:
-        if (hit && kind == 3) ShellCursor(kCursorLock, outCursor);
+        if (hit && kind == 3) NSSnipora::GetShellCursor(kCursorLock, outCursor);
         break;
       default: break;
     }
@@ -801,11 +790,11 @@ bool CWaveformDetailView::GetCursor(const NSLumShell::TMouseEvent& event, std::i
       bool canZoomIn = false, canZoomOut = false;
       CanZoom(canZoomIn, canZoomOut);
       if (NSLumShellUtils::IsModifierBit2Down(modifiers))
-        ShellCursor(canZoomOut ? kCursorZoomOut : kCursorNoZoom, outCursor);
+        NSSnipora::GetShellCursor(canZoomOut ? kCursorZoomOut : kCursorNoZoom, outCursor);
       else
-        ShellCursor(canZoomIn ? kCursorZoomIn : kCursorNoZoom, outCursor);
+        NSSnipora::GetShellCursor(canZoomIn ? kCursorZoomIn : kCursorNoZoom, outCursor);
     } else {
-      ShellCursor(fEditTool == kToolPen ? kCursorPen : kCursorWaveformClick, outCursor);
+      NSSnipora::GetShellCursor(fEditTool == kToolPen ? kCursorPen : kCursorWaveformClick, outCursor);
     }
     return true;
   }
