@@ -44,7 +44,7 @@ TToolbarIconRef ToolbarIcon(NSSniporaSkin::TIconRef (*getter)()) {
   }
 }
 
-TUTF16String MakeToolbarIdentifier() { return u"com.quenlark.snipora.mainwindow"; }
+TUTF16String MakeToolbarIdentifier() { return GetApplicationIdentifier() + u".mainwindow"; }
 
 }  // namespace
 
@@ -180,15 +180,24 @@ void CSniporaWindow::ToolbarPopupSelected(std::int32_t commandID, std::int64_t s
 void CSniporaWindow::ToolbarTextChanged(std::int32_t commandID, const TUTF16String& text) {
   if (commandID != kToolbarBars) return;
   CSniporaDocument& document = *fDocument;
+  // Whatever the outcome the field shows the document's bars again: an entry
+  // that does not parse or is refused gives way to the current value.
+  const auto showBars = [&] {
+    fWindowToolbar->SetTextFieldText(kToolbarBars, FormatBars(document.GetBars()));
+  };
   std::int64_t value = 0;
-  if (NSTextPackageUtils::ParseLocalizedInt64(text, value)) {
-    const auto bars = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaximumBars));
-    const std::int32_t beats = bars == 0 && document.GetBeats() == 0 ? 1 : document.GetBeats();
-    NSDocumentUndoableAK::SetLoopLength(document, bars, beats);
-    NSDocumentUndoableAK::CloseUndoStep(document);
+  try {
+    if (NSTextPackageUtils::ParseLocalizedInt64(text, value)) {
+      const auto bars = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaximumBars));
+      const std::int32_t beats = bars == 0 && document.GetBeats() == 0 ? 1 : document.GetBeats();
+      NSDocumentUndoableAK::SetLoopLength(document, bars, beats);
+      NSDocumentUndoableAK::CloseUndoStep(document);
+    }
+  } catch (...) {
+    showBars();
+    throw;
   }
-  // An entry that does not parse gives way to the current value.
-  fWindowToolbar->SetTextFieldText(kToolbarBars, FormatBars(document.GetBars()));
+  showBars();
 }
 
 void CSniporaWindow::ToolbarTextFieldAction(std::int32_t commandID) {

@@ -6,10 +6,12 @@
 
 #include "foundation/corvane/TextPackage.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/vorlith/ResultCodes.h"
 #include "gui/glue/ShellUtilities.h"
 #include "gui/glue/WindowGlue.h"
 #include "gui/graphics/Offscreen.h"
 #include "gui/graphics/PixelDrawing.h"
+#include "platform/lumraster/LumTheme.h"
 
 using NSCorvane::TPoint;
 using NSCorvane::TRect;
@@ -419,16 +421,17 @@ void CWaveformDetailView::Draw(NSLumShell::IDrawTools* tools) {
 
 void CWaveformDetailView::DrawRulerBackground(NSCorvane::CDrawContext& context, const TRect& header,
                                               bool active) {
-  // A flat bevel band: light face, a highlight along the top and a shade
-  // along the bottom edge.
+  // The platform's small bevel button, wider than the strip on both sides
+  // and clipped to it: only a flat bevel band shows.
   NSCorvane::CClipScope clip(context, header);
   if (clip.IsEmpty()) return;
-  const TRGBAColor face = active ? TRGBAColor{232, 234, 237, 255} : TRGBAColor{243, 243, 243, 255};
-  context.FillRect(header, face);
-  context.FillRect(TRect(header.left, header.top, header.right, header.top + 1.0f),
-                   TRGBAColor{255, 255, 255, 200});
-  context.FillRect(TRect(header.left, header.bottom - 1.0f, header.right, header.bottom),
-                   TRGBAColor{0, 0, 0, 40});
+  NSCorvane::CCGContextScope platform(context);
+  NSCorvane::CGraphicsStateSaver saver(platform.GetCGContext());
+  const NSLumRaster::TFloatRect button{header.left - 20.0f, header.top - 1.0f, header.right + 20.0f,
+                                       header.bottom};
+  NSCorvane::ThrowIfOSError(
+      NSLumTheme::DrawButton(platform.GetCGContext(), button, NSLumTheme::kThemeSmallBevelButton,
+                             active ? NSLumTheme::kThemeStateActive : NSLumTheme::kThemeStateInactive, 0, 0));
 }
 
 void CWaveformDetailView::DrawRulerTick(NSCorvane::CDrawContext& context, const TRect& header, float x,
