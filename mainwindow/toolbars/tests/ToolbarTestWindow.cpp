@@ -31,8 +31,9 @@ CToolbarSession::CToolbarSession() {
   std::string program = "snipora", path = loop.string();
   char* argv[] = {program.data(), path.data(), nullptr};
   NSLumShellLaunch::SetLaunchArguments(2, argv);
-  std::int64_t next = 0;
-  fApplication->OnIdle(&next);
+  // The shell hands the launch to the application as its open-file event.
+  NSLumShellLaunch::TakeLaunchEvent();
+  fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0);
   const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
   if (windows.size() != 1u) throw std::runtime_error("the loop's window did not open");
   fWindow = windows[0];
