@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 #include <stdexcept>
@@ -63,6 +65,17 @@ void ToolbarWindow::Screenshot(const std::string& name) {
   NSLumShell::RenderWindow(&NSLumShellUtils::GetLumShell(), Window().GetIWindow());
   EXPECT_TRUE(NSLumShell::SaveWindowImage(
       Window().GetIWindow(), (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()));
+}
+
+void ToolbarWindow::ScreenshotWidget(const std::string& widgetName, const std::string& name) {
+  QWidget* found = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (!found) found = top->findChild<QWidget*>(QString::fromStdString(widgetName));
+  ASSERT_NE(found, nullptr) << widgetName;
+  // A widget's view holds it and the views made inside it.
+  if (found->parentWidget()) found = found->parentWidget();
+  EXPECT_TRUE(
+      found->grab().save(QString::fromStdString(std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png")));
 }
 
 namespace {
