@@ -355,7 +355,7 @@ CABCModalDialog::CABCModalDialog(NSLumShell::IModalDialog* dialog, std::int32_t 
   height = std::max(0, height);
   NSLumShell::TModalDialogProperties properties = GetWindowProperties();
   PlaceDialogWindow(*this, width, height, width, height, width, height, properties);
-  properties.flag519 = 0;
+  properties.unused519 = 0;
   CopyTitle(title, properties);
   SetWindowProperties(properties);
   ++gOpenModalDialogs;
@@ -402,7 +402,7 @@ CABCModelessDialog::CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std:
   height = std::max(0, height);
   NSLumShell::TWindowProperties properties = GetWindowProperties();
   PlaceDialogWindow(*this, width, height, width, height, width, height, properties);
-  properties.flag519 = 0;
+  properties.unused519 = 0;
   CopyTitle(title, properties);
   SetWindowProperties(properties);
   ++gOpenModelessDialogs;
