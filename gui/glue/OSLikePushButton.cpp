@@ -3,6 +3,7 @@
 #include "foundation/corvane/Time.h"
 #include "foundation/vorlith/ResultCodes.h"
 #include "gui/glue/ShellUtilities.h"
+#include "gui/glue/WindowGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageCache.h"
 #include "platform/lumraster/LumTheme.h"
@@ -102,7 +103,11 @@ void COSLikePushButton::MouseInsideChanged(bool inside) {
   Invalidate();
 }
 
-void COSLikePushButton::Idle() { IdleAt(NSCorvane::GetMillisecondCount()); }
+// The repeats are the user's held press: a failure is shown, not passed to
+// the idle manager.
+void COSLikePushButton::Idle() {
+  NSLumShellGlue::Responded([&] { IdleAt(NSCorvane::GetMillisecondCount()); });
+}
 
 void COSLikePushButton::IdleAt(std::int64_t now) {
   NSLumShell::TInputState state{};

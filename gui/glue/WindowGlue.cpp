@@ -159,9 +159,7 @@ CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window) {
 CABCWindow& LookupWindow(NSLumShell::IWindow* window) {
   CABCWindow* found = LookupWindowOrNull(window);
   if (found == nullptr)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdRangeError("Unknown IWindow instance")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdRangeError>("Unknown IWindow instance");
   return *found;
 }
 

@@ -121,8 +121,9 @@ class ExportFlow : public ::testing::Test {
     std::string name = "snipora", path = loop.string();
     char* argv[] = {name.data(), path.data(), nullptr};
     NSLumShellLaunch::SetLaunchArguments(2, argv);
-    std::int64_t next = 0;
-    EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // The shell hands the launch to the application as its open-file event.
+    EXPECT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    EXPECT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     if (windows.size() != 1u) throw std::logic_error("no single window");
     fPerson.fAlerts.clear();

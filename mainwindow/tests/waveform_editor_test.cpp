@@ -113,8 +113,9 @@ class WaveformEditor : public ::testing::Test {
     std::vector<std::string> arguments = {"snipora", loop.string()};
     std::vector<char*> argv = {arguments[0].data(), arguments[1].data(), nullptr};
     NSLumShellLaunch::SetLaunchArguments(2, argv.data());
-    std::int64_t next = 0;
-    ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // The shell hands the launch to the application as its open-file event.
+    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     ASSERT_EQ(windows.size(), 1u);
     fWindow = windows[0];

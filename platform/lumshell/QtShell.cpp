@@ -1,4 +1,5 @@
 // LumShell over Qt 6 Widgets.
+#include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
@@ -1184,6 +1185,12 @@ class CQtShell final : public ILumShell {
       ownMenuBar = true;
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
     for (; fUnscheduledMessages > 0; --fUnscheduledMessages) ScheduleMessages();
+    // The files the desktop started the program with: one application
+    // event, the first of the loop.
+    if (NSLumShellLaunch::TakeLaunchEvent())
+      QMetaObject::invokeMethod(
+          qApp, [this] { Report([&] { return fRunBehavior->OnEvent(kEventOpenFile, 0, 0); }); },
+          Qt::QueuedConnection);
     if (fQuitting) ScheduleQuitPass();
     fIdleTimer.start(0);
     QEventLoop loop;
