@@ -322,8 +322,6 @@ TResult CSnipora::GetOption(std::int32_t, std::int64_t* outValue) {
 
 TResult CSnipora::OnIdle(std::int64_t* outNextIntervalMs) {
   return Answer([outNextIntervalMs] {
-    // The desktop hands over the files of the launch with the first tick.
-    if (NSLumShellLaunch::TakeLaunchEvent()) RunOpenCommand();
     NSCorvane::CIdleManager& idle = NSCorvane::CIdleManager::GetInstance();
     idle.RunIdle(NSCorvane::GetAbsoluteTime());
     if (gHelpLinks) gHelpLinks->StopWhenDone();

@@ -44,6 +44,28 @@ void ExportDocument(const CSniporaDocument& document, const NSLumStoreSupport::T
   CFileExporter(*exporter).Export(target, type, sampleRate, bitDepth, alsoMidi);
 }
 
+// The settings dialog answers after its run returned, when the window may
+// have closed (a quit): the answer goes to the window of the document's
+// number, if it is still open.
+class CExportSettingsRelay final : public IExportSettingsDialogHandler {
+ public:
+  void OnExportSettingsOK(std::int32_t sampleRate, std::int32_t bitDepth, bool alsoMidiFile) override {
+    if (CSniporaWindow* window = FindWindowOfDocumentNumber(fDocumentNumber))
+      window->OnExportSettingsOK(sampleRate, bitDepth, alsoMidiFile);
+  }
+  void OnExportSettingsCancel() override {
+    if (CSniporaWindow* window = FindWindowOfDocumentNumber(fDocumentNumber))
+      window->OnExportSettingsCancel();
+  }
+  std::uint64_t fDocumentNumber = 0;
+};
+
+// One settings dialog at a time: it is modal.
+CExportSettingsRelay& GetExportSettingsRelay() {
+  static CExportSettingsRelay relay;
+  return relay;
+}
+
 }  // namespace
 
 NSLumShell::TResult CSniporaWindow::OnSave(const char* utf8Path, const NSLumShell::TSaveAsFileKind& kind) {
@@ -84,8 +106,10 @@ void CSniporaWindow::OpenExportSettingsDialog() {
   // A second save answer posts a second message; the first dialog's answer
   // already took the one waiting choice.
   if (!fPendingExportTarget) return;
+  CExportSettingsRelay& relay = GetExportSettingsRelay();
+  relay.fDocumentNumber = fDocumentNumber;
   RunExportSettingsDialog(GetSampleRatesForExportKind(fPendingExportKind),
-                          GetBitDepthsForExportKind(fPendingExportKind), GetDialogParent(), this);
+                          GetBitDepthsForExportKind(fPendingExportKind), GetDialogParent(), &relay);
 }
 
 void CSniporaWindow::OnExportSettingsOK(std::int32_t sampleRate, std::int32_t bitDepth, bool alsoMidiFile) {

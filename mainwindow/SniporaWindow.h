@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/ConvertSampleFormatDialog.h"
+#include "app/dialogs/ConvertToMonoDialog.h"
 #include "app/dialogs/ExportSettingsDialog.h"
 #include "document/SniporaDocument.h"
 #include "document/preferences/Preferences.h"
@@ -66,6 +68,8 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
                              public IMacWindowToolbarHandler,
                              public NSLumShell::ISaveAsDialogListener,
                              public IExportSettingsDialogHandler,
+                             public IConvertToMonoDialogHandler,
+                             public IConvertSampleFormatDialogHandler,
                              public IDocumentListener,
                              public IAudioCardManagerListener,
                              public IPreferencesListener {
@@ -112,6 +116,16 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   // locked; its failures are shown.
   void OnExportSettingsOK(std::int32_t sampleRate, std::int32_t bitDepth, bool alsoMidiFile) override;
   void OnExportSettingsCancel() override;
+  // The sample-format dialogs' answers: the conversion runs with the audio
+  // renderer locked and is one undo step.
+  void OnConvertToMonoOK(std::int32_t mixType) override;
+  void OnConvertToMonoCancel() override;
+  void OnConvertSampleFormatOK(std::int32_t sampleRate, std::int32_t bitDepth) override;
+  void OnConvertSampleFormatCancel() override;
+
+  // The keys and the Edit menu act on the waveform: it has the focus, or
+  // nothing has and the toolbar's text field is not being edited.
+  bool IsWaveformKeyContext() const;
 
   // IDocumentListener
   void OnParametersChanged() override;
@@ -143,6 +157,9 @@ class CSniporaWindow final : public NSLumShellGlue::CABCDocumentWindow,
   void StopIfPlaying() noexcept;
   NSLumShell::TIntRect PlaceNewWindow() const;
   NSCorvane::TRect GetContentBounds() const;
+  // No text field takes the window's plain keys.
+  bool AcceptsPlainKeys() const;
+  bool CanStartPlayback() const;
 
   std::unique_ptr<CSniporaDocument> fDocument;
   std::unique_ptr<CMacWindowToolbar> fWindowToolbar;

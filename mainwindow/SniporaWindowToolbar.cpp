@@ -2,8 +2,10 @@
 // silence switches, the ruler unit, the transport and the loop length. Every
 // change goes through the document; the items are rewritten from it.
 #include <algorithm>
+#include <exception>
 
 #include "app/ApplicationResourceIDs.h"
+#include "app/Skin.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/actions/DocumentActions.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
@@ -30,11 +32,19 @@ TUTF16String FormatBars(std::int64_t bars) {
   return NSTextPackageUtils::FormatLocalizedInt64(bars, NSTextPackageUtils::kUseGroupingSeparators);
 }
 
-// The toolbar's images are skin pictures that the skin does not have yet:
-// every item shows its text.
-TToolbarIconRef ToolbarIcon(const char*) { return nullptr; }
+// The skin's icon of an item. Without a skin (tests of the window alone), or
+// when its picture cannot be made, the item shows its text instead, so that
+// the loop's window still opens.
+TToolbarIconRef ToolbarIcon(NSSniporaSkin::TIconRef (*getter)()) {
+  if (!NSSniporaSkin::HasSkin()) return nullptr;
+  try {
+    return getter();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
 
-TUTF16String MakeToolbarIdentifier() { return u"com.quenlark.snipora.mainwindow"; }
+TUTF16String MakeToolbarIdentifier() { return GetApplicationIdentifier() + u".mainwindow"; }
 
 }  // namespace
 
@@ -70,21 +80,25 @@ void CSniporaWindow::BuildWindowToolbar() {
   std::vector<TSpec> specs;
   specs.push_back(TSpec::CreateSegmented(
       {kToolbarToolArrow, kToolbarToolMute, kToolbarToolLock, kToolbarToolPen},
-      {ToolbarIcon("TBEditArrow"), ToolbarIcon("TBEditHide"), ToolbarIcon("TBEditLock"),
-       ToolbarIcon("TBEditPen")},
+      {ToolbarIcon(NSSniporaSkin::GetEditArrowToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetEditHideToolbarIcon), ToolbarIcon(NSSniporaSkin::GetEditLockToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetEditPenToolbarIcon)},
       {String(6500), String(6501), String(6502), String(6503)}, u"Tools", NSLumShell::kSegmentsSelectOne));
   specs.push_back(TSpec::CreateSpace());
-  specs.push_back(
-      TSpec::CreateButton(kToolbarPreview, ToolbarIcon("TBPlayPreviewPlay"), String(5508), u"Preview", 1));
-  specs.push_back(TSpec::CreateButton(kToolbarSilenceSelected, ToolbarIcon("TBSilenceSelected"), String(6505),
+  specs.push_back(TSpec::CreateButton(kToolbarPreview, ToolbarIcon(NSSniporaSkin::GetPreviewPlayToolbarIcon),
+                                      String(5508), u"Preview", 1));
+  specs.push_back(TSpec::CreateButton(kToolbarSilenceSelected,
+                                      ToolbarIcon(NSSniporaSkin::GetSilenceSelectedToolbarIcon), String(6505),
                                       u"Silence Sel.", 1));
   specs.push_back(TSpec::CreatePopup(kToolbarRulerUnit, GetResourceTextList(GetApplicationStringID(5010)), 0,
                                      String(5509), u"Ruler"));
   specs.push_back(TSpec::CreateSpace());
   specs.push_back(TSpec::CreateSegmented(
       {kToolbarStop, kToolbarPlayLoop, kToolbarPlayPrevious, kToolbarPlayCurrent, kToolbarPlayNext},
-      {ToolbarIcon("TBPlayStop_Mac"), ToolbarIcon("TBPlayLoop_Mac"), ToolbarIcon("TBPlayPrevious_Mac"),
-       ToolbarIcon("TBPlayCurrent_Mac"), ToolbarIcon("TBPlayNext_Mac")},
+      {ToolbarIcon(NSSniporaSkin::GetPlayStopToolbarIcon), ToolbarIcon(NSSniporaSkin::GetPlayLoopToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayPreviousToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayCurrentToolbarIcon),
+       ToolbarIcon(NSSniporaSkin::GetPlayNextToolbarIcon)},
       {String(5510), String(5511), String(5512), String(5513), String(5514)}, u"Transport",
       NSLumShell::kSegmentsSelectAny));
   specs.push_back(TSpec::CreateSpace());
@@ -166,15 +180,24 @@ void CSniporaWindow::ToolbarPopupSelected(std::int32_t commandID, std::int64_t s
 void CSniporaWindow::ToolbarTextChanged(std::int32_t commandID, const TUTF16String& text) {
   if (commandID != kToolbarBars) return;
   CSniporaDocument& document = *fDocument;
+  // Whatever the outcome the field shows the document's bars again: an entry
+  // that does not parse or is refused gives way to the current value.
+  const auto showBars = [&] {
+    fWindowToolbar->SetTextFieldText(kToolbarBars, FormatBars(document.GetBars()));
+  };
   std::int64_t value = 0;
-  if (NSTextPackageUtils::ParseLocalizedInt64(text, value)) {
-    const auto bars = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaximumBars));
-    const std::int32_t beats = bars == 0 && document.GetBeats() == 0 ? 1 : document.GetBeats();
-    NSDocumentUndoableAK::SetLoopLength(document, bars, beats);
-    NSDocumentUndoableAK::CloseUndoStep(document);
+  try {
+    if (NSTextPackageUtils::ParseLocalizedInt64(text, value)) {
+      const auto bars = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaximumBars));
+      const std::int32_t beats = bars == 0 && document.GetBeats() == 0 ? 1 : document.GetBeats();
+      NSDocumentUndoableAK::SetLoopLength(document, bars, beats);
+      NSDocumentUndoableAK::CloseUndoStep(document);
+    }
+  } catch (...) {
+    showBars();
+    throw;
   }
-  // An entry that does not parse gives way to the current value.
-  fWindowToolbar->SetTextFieldText(kToolbarBars, FormatBars(document.GetBars()));
+  showBars();
 }
 
 void CSniporaWindow::ToolbarTextFieldAction(std::int32_t commandID) {

@@ -57,7 +57,7 @@ void CConvertSampleRateDialog::UpdateOKEnabled() {
   SetPushButtonEnabled(*fOK, differs);
 }
 
-void CConvertSampleRateDialog::OK() {
+void CConvertSampleRateDialog::OKByUser() {
   const std::int32_t rate = GetSelectedEntry(*fSampleRatePopup, GetConvertSampleRates());
   const std::int32_t depth = GetSelectedEntry(*fBitDepthPopup, GetConvertBitDepths());
   GetPreferences().SetConvertSampleRate(rate);
@@ -81,13 +81,7 @@ NSLumShell::TResult CConvertSampleRateDialog::QueryTrack(NSLumControls::IPushBut
   return AnswerTrackAsClick(outTrack);
 }
 NSLumShell::TResult CConvertSampleRateDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (IsClosed()) return;
-    if (view == fOK.get())
-      OK();
-    else if (view == fCancel.get())
-      CancelByUser();
-  });
+  return AnswerButtonClick(view, fOK.get(), fCancel.get());
 }
 NSLumShell::TResult CConvertSampleRateDialog::Notify(NSLumControls::IPopupButtonView*, std::int32_t) {
   return NSLumShell::kOK;

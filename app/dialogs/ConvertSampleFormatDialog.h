@@ -45,11 +45,11 @@ class CConvertSampleRateDialog final : public CSniporaModalDialog,
   NSLumShell::TResult SelectionChanged(NSLumControls::IPopupButtonView* view, std::int16_t index) override;
 
  protected:
+  void OKByUser() override;
   void CancelByUser() override;
 
  private:
   void UpdateOKEnabled();
-  void OK();
 
   std::int32_t fCurrentSampleRate;
   std::int32_t fCurrentBitDepth;

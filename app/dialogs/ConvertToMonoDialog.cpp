@@ -39,7 +39,7 @@ CConvertToMonoDialog::CConvertToMonoDialog(NSLumShell::IModalDialog* dialog,
       GetMonoChoiceIndex(GetPreferences().GetConvertToMonoMixType()), 0, "fMixTypeRadioButtonGroup");
 }
 
-void CConvertToMonoDialog::OK() {
+void CConvertToMonoDialog::OKByUser() {
   const std::int16_t index = GetRadioButtonGroupViewState(*fMixTypeRadioButtonGroup)->selected;
   // The stored value is the radio index the next run preselects.
   const std::int32_t stored = GetMonoChoiceIndex(index);
@@ -63,13 +63,7 @@ NSLumShell::TResult CConvertToMonoDialog::QueryTrack(NSLumControls::IPushButtonV
   return AnswerTrackAsClick(outTrack);
 }
 NSLumShell::TResult CConvertToMonoDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (IsClosed()) return;
-    if (view == fOK.get())
-      OK();
-    else if (view == fCancel.get())
-      CancelByUser();
-  });
+  return AnswerButtonClick(view, fOK.get(), fCancel.get());
 }
 NSLumShell::TResult CConvertToMonoDialog::Notify(NSLumControls::IRadioButtonGroupView*, std::int32_t) {
   return NSLumShell::kOK;

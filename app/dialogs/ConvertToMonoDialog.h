@@ -48,11 +48,10 @@ class CConvertToMonoDialog final : public CSniporaModalDialog,
                                        std::int16_t index) override;
 
  protected:
+  void OKByUser() override;
   void CancelByUser() override;
 
  private:
-  void OK();
-
   IConvertToMonoDialogHandler* fHandler;
   NSLumControlsUtils::TPushButtonViewRef fOK;
   NSLumControlsUtils::TPushButtonViewRef fCancel;

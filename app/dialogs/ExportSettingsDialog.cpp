@@ -45,7 +45,7 @@ CExportSettingsDialog::CExportSettingsDialog(NSLumShell::IModalDialog* dialog,
       FindEntryOr(fBitDepths, preferences.GetExportBitDepth(), 0), 0, "fBitDepthPopup");
 }
 
-void CExportSettingsDialog::OK() {
+void CExportSettingsDialog::OKByUser() {
   const std::int32_t rate = GetSelectedEntry(*fSampleRatePopup, fSampleRates);
   const std::int32_t depth = GetSelectedEntry(*fBitDepthPopup, fBitDepths);
   const bool alsoMidi = GetCheckButtonViewState(*fExportMIDIFileWithSameNameCheckBox).checkState != 0;
@@ -72,13 +72,7 @@ NSLumShell::TResult CExportSettingsDialog::QueryTrack(NSLumControls::IPushButton
   return AnswerTrackAsClick(outTrack);
 }
 NSLumShell::TResult CExportSettingsDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (IsClosed()) return;
-    if (view == fOK.get())
-      OK();
-    else if (view == fCancel.get())
-      CancelByUser();
-  });
+  return AnswerButtonClick(view, fOK.get(), fCancel.get());
 }
 
 NSLumShell::TResult CExportSettingsDialog::Notify(NSLumControls::IPopupButtonView*, std::int32_t) {

@@ -48,11 +48,10 @@ class CExportSettingsDialog final : public CSniporaModalDialog,
   NSLumShell::TResult Toggled(NSLumControls::ICheckButtonView* view) override;
 
  protected:
+  void OKByUser() override;
   void CancelByUser() override;
 
  private:
-  void OK();
-
   std::vector<std::int32_t> fSampleRates;
   std::vector<std::int32_t> fBitDepths;
   IExportSettingsDialogHandler* fHandler;

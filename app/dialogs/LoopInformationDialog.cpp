@@ -79,9 +79,7 @@ NSLumShell::TResult CLoopInformationDialog::QueryTrack(NSLumControls::IPushButto
   return AnswerTrackAsClick(outTrack);
 }
 NSLumShell::TResult CLoopInformationDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (view == fOKButton.get()) Close();
-  });
+  return AnswerButtonClick(view, fOKButton.get(), nullptr);
 }
 
 void RunLoopInformationDialog(NSLumShell::IWindow* parent, CSniporaDocument& document) {

@@ -56,6 +56,7 @@ void CNoLengthSpecifiedDialog::Answer(bool ok) {
   Close();
 }
 
+void CNoLengthSpecifiedDialog::OKByUser() { Answer(true); }
 void CNoLengthSpecifiedDialog::CancelByUser() { Answer(false); }
 
 NSLumShell::TResult CNoLengthSpecifiedDialog::Notify(NSLumControls::IPushButtonView*, std::int32_t) {
@@ -66,13 +67,7 @@ NSLumShell::TResult CNoLengthSpecifiedDialog::QueryTrack(NSLumControls::IPushBut
   return AnswerTrackAsClick(outTrack);
 }
 NSLumShell::TResult CNoLengthSpecifiedDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (IsClosed()) return;
-    if (view == fOK.get())
-      Answer(true);
-    else if (view == fCancel.get())
-      Answer(false);
-  });
+  return AnswerButtonClick(view, fOK.get(), fCancel.get());
 }
 
 NSLumShell::TResult CNoLengthSpecifiedDialog::Notify(NSLumControls::ITextFieldView*, std::int32_t) {

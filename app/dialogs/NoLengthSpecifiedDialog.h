@@ -45,6 +45,7 @@ class CNoLengthSpecifiedDialog final : public CSniporaModalDialog,
                                   std::int32_t* outHandled) override;
 
  protected:
+  void OKByUser() override;
   void CancelByUser() override;
 
  private:

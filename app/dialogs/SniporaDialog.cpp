@@ -2,6 +2,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "gui/glue/WidgetEditing.h"
 #include "gui/glue/WidgetGlue.h"
 
 #include <cstdlib>
@@ -41,6 +42,18 @@ bool CSniporaModalDialog::KeyDown(const NSLumShell::TKeyEvent& event) {
 
 void CSniporaModalDialog::CloseRequested(std::int32_t) {
   if (!fClosed) CancelByUser();
+}
+
+NSLumShell::TResult CSniporaModalDialog::AnswerButtonClick(const NSLumControls::IPushButtonView* view,
+                                                           const NSLumControls::IPushButtonView* ok,
+                                                           const NSLumControls::IPushButtonView* cancel) {
+  return NSLumControlsUtils::AnswerWidgetCallback([&] {
+    if (fClosed || view == nullptr) return;
+    if (view == ok)
+      OKByUser();
+    else if (view == cancel)
+      CancelByUser();
+  });
 }
 
 NSLumShell::TResult AnswerTrackAsClick(std::int32_t* outTrack) noexcept {

@@ -39,6 +39,15 @@ class CSniporaModalDialog : public NSLumShellGlue::CABCModalDialog {
   // Escape, the close box or a quit: the dialog's own Cancel. Without one,
   // the dialog just closes.
   virtual void CancelByUser() { Close(); }
+  // OK clicked, or Return while OK is enabled. Without an override, the
+  // dialog closes.
+  virtual void OKByUser() { Close(); }
+  // A push button's click, for Clicked to answer with: ok's reaches
+  // OKByUser and cancel's CancelByUser (either may be null), once; other
+  // buttons nothing.
+  NSLumShell::TResult AnswerButtonClick(const NSLumControls::IPushButtonView* view,
+                                        const NSLumControls::IPushButtonView* ok,
+                                        const NSLumControls::IPushButtonView* cancel);
 
   bool KeyDown(const NSLumShell::TKeyEvent& event) override;
   void CloseRequested(std::int32_t reason) override;

@@ -5,6 +5,7 @@
 // does it.
 #pragma once
 
+#include "app/Skin.h"
 #include "app/Snipora.h"
 #include "engine/audio/AudioDeviceClient.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
@@ -20,6 +21,8 @@ namespace NSSniporaTest {
 inline NSSnipora::CSnipora* OpenApplicationOnQtShell(NSLumShell::IScriptedResponder* responder) {
   NSLumShellLaunch::ResetLaunch();
   NSLumShellUtils::OpenLumShell();
+  // As at start-up, the skin before the widget library: the windows show its icons.
+  NSSniporaSkin::CreateSkin();
   NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
   NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), responder);
   auto* application = new NSSnipora::CSnipora();
@@ -37,6 +40,7 @@ inline void CloseApplicationOnQtShell(NSSnipora::CSnipora* application) {
   NSLumControlsUtils::CloseLumControls();
   NSLumAudioPortUtils::ReleaseAudioPortLibrary();
   NSLumStoreSupport::ReleaseLumStore();
+  NSSniporaSkin::DestroySkin();
   NSLumShellUtils::CloseLumShell();
   NSLumShellLaunch::ResetLaunch();
   NSLumAudioPort2::NSSilentDriver::Reset();

@@ -8,6 +8,7 @@
 #include "app/Skin.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/FocusFramedView.h"
+#include "gui/glue/NativeImages.h"
 #include "gui/glue/OSLikePushButton.h"
 #include "gui/glue/ScaledView.h"
 #include "gui/glue/WindowGlue.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -421,6 +423,43 @@ TEST_F(SmallViews, Gallery) {
   ASSERT_TRUE(NSLumShell::SaveWindowImage(fWindow, png.c_str()));
   NSLumShell::SendMouse(&Shell(), fWindow, EMouseAction::kRelease, 16 + 20 + 8, 176);
   EXPECT_TRUE(fResponder.fShown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a shell icon as the window toolbar gets them.
+std::vector<std::uint32_t> ToolbarPixels(const NSLumShellUtils::TIconRef& icon) {
+  NSLumShell::INativeImageService* service = nullptr;
+  EXPECT_EQ(NSLumShellUtils::GetLumShell().GetNativeImageService(&service), NSLumShell::kOK);
+  NSLumShell::INativeImage* native = nullptr;
+  EXPECT_EQ(service->CreateNativeImage(icon.get(), &native), NSLumShell::kOK);
+  NSLumShell::TToolbarImage image{};
+  EXPECT_EQ(native->GetToolbarImage(&image), NSLumShell::kOK);
+  std::vector<std::uint32_t> pixels(image.pixels, image.pixels + image.width * image.height);
+  EXPECT_EQ(image.width, 32);
+  native->Release();
+  return pixels;
+}
+
+TEST_F(SmallViews, TemplateIconsAreOneColourThroughTheirPicturesAlpha) {
+  // The preview icon has colours of its own; as a template only its shape stays.
+  const NSLumShellUtils::TIconRef plain = NSSniporaSkin::GetPreviewPlayToolbarIcon();
+  const NSLumShellUtils::TIconRef templated = NSCorvane::MakeTemplateImage(plain);
+  ASSERT_NE(templated, nullptr);
+  const std::vector<std::uint32_t> before = ToolbarPixels(plain), after = ToolbarPixels(templated);
+  ASSERT_EQ(before.size(), after.size());
+  std::set<std::uint32_t> coloursBefore, coloursAfter;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i] >> 24, before[i] >> 24) << i;  // the same alpha
+    if ((before[i] >> 24) == 0xFF) coloursBefore.insert(before[i] & 0xFFFFFF);
+    if ((after[i] >> 24) == 0xFF) coloursAfter.insert(after[i] & 0xFFFFFF);
+  }
+  EXPECT_GT(coloursBefore.size(), 2u);
+  EXPECT_EQ(coloursAfter.size(), 1u);
+  // The transport icons come as templates from the skin.
+  EXPECT_EQ(ToolbarPixels(NSSniporaSkin::GetPlayStopToolbarIcon())[16 * 32 + 16] >> 24, 0xFFu);
 }
 
 }  // namespace

@@ -84,6 +84,17 @@ TMacWindowToolbarItemSpec TMacWindowToolbarItemSpec::CreateSpace() {
 
 // ---- The controller
 
+NSLumShell::TToolbarImage CMacWindowToolbar::NativeToolbarImage(NSLumShell::IIcon& icon) {
+  NSLumShell::INativeImageService* service = nullptr;
+  CheckLumShellResult(NSLumShellUtils::GetLumShell().GetNativeImageService(&service));
+  NSLumShell::INativeImage* native = nullptr;
+  CheckLumShellResult(service->CreateNativeImage(&icon, &native));
+  fNativeImages.emplace_back(native, [](NSLumShell::INativeImage* image) { image->Release(); });
+  NSLumShell::TToolbarImage image{0, 0, nullptr};
+  CheckLumShellResult(native->GetToolbarImage(&image));
+  return image;
+}
+
 CMacWindowToolbar::CMacWindowToolbar(NSLumShellGlue::CABCWindow& window, std::int32_t toolbarKind,
                                      std::int32_t sizeCode, bool showLabels,
                                      const std::vector<TMacWindowToolbarItemSpec>& specs,
@@ -105,9 +116,7 @@ CMacWindowToolbar::CMacWindowToolbar(NSLumShellGlue::CABCWindow& window, std::in
                                                                                 : 1;
     for (std::size_t s = 0; s < count; ++s) {
       const TToolbarIconRef icon = s < spec.fImages.size() ? spec.fImages[s] : nullptr;
-      list.images.push_back(icon && !icon->pixels.empty()
-                                ? NSLumShell::TToolbarImage{icon->width, icon->height, icon->pixels.data()}
-                                : NSLumShell::TToolbarImage{0, 0, nullptr});
+      list.images.push_back(icon ? NativeToolbarImage(*icon) : NSLumShell::TToolbarImage{0, 0, nullptr});
       list.tooltips.push_back(s < spec.fTooltips.size() ? spec.fTooltips[s].c_str() : u"");
     }
     for (const TUTF16String& text : spec.fMenuTexts) list.menuTexts.push_back(text.c_str());

@@ -6,6 +6,7 @@
 
 #include "foundation/corvane/TextPackage.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
+#include "gui/glue/ShellUtilities.h"
 #include "gui/glue/WindowGlue.h"
 #include "platform/lumshell/LumShell.h"
 
@@ -13,14 +14,10 @@
 #include <memory>
 #include <vector>
 
-// A toolbar image: 32-bit pixels, the bytes blue, green, red, alpha in memory
-// order. An item without one shows its text instead.
-struct TToolbarIcon {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-using TToolbarIconRef = std::shared_ptr<const TToolbarIcon>;
+// A toolbar image is a shell icon (the skin's); the bar shows it through the
+// shell's native image service, so template icons keep their theme tint. An
+// item without one shows its text instead.
+using TToolbarIconRef = NSLumShellUtils::TIconRef;
 
 struct TMacWindowToolbarItemSpec {
   static constexpr std::int32_t kButton = NSLumShell::kToolbarItemButton;
@@ -124,11 +121,16 @@ class CMacWindowToolbar final : private NSLumShell::IWindowToolbarListener {
   NSLumShell::TResult TextEditingEnded(std::int32_t item, const char16_t* text) override;
   NSLumShell::TResult TextFieldFocused(std::int32_t item) override;
   std::size_t FindSegment(std::size_t index, std::int32_t commandID) const;
+  // The icon as the bar shows it, through the shell's native image service.
+  NSLumShell::TToolbarImage NativeToolbarImage(NSLumShell::IIcon& icon);
 
   std::int32_t fKind;
   IMacWindowToolbarHandler& fHandler;
   std::vector<TMacWindowToolbarItemSpec> fSpecs;
   TUTF16String fIdentifier;
+  // The native images of the items' icons: the bar's image records point
+  // into them for its lifetime.
+  std::vector<std::shared_ptr<NSLumShell::INativeImage>> fNativeImages;
   NSLumShell::IWindowToolbar* fToolbar = nullptr;
 };
 

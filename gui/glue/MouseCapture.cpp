@@ -76,7 +76,10 @@ void CMouseTrackingCapture::Flush() {
   }
 }
 
-void CMouseTrackingCapture::DeliverPendingMove() { Flush(); }
+// The move comes from the idle manager but is the user's: a failure is shown.
+void CMouseTrackingCapture::DeliverPendingMove() {
+  Handled([&] { Flush(); });
+}
 
 void CMouseTrackingCapture::EndTracking(std::int32_t reason) {
   if (!fActive) return;

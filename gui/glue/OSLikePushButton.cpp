@@ -1,9 +1,12 @@
 #include "gui/glue/OSLikePushButton.h"
 
 #include "foundation/corvane/Time.h"
+#include "foundation/vorlith/ResultCodes.h"
 #include "gui/glue/ShellUtilities.h"
+#include "gui/glue/WindowGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/ImageCache.h"
+#include "platform/lumraster/LumTheme.h"
 
 #include <cmath>
 
@@ -15,22 +18,16 @@ constexpr std::uint32_t kHoverTracking = 4;
 constexpr std::uint32_t kButtonIdleRate = 22;
 constexpr std::uint8_t kInactiveIconAlpha = 127;
 
-// The small bevel button: a light face with a darker edge, sunk when pressed
-// and flat when its window is inactive.
+// The theme's small bevel button over the bounds: pressed, or active or
+// inactive with its window.
 void DrawBevel(NSCorvane::CDrawContext& context, const TRect& bounds, bool pressed, bool active) {
-  const NSCorvane::TRGBAColor face = pressed  ? NSCorvane::TRGBAColor{0xB8, 0xBE, 0xC4, 0xFF}
-                                     : active ? NSCorvane::TRGBAColor{0xEE, 0xF0, 0xF2, 0xFF}
-                                              : NSCorvane::TRGBAColor{0xF4, 0xF5, 0xF6, 0xFF};
-  const NSCorvane::TRGBAColor edge =
-      active ? NSCorvane::TRGBAColor{0x8A, 0x93, 0x9C, 0xFF} : NSCorvane::TRGBAColor{0xB5, 0xBB, 0xC1, 0xFF};
-  context.FillRect(bounds, face);
-  if (!pressed && active) {
-    TRect light = bounds;
-    light.Inset(1);
-    light.bottom = light.top + 1;
-    context.FillRect(light, NSCorvane::TRGBAColor{0xFF, 0xFF, 0xFF, 0xFF});
-  }
-  context.FrameRect(bounds, edge, 1);
+  const std::int32_t state = pressed  ? NSLumTheme::kThemeStatePressed
+                             : active ? NSLumTheme::kThemeStateActive
+                                      : NSLumTheme::kThemeStateInactive;
+  NSCorvane::CCGContextScope scope(context);
+  NSCorvane::ThrowIfOSError(NSLumTheme::DrawButton(scope.GetCGContext(),
+                                                   {bounds.left, bounds.top, bounds.right, bounds.bottom},
+                                                   NSLumTheme::kThemeSmallBevelButton, state, 0, 0));
 }
 
 }  // namespace
@@ -106,7 +103,11 @@ void COSLikePushButton::MouseInsideChanged(bool inside) {
   Invalidate();
 }
 
-void COSLikePushButton::Idle() { IdleAt(NSCorvane::GetMillisecondCount()); }
+// The repeats are the user's held press: a failure is shown, not passed to
+// the idle manager.
+void COSLikePushButton::Idle() {
+  NSLumShellGlue::Responded([&] { IdleAt(NSCorvane::GetMillisecondCount()); });
+}
 
 void COSLikePushButton::IdleAt(std::int64_t now) {
   NSLumShell::TInputState state{};

@@ -417,8 +417,9 @@ TToolbarViewRef CreateToolbarView(NSLumShellGlue::CABCView& parent, const NSCorv
 TButtonGroupViewRef CreateButtonGroupView(
     NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin, IButtonGroupViewHandler* handler,
     const std::vector<std::int32_t>& commandIDs, const std::vector<TUTF16String>& titles,
-    const std::vector<TUTF16String>& tooltips, const std::vector<bool>& onBits, std::int32_t style,
-    std::int32_t value1, std::int32_t value2, std::int32_t value3, std::int32_t value4, const char* name) {
+    const std::vector<NSLumShell::IIcon*>& icons, const std::vector<TUTF16String>& tooltips,
+    const std::vector<bool>& onBits, std::int32_t style, std::int32_t value1, std::int32_t value2,
+    std::int32_t value3, std::int32_t value4, const char* name) {
   CheckCapacity(commandIDs.size(), kButtonGroupCapacity);
   auto state = NewRecord<TButtonGroupState>();
   state->originX = ToInt(origin.x);
@@ -428,6 +429,7 @@ TButtonGroupViewRef CreateButtonGroupView(
     TButtonGroupEntry& entry = state->entries[i];
     if (i < titles.size()) CopyText(entry.title, kTitleUnits, titles[i]);
     entry.commandID = commandIDs[i];
+    if (i < icons.size()) entry.icon = reinterpret_cast<std::uintptr_t>(icons[i]);
     if (i < tooltips.size()) CopyText(entry.tooltip, kTextUnits, tooltips[i]);
     entry.on = i < onBits.size() && onBits[i] ? 1 : 0;
   }
@@ -441,9 +443,10 @@ TButtonGroupViewRef CreateButtonGroupView(
 TButtonGroupViewRef CreateToolbarButtonGroupView(
     NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin, IButtonGroupViewHandler* handler,
     const std::vector<std::int32_t>& commandIDs, const std::vector<TUTF16String>& titles,
-    const std::vector<TUTF16String>& tooltips, const std::vector<bool>& onBits, std::int32_t value1,
-    std::int32_t value2, std::int32_t value3, std::int32_t value4, const char* name) {
-  return CreateButtonGroupView(parent, origin, handler, commandIDs, titles, tooltips, onBits,
+    const std::vector<NSLumShell::IIcon*>& icons, const std::vector<TUTF16String>& tooltips,
+    const std::vector<bool>& onBits, std::int32_t value1, std::int32_t value2, std::int32_t value3,
+    std::int32_t value4, const char* name) {
+  return CreateButtonGroupView(parent, origin, handler, commandIDs, titles, icons, tooltips, onBits,
                                kButtonGroupToolbarStyle, value1, value2, value3, value4, name);
 }
 

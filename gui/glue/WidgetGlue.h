@@ -128,22 +128,22 @@ TPagedViewRef CreatePagedView(NSLumShellGlue::CABCView& parent, const NSCorvane:
                               std::int16_t pageCount, const char* name);
 TToolbarViewRef CreateToolbarView(NSLumShellGlue::CABCView& parent, const NSCorvane::TRect& frame,
                                   std::int32_t value1, std::int32_t value2, const char* name);
-// At most 12 buttons; more raise std::invalid_argument. Titles and tooltips
-// missing for a command are empty, on bits missing are off.
-TButtonGroupViewRef CreateButtonGroupView(NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
-                                          NSLumControls::IButtonGroupViewHandler* handler,
-                                          const std::vector<std::int32_t>& commandIDs,
-                                          const std::vector<TUTF16String>& titles,
-                                          const std::vector<TUTF16String>& tooltips,
-                                          const std::vector<bool>& onBits, std::int32_t style,
-                                          std::int32_t value1, std::int32_t value2, std::int32_t value3,
-                                          std::int32_t value4, const char* name);
+// At most 12 buttons; more raise std::invalid_argument. Titles, icons and
+// tooltips missing for a command are empty, on bits missing are off. A
+// button shows its icon's picture (taken at once: the caller may release the
+// icon afterwards) and its title beside it when it has both.
+TButtonGroupViewRef CreateButtonGroupView(
+    NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
+    NSLumControls::IButtonGroupViewHandler* handler, const std::vector<std::int32_t>& commandIDs,
+    const std::vector<TUTF16String>& titles, const std::vector<NSLumShell::IIcon*>& icons,
+    const std::vector<TUTF16String>& tooltips, const std::vector<bool>& onBits, std::int32_t style,
+    std::int32_t value1, std::int32_t value2, std::int32_t value3, std::int32_t value4, const char* name);
 TButtonGroupViewRef CreateToolbarButtonGroupView(
     NSLumShellGlue::CABCView& parent, const NSCorvane::TPoint& origin,
     NSLumControls::IButtonGroupViewHandler* handler, const std::vector<std::int32_t>& commandIDs,
-    const std::vector<TUTF16String>& titles, const std::vector<TUTF16String>& tooltips,
-    const std::vector<bool>& onBits, std::int32_t value1, std::int32_t value2, std::int32_t value3,
-    std::int32_t value4, const char* name);
+    const std::vector<TUTF16String>& titles, const std::vector<NSLumShell::IIcon*>& icons,
+    const std::vector<TUTF16String>& tooltips, const std::vector<bool>& onBits, std::int32_t value1,
+    std::int32_t value2, std::int32_t value3, std::int32_t value4, const char* name);
 TStaticTextViewRef CreateFittedStaticTextView(NSLumShellGlue::CABCView& parent,
                                               const NSCorvane::TPoint& point, const TUTF16String& text,
                                               std::int32_t alignment, std::int32_t fontCode, float extraWidth,

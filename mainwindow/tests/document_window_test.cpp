@@ -84,8 +84,9 @@ class DocumentWindow : public ::testing::Test {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
-    std::int64_t next = 0;
-    ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // The shell hands the launch to the application as its open-file event.
+    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
   }
 
   CSniporaWindow& OnlyWindow() {

@@ -121,8 +121,9 @@ class ExportFlow : public ::testing::Test {
     std::string name = "snipora", path = loop.string();
     char* argv[] = {name.data(), path.data(), nullptr};
     NSLumShellLaunch::SetLaunchArguments(2, argv);
-    std::int64_t next = 0;
-    EXPECT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // The shell hands the launch to the application as its open-file event.
+    EXPECT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    EXPECT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     if (windows.size() != 1u) throw std::logic_error("no single window");
     fPerson.fAlerts.clear();
@@ -320,6 +321,22 @@ TEST_F(ExportFlow, ASecondMessageFindsNoWaitingChoiceAndDoesNothing) {
   EXPECT_FALSE(FilesWithExtension(".wav").empty());
   for (const auto& file : FilesWithExtension(".wav"))
     EXPECT_EQ(file.filename().string().rfind("Second", 0), 0u) << file;
+}
+
+TEST_F(ExportFlow, AnAnswerAfterTheWindowClosedExportsNothing) {
+  const std::filesystem::path loop = fFolder / "Gone.wav";
+  NSProgramRun::WriteWaveFile(loop, 22050);
+  std::filesystem::create_directory(fFolder / "out");
+  CSniporaWindow& window = Open(loop);
+  ChooseFile(window, kWAVE, fFolder / "out" / "Gone.wav");
+  DeliverExportMessage(window);
+  ASSERT_EQ(OpenDialogs(), 1);
+  CloseAllDocumentWindows();
+  NSLumShellUtils::GetLumShell().ProcessEvents();
+  ASSERT_TRUE(GetSniporaWindows().empty());
+  ASSERT_TRUE(T::ClickWidget("fOK"));
+  EXPECT_EQ(OpenDialogs(), 0);
+  EXPECT_TRUE(FilesWithExtension(".wav").empty());
 }
 
 }  // namespace

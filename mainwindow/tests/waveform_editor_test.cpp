@@ -6,6 +6,7 @@
 // marker, auditions and zooms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -112,8 +113,9 @@ class WaveformEditor : public ::testing::Test {
     std::vector<std::string> arguments = {"snipora", loop.string()};
     std::vector<char*> argv = {arguments[0].data(), arguments[1].data(), nullptr};
     NSLumShellLaunch::SetLaunchArguments(2, argv.data());
-    std::int64_t next = 0;
-    ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+    // The shell hands the launch to the application as its open-file event.
+    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     ASSERT_EQ(windows.size(), 1u);
     fWindow = windows[0];
@@ -162,11 +164,13 @@ class WaveformEditor : public ::testing::Test {
     Mouse(EMouseAction::kRelease, x, y, modifiers);
   }
   // The idle ticks that coalesced moves and auto-scrolling wait for.
-  // Each call is a tick a tenth of a second after the last, so every bucket is due.
+  // Each call is a tick at least a tenth of a second after the last (and
+  // never before the clock the application's own idle ticks use), so every
+  // bucket is due.
   static void Idle() {
-    static NSCorvane::TAbsoluteTime now = NSCorvane::GetAbsoluteTime();
-    now += NSCorvane::MicrosecondsToAbsolute(100000);
-    NSCorvane::CIdleManager::GetInstance().RunIdle(now);
+    static NSCorvane::TAbsoluteTime last = 0;
+    last = std::max(NSCorvane::GetAbsoluteTime(), last) + NSCorvane::MicrosecondsToAbsolute(100000);
+    NSCorvane::CIdleManager::GetInstance().RunIdle(last);
   }
   void Tool(std::int32_t segment) {
     ASSERT_TRUE(NSLumShell::ClickToolbarItem(fWindow->GetWindowToolbar().GetShellToolbar(), 0, segment));
@@ -690,6 +694,22 @@ TEST_F(WaveformEditor, ScreenshotsAtThreeZoomsAndWithBarsAndBeats) {
   Screenshot("waveform_bars_and_beats");
   ASSERT_TRUE(NSLumShell::ClickToolbarItem(fWindow->GetWindowToolbar().GetShellToolbar(), 4, 1));
   Screenshot("waveform_samples_ruler");
+}
+
+TEST_F(WaveformEditor, AtTheSmallestWindowTheMeterShrinksBelowTheButtons) {
+  NSLumShell::TWindowProperties properties = fWindow->GetWindowProperties();
+  properties.width = 740;
+  properties.height = 445;
+  fWindow->SetWindowProperties(properties);
+  Shell().ProcessEvents();
+  const TRect meter = Group().GetPeakMeter().GetBounds();
+  const TRect out = Group().GetVerticalZoomOutButton().GetBounds();
+  const TRect detail = Detail().GetBounds();
+  EXPECT_GE(meter.top, out.bottom);
+  EXPECT_EQ(meter.bottom, detail.bottom);
+  EXPECT_GE(meter.left, detail.right);
+  EXPECT_EQ(out.left, detail.right);
+  Screenshot("waveform_minimum_size");
 }
 
 }  // namespace

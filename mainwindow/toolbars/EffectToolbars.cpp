@@ -6,6 +6,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/PictureViews.h"
+#include "app/Skin.h"
 #include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
 #include "foundation/corvane/Geometry.h"
@@ -75,10 +76,12 @@ void CABCEffectToolbar::Build(NSLumShellGlue::CABCView& parent, const char* clas
   fToolbarView = MakeToolbarStrip(parent, 1000, fToolbarParent, (prefix + "fToolbarView").c_str());
   NSLumShellGlue::CABCView& strip = *fToolbarParent;
 
-  // The switch: one toggle button, off until the first refresh.
+  // The switch: one toggle button showing the skin's template picture, off
+  // until the first refresh. Only a run without a skin shows a word instead.
+  NSLumShell::IIcon* onIcon = NSSniporaSkin::HasSkin() ? NSSniporaSkin::GetEffectOnIcon().get() : nullptr;
   fOnOffButton = NSLumControlsUtils::CreateToolbarButtonGroupView(
-      strip, NSCorvane::TPoint(0, 0), this, {0}, {u"On"}, {String(kOnOffHelp)}, {false},
-      NSLumControls::kSizeNormal, 425, NSLumControls::kSizeNormal, NSLumControls::kSeparatorVertical,
+      strip, NSCorvane::TPoint(0, 0), this, {0}, {onIcon ? u"" : u"On"}, {onIcon}, {String(kOnOffHelp)},
+      {false}, NSLumControls::kSizeNormal, 425, NSLumControls::kSizeNormal, NSLumControls::kSeparatorVertical,
       (prefix + "fOnOffButton").c_str());
 
   std::vector<NSLumShell::TMenuItem> items;

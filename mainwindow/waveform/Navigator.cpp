@@ -22,14 +22,6 @@ constexpr std::int32_t kCursorGripMove = 1405;
 constexpr std::int32_t kCursorResizeVertical = 1504;
 constexpr std::int32_t kCursorResizeHorizontal = 1505;
 
-bool ShellCursor(std::int32_t id, NSLumShell::ICursor*& outCursor) {
-  NSLumShell::ICursor* cursor = nullptr;
-  if (NSLumShellUtils::GetLumShell().GetCursor(id, &cursor) != NSLumShell::kOK || cursor == nullptr)
-    return false;
-  outCursor = cursor;
-  return true;
-}
-
 bool HasImage(const NSCorvane::TBitmapID& id) { return NSSnipora::GetSkinImageSize(id).width > 0; }
 
 }  // namespace
@@ -317,7 +309,7 @@ void CGripView::ModifiersChanged(std::uint32_t modifiers) { fHandler->ModifiersC
 
 bool CGripView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumShell::ICursor** outCursor) {
   NSLumShell::ICursor* cursor = nullptr;
-  ShellCursor(
+  NSSnipora::GetShellCursor(
       fResizing ? (fResizeEdge >= 2 ? kCursorResizeHorizontal : kCursorResizeVertical) : kCursorGripMove,
       cursor);
   if (outCursor) *outCursor = cursor;
@@ -338,9 +330,9 @@ bool CGripView::GetCursor(const NSLumShell::TMouseEvent& event, std::int32_t cod
   if (code != NSLumShell::kHoverCode) return false;
   const TPoint p(static_cast<float>(event.x), static_cast<float>(event.y));
   const std::int32_t edge = HandleAt(p);
-  if (edge >= 2) return ShellCursor(kCursorResizeHorizontal, outCursor);
-  if (edge >= 0) return ShellCursor(kCursorResizeVertical, outCursor);
-  if (fGripRect.Contains(p)) return ShellCursor(kCursorGripHover, outCursor);
+  if (edge >= 2) return NSSnipora::GetShellCursor(kCursorResizeHorizontal, outCursor);
+  if (edge >= 0) return NSSnipora::GetShellCursor(kCursorResizeVertical, outCursor);
+  if (fGripRect.Contains(p)) return NSSnipora::GetShellCursor(kCursorGripHover, outCursor);
   return false;
 }
 

@@ -12,5 +12,7 @@ void BuildSampleValues(const CABCWaveSample& sample, TSampleValues& outValues);
 // Per block of 256 frames (the last one shorter) the minimum and maximum;
 // stereo alternates left and right pairs.
 void BuildPeakTable(const TSampleValues& values, bool stereo, TPeakTable& outTable);
+// Both in one pass over the sample, while each block is still at hand.
+void BuildSampleValuesAndPeaks(const CABCWaveSample& sample, TSampleValues& outValues, TPeakTable& outTable);
 
 }  // namespace NSSnipora

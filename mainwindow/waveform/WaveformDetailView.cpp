@@ -6,10 +6,12 @@
 
 #include "foundation/corvane/TextPackage.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
+#include "foundation/vorlith/ResultCodes.h"
 #include "gui/glue/ShellUtilities.h"
 #include "gui/glue/WindowGlue.h"
 #include "gui/graphics/Offscreen.h"
 #include "gui/graphics/PixelDrawing.h"
+#include "platform/lumraster/LumTheme.h"
 
 using NSCorvane::TPoint;
 using NSCorvane::TRect;
@@ -39,17 +41,6 @@ constexpr std::int32_t kCursorPen = 1700;
 constexpr std::int32_t kCursorWaveformClick = 1701;
 constexpr std::int32_t kCursorMute = 1709;
 constexpr std::int32_t kCursorLock = 1710;
-
-// A cursor the shell does not have leaves its default arrow.
-bool ShellCursor(std::int32_t id, NSLumShell::ICursor*& outCursor) {
-  NSLumShell::ICursor* cursor = nullptr;
-  if (NSLumShellUtils::GetLumShell().GetCursor(id, &cursor) != NSLumShell::kOK || cursor == nullptr) {
-    outCursor = nullptr;
-    return false;
-  }
-  outCursor = cursor;
-  return true;
-}
 
 TPoint PointOf(const NSLumShell::TMouseEvent& event) {
   return TPoint(static_cast<float>(event.x), static_cast<float>(event.y));
@@ -430,16 +421,17 @@ void CWaveformDetailView::Draw(NSLumShell::IDrawTools* tools) {
 
 void CWaveformDetailView::DrawRulerBackground(NSCorvane::CDrawContext& context, const TRect& header,
                                               bool active) {
-  // A flat bevel band: light face, a highlight along the top and a shade
-  // along the bottom edge.
+  // The platform's small bevel button, wider than the strip on both sides
+  // and clipped to it: only a flat bevel band shows.
   NSCorvane::CClipScope clip(context, header);
   if (clip.IsEmpty()) return;
-  const TRGBAColor face = active ? TRGBAColor{232, 234, 237, 255} : TRGBAColor{243, 243, 243, 255};
-  context.FillRect(header, face);
-  context.FillRect(TRect(header.left, header.top, header.right, header.top + 1.0f),
-                   TRGBAColor{255, 255, 255, 200});
-  context.FillRect(TRect(header.left, header.bottom - 1.0f, header.right, header.bottom),
-                   TRGBAColor{0, 0, 0, 40});
+  NSCorvane::CCGContextScope platform(context);
+  NSCorvane::CGraphicsStateSaver saver(platform.GetCGContext());
+  const NSLumRaster::TFloatRect button{header.left - 20.0f, header.top - 1.0f, header.right + 20.0f,
+                                       header.bottom};
+  NSCorvane::ThrowIfOSError(
+      NSLumTheme::DrawButton(platform.GetCGContext(), button, NSLumTheme::kThemeSmallBevelButton,
+                             active ? NSLumTheme::kThemeStateActive : NSLumTheme::kThemeStateInactive, 0, 0));
 }
 
 void CWaveformDetailView::DrawRulerTick(NSCorvane::CDrawContext& context, const TRect& header, float x,
@@ -709,10 +701,10 @@ bool CWaveformDetailView::GetTrackingCursor(const TPoint&, const TPoint&, NSLumS
   NSLumShell::ICursor* cursor = nullptr;
   bool handled = false;
   switch (fDragMode) {
-    case kDragModeRubberBand: handled = ShellCursor(kCursorRubberBand, cursor); break;
-    case kDragModePen: handled = ShellCursor(kCursorPen, cursor); break;
-    case kDragModeClick: handled = ShellCursor(kCursorWaveformClick, cursor); break;
-    case kDragModeZoomRect: handled = ShellCursor(kCursorZoomIn, cursor); break;
+    case kDragModeRubberBand: handled = NSSnipora::GetShellCursor(kCursorRubberBand, cursor); break;
+    case kDragModePen: handled = NSSnipora::GetShellCursor(kCursorPen, cursor); break;
+    case kDragModeClick: handled = NSSnipora::GetShellCursor(kCursorWaveformClick, cursor); break;
+    case kDragModeZoomRect: handled = NSSnipora::GetShellCursor(kCursorZoomIn, cursor); break;
     default: break;
   }
   if (outCursor) *outCursor = cursor;
@@ -784,13 +776,13 @@ bool CWaveformDetailView::GetCursor(const NSLumShell::TMouseEvent& event, std::i
     switch (fEditTool) {
       case kToolArrow:
       case kToolPen:
-        if (!hit) ShellCursor(kCursorRubberBand, outCursor);
+        if (!hit) NSSnipora::GetShellCursor(kCursorRubberBand, outCursor);
         break;
       case kToolMute:
-        if (hit && kind == 3) ShellCursor(kCursorMute, outCursor);
+        if (hit && kind == 3) NSSnipora::GetShellCursor(kCursorMute, outCursor);
         break;
       case kToolLock:
-        if (hit && kind == 3) ShellCursor(kCursorLock, outCursor);
+        if (hit && kind == 3) NSSnipora::GetShellCursor(kCursorLock, outCursor);
         break;
       default: break;
     }
@@ -801,11 +793,11 @@ bool CWaveformDetailView::GetCursor(const NSLumShell::TMouseEvent& event, std::i
       bool canZoomIn = false, canZoomOut = false;
       CanZoom(canZoomIn, canZoomOut);
       if (NSLumShellUtils::IsModifierBit2Down(modifiers))
-        ShellCursor(canZoomOut ? kCursorZoomOut : kCursorNoZoom, outCursor);
+        NSSnipora::GetShellCursor(canZoomOut ? kCursorZoomOut : kCursorNoZoom, outCursor);
       else
-        ShellCursor(canZoomIn ? kCursorZoomIn : kCursorNoZoom, outCursor);
+        NSSnipora::GetShellCursor(canZoomIn ? kCursorZoomIn : kCursorNoZoom, outCursor);
     } else {
-      ShellCursor(fEditTool == kToolPen ? kCursorPen : kCursorWaveformClick, outCursor);
+      NSSnipora::GetShellCursor(fEditTool == kToolPen ? kCursorPen : kCursorWaveformClick, outCursor);
     }
     return true;
   }

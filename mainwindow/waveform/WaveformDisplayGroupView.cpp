@@ -141,9 +141,7 @@ CWaveformDisplayGroupView::~CWaveformDisplayGroupView() {
 // ---- Sample data
 
 void CWaveformDisplayGroupView::BuildSampleData() {
-  const CABCWaveSample& sample = fDocument.GetWaveSample();
-  BuildSampleValues(sample, fSampleValues);
-  BuildPeakTable(fSampleValues, sample.IsStereo(), fPeakTable);
+  BuildSampleValuesAndPeaks(fDocument.GetWaveSample(), fSampleValues, fPeakTable);
   ++fSampleDataBuilds;
 }
 
@@ -581,20 +579,25 @@ void CWaveformDisplayGroupView::DoSliceMenuCommand(std::int32_t command, std::in
   }
 }
 
+std::int32_t CWaveformDisplayGroupView::ChooseFromMenu(const NSLumShell::TMouseEvent& event,
+                                                       const std::vector<NSLumShell::TMenuItem>& items) {
+  if (items.empty()) return 0;
+  std::int32_t chosen = -1;
+  if (!TrackPopupMenu(NSCorvane::TPoint(static_cast<float>(event.x), static_cast<float>(event.y)),
+                      event.clickCount == 1, items, chosen))
+    return 0;
+  if (chosen < 0 || chosen >= static_cast<std::int32_t>(items.size())) return 0;
+  return items[static_cast<std::size_t>(chosen)].commandID;
+}
+
 void CWaveformDisplayGroupView::SliceContextMenu(const NSLumShell::TMouseEvent& event, std::int64_t index) {
   const CSlice* slice = ResolveSlice(index);
   if (!slice) return;
   const CSlice copy = *slice;
   Undoable::SelectSlice(fDocument, copy, false);
   Undoable::CloseUndoStep(fDocument);
-  const std::vector<NSLumShell::TMenuItem> items = BuildSliceContextMenu(index);
-  if (items.empty()) return;
-  std::int32_t chosen = -1;
-  if (!TrackPopupMenu(NSCorvane::TPoint(static_cast<float>(event.x), static_cast<float>(event.y)),
-                      event.clickCount == 1, items, chosen))
-    return;
-  if (chosen < 0 || chosen >= static_cast<std::int32_t>(items.size())) return;
-  DoSliceMenuCommand(items[static_cast<std::size_t>(chosen)].commandID, copy.GetPosition());
+  const std::int32_t command = ChooseFromMenu(event, BuildSliceContextMenu(index));
+  if (command != 0) DoSliceMenuCommand(command, copy.GetPosition());
 }
 
 std::vector<NSLumShell::TMenuItem> CWaveformDisplayGroupView::BuildWaveformContextMenu(
@@ -640,14 +643,8 @@ void CWaveformDisplayGroupView::DoWaveformMenuCommand(std::int32_t command, std:
 void CWaveformDisplayGroupView::WaveformContextMenu(const NSLumShell::TMouseEvent& event,
                                                     std::int32_t frame) {
   std::int32_t start = 0, end = 0;
-  const std::vector<NSLumShell::TMenuItem> items = BuildWaveformContextMenu(frame, start, end);
-  if (items.empty()) return;
-  std::int32_t chosen = -1;
-  if (!TrackPopupMenu(NSCorvane::TPoint(static_cast<float>(event.x), static_cast<float>(event.y)),
-                      event.clickCount == 1, items, chosen))
-    return;
-  if (chosen < 0 || chosen >= static_cast<std::int32_t>(items.size())) return;
-  DoWaveformMenuCommand(items[static_cast<std::size_t>(chosen)].commandID, start, end);
+  const std::int32_t command = ChooseFromMenu(event, BuildWaveformContextMenu(frame, start, end));
+  if (command != 0) DoWaveformMenuCommand(command, start, end);
 }
 
 // ---- Navigator

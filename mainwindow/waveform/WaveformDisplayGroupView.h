@@ -149,6 +149,9 @@ class CWaveformDisplayGroupView final : public NSLumShellGlue::CABCView,
   void UpdateNavigatorSampleInfo();
   void AfterSampleOrSlicesChanged(bool sampleChanged);
   void AuditionSliceAt(std::int32_t frame);
+  // The command of the item chosen from the menu shown at the event, or 0.
+  std::int32_t ChooseFromMenu(const NSLumShell::TMouseEvent& event,
+                              const std::vector<NSLumShell::TMenuItem>& items);
   void FollowPlaybackTick();
   float GetDetailWaveformWidth() const;
   float GetNavigatorGripWidth() const;

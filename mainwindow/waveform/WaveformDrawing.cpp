@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/ApplicationResourceIDs.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/vorlith/Exceptions.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/ImageCache.h"
@@ -521,6 +522,15 @@ NSCorvane::TImageRef FetchSkinImage(const NSCorvane::TBitmapID& bitmapID) {
 NSCorvane::TPixelSize GetSkinImageSize(const NSCorvane::TBitmapID& bitmapID) {
   const NSCorvane::TImageRef image = FetchSkinImage(bitmapID);
   return image ? image->GetSize() : NSCorvane::TPixelSize{};
+}
+
+bool GetShellCursor(std::int32_t cursorID, NSLumShell::ICursor*& outCursor) {
+  NSLumShell::ICursor* cursor = nullptr;
+  outCursor = nullptr;
+  if (NSLumShellUtils::GetLumShell().GetCursor(cursorID, &cursor) != NSLumShell::kOK || cursor == nullptr)
+    return false;
+  outCursor = cursor;
+  return true;
 }
 
 TRGBAColor GetRulerLineColor() { return NSCorvane::GetThemeBrushColor(kThemeBrushRulerLine); }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,27 @@
 
 namespace NSSnipora {
 
+// Leaves new elements uninitialised: the sample's float values are written
+// once, whole, and a zeroing pass over them first would double the cost of
+// building them.
+template <class T>
+struct TDefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TDefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U, class... TArgs>
+  void construct(U* place, TArgs&&... args) {
+    if constexpr (sizeof...(TArgs) == 0)
+      ::new (static_cast<void*>(place)) U;
+    else
+      ::new (static_cast<void*>(place)) U(std::forward<TArgs>(args)...);
+  }
+};
+
 using TPeakTable = std::vector<std::pair<float, float>>;
-using TSampleValues = std::vector<float>;
+using TSampleValues = std::vector<float, TDefaultInitAllocator<float>>;
 
 // Frames per peak-table entry.
 inline constexpr std::int32_t kPeakBlockFrames = 256;
@@ -128,6 +149,10 @@ void DrawBarsAndBeats(NSCorvane::CDrawContext& context, const NSCorvane::TRect& 
 // no such picture yet, so that views draw their stand-in look instead.
 NSCorvane::TImageRef FetchSkinImage(const NSCorvane::TBitmapID& bitmapID);
 NSCorvane::TPixelSize GetSkinImageSize(const NSCorvane::TBitmapID& bitmapID);
+
+// The shell's cursor of the id for a view to answer; false, and none, for an
+// id the shell does not have (it then shows its default arrow).
+bool GetShellCursor(std::int32_t cursorID, NSLumShell::ICursor*& outCursor);
 
 NSCorvane::TRGBAColor GetRulerLineColor();
 NSCorvane::TRGBAColor GetRulerTextColor();

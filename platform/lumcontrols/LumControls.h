@@ -234,8 +234,11 @@ struct TButtonGroupEntry {
   char16_t tooltip[1024];
   std::int32_t on;
   std::int32_t reserved2;
+  // The shell's icon, or 0. The widget takes its picture when it changes;
+  // a template icon is tinted by the button's state (on, off, disabled).
+  std::uint64_t icon;
 };
-static_assert(sizeof(TButtonGroupEntry) == 2576);
+static_assert(sizeof(TButtonGroupEntry) == 2584);
 static_assert(offsetof(TButtonGroupEntry, tooltip) == 520);
 static_assert(offsetof(TButtonGroupEntry, on) == 2568);
 
@@ -248,8 +251,8 @@ struct TButtonGroupState {
   std::int32_t count;
   std::int32_t reserved2;
 };
-static_assert(sizeof(TButtonGroupState) == 30936);
-static_assert(offsetof(TButtonGroupState, count) == 30928);
+static_assert(sizeof(TButtonGroupState) == 31032);
+static_assert(offsetof(TButtonGroupState, count) == 31024);
 
 // Layout information of a layoutable item: its preferred width and height,
 // four reserved words, its spacing and a flag (1).

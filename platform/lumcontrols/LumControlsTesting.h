@@ -6,6 +6,7 @@
 
 #include "platform/lumshell/LumShell.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,10 @@ int GetShownPosition(const std::string& name);
 int GetShownChecked(const std::string& name, int index = 0);
 // Whether the widget takes input now (-1: no such widget).
 int GetShownEnabled(const std::string& name);
+// What entry index of a button group shows now: its title and the colour
+// (0xAARRGGBB) of the most opaque pixel of its picture as drawn in the
+// button's state (0 without a picture). False when there is no such entry.
+bool GetShownButton(const std::string& name, int index, std::u16string* title, std::uint32_t* ink);
 // The popup's shown item, or -2 when there is no such popup.
 int GetShownPopupIndex(const std::string& name);
 // Gives the text field the keyboard focus and types the text.

@@ -13,10 +13,14 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -886,6 +890,8 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
       auto* button = new QToolButton(fControl);
       button->setCheckable(true);
       button->setAutoRaise(fStyle == kButtonGroupToolbarStyle);
+      const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+      button->setIconSize(QSize(side, side));
       const auto index = static_cast<std::int32_t>(fButtons.size());
       QObject::connect(button, &QToolButton::clicked, [this, index, alive = fAlive] {
         if (!*alive) return;
@@ -900,11 +906,23 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
       button->show();
       fButtons.emplace_back(button);
     }
+    fShownIcons.resize(fButtons.size(), 0);
     int x = 0, height = 0;
     for (int i = 0; i < fState.count; ++i) {
       const TButtonGroupEntry& entry = fState.entries[i];
       QToolButton* button = fButtons[static_cast<std::size_t>(i)];
-      button->setText(ToQString(entry.title, kTitleUnits));
+      // The picture is taken when the icon changes, never read again: the
+      // caller may release the icon once the button shows it.
+      std::uint64_t& shown = fShownIcons[static_cast<std::size_t>(i)];
+      if (entry.icon != shown) {
+        shown = entry.icon;
+        button->setIcon(ButtonIcon(entry.icon));
+      }
+      const QString title = ToQString(entry.title, kTitleUnits);
+      button->setToolButtonStyle(!button->icon().isNull() && !title.isEmpty() ? Qt::ToolButtonTextBesideIcon
+                                 : button->icon().isNull()                    ? Qt::ToolButtonTextOnly
+                                                                              : Qt::ToolButtonIconOnly);
+      button->setText(title);
       button->setToolTip(ToQString(entry.tooltip, kTextUnits));
       button->setChecked(entry.on != 0);
       const QSize size = button->sizeHint();
@@ -915,9 +933,43 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
     Place(TFrame{fState.originX, fState.originY, fState.originX + x, fState.originY + height},
           fState.enabled != 0, nullptr);
   }
+  QIcon ButtonIcon(std::uint64_t handle) const {
+    auto* shellIcon = reinterpret_cast<NSLumShell::IIcon*>(static_cast<std::uintptr_t>(handle));
+    const QIcon source = NSLumShellQt::GetIconImage(shellIcon);
+    if (source.isNull() || !source.isMask()) return source;
+    // A template picture is a shape: it is drawn in the text colour when
+    // off, in the highlight colour when on, and dimmed when disabled.
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const QSize size(side, side);
+    const QImage shape = source.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPalette palette = QApplication::palette();
+    auto tinted = [&shape](const QColor& ink) {
+      QImage image = shape;
+      for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+          row[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(row[x]) * ink.alpha() / 255);
+      }
+      return QPixmap::fromImage(image);
+    };
+    QIcon icon;
+    icon.addPixmap(tinted(palette.color(QPalette::Active, QPalette::ButtonText)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(tinted(palette.color(QPalette::Active, QPalette::Highlight)), QIcon::Normal, QIcon::On);
+    QColor dimmed = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    dimmed.setAlpha(128);
+    icon.addPixmap(tinted(dimmed), QIcon::Disabled, QIcon::Off);
+    icon.addPixmap(tinted(dimmed), QIcon::Disabled, QIcon::On);
+    for (QIcon::Mode mode : {QIcon::Active, QIcon::Selected}) {
+      icon.addPixmap(icon.pixmap(size, QIcon::Normal, QIcon::Off), mode, QIcon::Off);
+      icon.addPixmap(icon.pixmap(size, QIcon::Normal, QIcon::On), mode, QIcon::On);
+    }
+    return icon;
+  }
+
   IButtonGroupViewHandler* fHandler;
   std::int32_t fStyle = 0;
   std::vector<QPointer<QToolButton>> fButtons;
+  std::vector<std::uint64_t> fShownIcons;
 };
 
 class CToolbarManager final : public IToolbarManager {

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +189,28 @@ int GetShownChecked(const std::string& name, int index) {
   const QList<QAbstractButton*> buttons = widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
   if (index < 0 || index >= buttons.size()) return -1;
   return buttons[index]->isChecked() ? 1 : 0;
+}
+
+bool GetShownButton(const std::string& name, int index, std::u16string* title, std::uint32_t* ink) {
+  QWidget* widget = Find(name);
+  if (!widget) return false;
+  const QList<QToolButton*> buttons = widget->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+  if (index < 0 || index >= buttons.size()) return false;
+  const QToolButton* button = buttons[index];
+  if (title) *title = button->text().toStdU16String();
+  if (ink) {
+    *ink = 0;
+    const QImage picture =
+        button->icon()
+            .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                    button->isChecked() ? QIcon::On : QIcon::Off)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (qAlpha(picture.pixel(x, y)) > qAlpha(*ink)) *ink = picture.pixel(x, y);
+  }
+  return true;
 }
 
 int GetShownPopupIndex(const std::string& name) {

@@ -1,4 +1,5 @@
 // The headless shell behind LumShell_Create for tests without Qt.
+#include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/ShellCommon.h"
@@ -483,6 +484,8 @@ class CFakeShell final : public ILumShell {
       Report([&] { return fRunBehavior->SetUpMenus(menuBar); });
     }
     if (result == kOK) {
+      if (NSLumShellLaunch::TakeLaunchEvent())
+        Post([this] { Report([&] { return fRunBehavior->OnEvent(kEventOpenFile, 0, 0); }); });
       if (fQuitting) Post([this] { QuitPass(); });
       std::int64_t nextIdle = NowMs();
       while (!fEnded) {

@@ -1,4 +1,5 @@
 // LumShell over Qt 6 Widgets.
+#include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/QtMenuAccess.h"
@@ -1183,6 +1184,12 @@ class CQtShell final : public ILumShell {
       ownMenuBar = true;
     if (fMenuBar) Report([&] { return fRunBehavior->SetUpMenus(fMenuBar); });
     for (; fUnscheduledMessages > 0; --fUnscheduledMessages) ScheduleMessages();
+    // The files the desktop started the program with: one application
+    // event, the first of the loop.
+    if (NSLumShellLaunch::TakeLaunchEvent())
+      QMetaObject::invokeMethod(
+          qApp, [this] { Report([&] { return fRunBehavior->OnEvent(kEventOpenFile, 0, 0); }); },
+          Qt::QueuedConnection);
     if (fQuitting) ScheduleQuitPass();
     fIdleTimer.start(0);
     QEventLoop loop;
@@ -1300,7 +1307,15 @@ class CQtShell final : public ILumShell {
     // 32 at (132, 52), 16 at (132, 87).
     QIcon icon;
     const QRect areas[] = {{1, 1, 128, 128}, {132, 1, 48, 48}, {132, 52, 32, 32}, {132, 87, 16, 16}};
-    for (const QRect& area : areas) icon.addPixmap(QPixmap::fromImage(image.copy(area)));
+    for (const QRect& area : areas) {
+      // An area the picture leaves empty is no size of the icon: a 32-pixel
+      // picture must not answer as a blank 128-pixel one.
+      const QImage part = image.copy(area);
+      bool visible = false;
+      for (int y = 0; y < part.height() && !visible; ++y)
+        for (int x = 0; x < part.width() && !visible; ++x) visible = qAlpha(part.pixel(x, y)) != 0;
+      if (visible) icon.addPixmap(QPixmap::fromImage(part));
+    }
     *outIcon = new CQtIcon(icon);
     return kOK;
   }

@@ -100,7 +100,7 @@ struct WidgetGallery : ::testing::Test {
                  20);
     fButtons =
         Keep(CreateToolbarButtonGroupView(root, TPoint(270, 226), &fRecorder, {700, 701}, {u"Mute", u"Solo"},
-                                          {u"", u""}, {false, false}, 0, 0, 0, 0, "c21"),
+                                          {}, {u"", u""}, {false, false}, 0, 0, 0, 0, "c21"),
              21);
   }
 
@@ -299,7 +299,7 @@ TEST_F(WidgetGallery, ToolbarRowsInAWindow) {
       CreateSeparatorLineView(*firstRow, TRect(0, 0, separatorWidth, static_cast<float>(rowHeight)),
                               kSeparatorVertical, kSeparatorVertical, "tSeparator");
   auto onOff = CreateToolbarButtonGroupView(*secondRow, TPoint(0, 0), nullptr, {1, 2}, {u"EQ", u"Comp"}, {},
-                                            {true}, 0, 0, 0, 0, "tButtons");
+                                            {}, {true}, 0, 0, 0, 0, "tButtons");
   std::vector<TMenuItem> presets = {TMenuItem(-1, u"Flat", 2, 0)};
   const NSCorvane::TSize menuSize = MeasureMenuButton(u"Presets", 88, 323, 87, 319);
   auto menu = CreateMenuButtonView(*secondRow, TRect(0, 0, menuSize.width, menuSize.height), nullptr,

@@ -1,9 +1,12 @@
+#include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/ShellMenus.h"
 #include "platform/lumcontrols/LumControlsFake.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 using namespace NSLumControlsUtils;
@@ -84,17 +87,24 @@ TEST_F(WidgetGlue, CapacitiesAreCheckedWhereTheListsComeIn) {
   EXPECT_EQ(state->selected, 2);
 
   const std::vector<std::int32_t> commands(13, 1);
-  EXPECT_THROW(CreateToolbarButtonGroupView(Root(), TPoint(0, 0), &fRecorder, commands, {}, {}, {}, 0, 0, 0,
-                                            0, "fButtons"),
+  EXPECT_THROW(CreateToolbarButtonGroupView(Root(), TPoint(0, 0), &fRecorder, commands, {}, {}, {}, {}, 0, 0,
+                                            0, 0, "fButtons"),
                std::invalid_argument);
-  auto buttons = CreateToolbarButtonGroupView(Root(), TPoint(3, 4), &fRecorder, {700, 701}, {u"On"}, {},
-                                              {false, true}, 0, 0, 0, 0, "fButtons");
+  NSLumShell::IIcon* icon = nullptr;
+  ASSERT_EQ(NSLumShellUtils::GetLumShell().GetStandardIcon(NSLumShell::kStandardIconNote, &icon),
+            NSLumShell::kOK);
+  const std::unique_ptr<NSLumShell::IIcon, void (*)(NSLumShell::IIcon*)> heldIcon(
+      icon, [](NSLumShell::IIcon* i) { i->Release(); });
+  auto buttons = CreateToolbarButtonGroupView(Root(), TPoint(3, 4), &fRecorder, {700, 701}, {u"On"}, {icon},
+                                              {}, {false, true}, 0, 0, 0, 0, "fButtons");
   auto buttonState = GetButtonGroupViewState(*buttons);
   EXPECT_EQ(buttonState->count, 2);
   EXPECT_EQ(std::u16string(buttonState->entries[0].title), u"On");
   EXPECT_EQ(buttonState->entries[1].title[0], 0);
   EXPECT_EQ(buttonState->entries[1].on, 1);
   EXPECT_EQ(buttonState->entries[1].commandID, 701);
+  EXPECT_EQ(buttonState->entries[0].icon, reinterpret_cast<std::uintptr_t>(icon));
+  EXPECT_EQ(buttonState->entries[1].icon, 0u);
 }
 
 TEST_F(WidgetGlue, NibControlsGiveCodesAndFrames) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QString>
 #include <QTest>
 #include <QWidget>
 #include <stdexcept>
@@ -29,8 +31,9 @@ CToolbarSession::CToolbarSession() {
   std::string program = "snipora", path = loop.string();
   char* argv[] = {program.data(), path.data(), nullptr};
   NSLumShellLaunch::SetLaunchArguments(2, argv);
-  std::int64_t next = 0;
-  fApplication->OnIdle(&next);
+  // The shell hands the launch to the application as its open-file event.
+  NSLumShellLaunch::TakeLaunchEvent();
+  fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0);
   const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
   if (windows.size() != 1u) throw std::runtime_error("the loop's window did not open");
   fWindow = windows[0];
@@ -62,6 +65,17 @@ void ToolbarWindow::Screenshot(const std::string& name) {
   NSLumShell::RenderWindow(&NSLumShellUtils::GetLumShell(), Window().GetIWindow());
   EXPECT_TRUE(NSLumShell::SaveWindowImage(
       Window().GetIWindow(), (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()));
+}
+
+void ToolbarWindow::ScreenshotWidget(const std::string& widgetName, const std::string& name) {
+  QWidget* found = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (!found) found = top->findChild<QWidget*>(QString::fromStdString(widgetName));
+  ASSERT_NE(found, nullptr) << widgetName;
+  // A widget's view holds it and the views made inside it.
+  if (found->parentWidget()) found = found->parentWidget();
+  EXPECT_TRUE(
+      found->grab().save(QString::fromStdString(std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png")));
 }
 
 namespace {

@@ -47,6 +47,9 @@ class ToolbarWindow : public ::testing::Test {
   static std::u16string Shown(NSLumControls::IStaticTextView& text);
   static bool IsEnabled(NSLumControls::IStaticTextView& text);
   void Screenshot(const std::string& name);
+  // A screenshot of one widget of the window with the views inside it,
+  // found by its name.
+  void ScreenshotWidget(const std::string& widgetName, const std::string& name);
 
  protected:
   void SetUp() override { fSession = std::make_unique<CToolbarSession>(); }

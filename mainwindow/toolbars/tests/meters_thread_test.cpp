@@ -55,8 +55,9 @@ TEST_F(MetersWhilePlaying, TheRenderThreadFillsWhatTheMetersTake) {
   std::string program = "snipora", path = loop.string();
   char* argv[] = {program.data(), path.data(), nullptr};
   NSLumShellLaunch::SetLaunchArguments(2, argv);
-  std::int64_t next = 0;
-  ASSERT_EQ(fApplication->OnIdle(&next), NSLumShell::kOK);
+  // The shell hands the launch to the application as its open-file event.
+  ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
+  ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
   const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
   ASSERT_EQ(windows.size(), 1u);
   CSniporaDocument& document = windows[0]->GetDocument();

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/ValueFormatters.h"
@@ -18,6 +20,7 @@
 #include "platform/lumcontrols/LumControlsTesting.h"
 #include "platform/lumshell/QtShellAccess.h"
 
+#include <QColor>
 #include <QWidget>
 #include "foundation/corvane/shell/LumShellUtils.h"
 
@@ -337,6 +340,49 @@ TEST_F(ToolbarRows, EffectControlsNeedPreviewAndTheirKnobsTheEffect) {
     EXPECT_FALSE(IsEnabled(row->GetValueText(0)));
   }
   Screenshot("toolbar_rows_without_preview");
+}
+
+TEST_F(ToolbarRows, EachEffectSwitchShowsTheSkinPictureTintedByItsState) {
+  struct TRow {
+    const char* name;
+    std::function<bool(CSniporaDocument&)> isOn;
+  } rows[] = {
+      {"CEqualizerToolBar", [](CSniporaDocument& d) { return d.IsEqOn(); }},
+      {"CEnvelopeToolbar", [](CSniporaDocument& d) { return d.IsEnvelopeOn(); }},
+      {"CTransientToolbar", [](CSniporaDocument& d) { return d.IsCompressorOn(); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string button = std::string(row.name) + "::fOnOffButton";
+    auto shown = [&] {
+      std::u16string title = u"?";
+      std::uint32_t ink = 0;
+      EXPECT_TRUE(NSLumControlsTesting::GetShownButton(button, 0, &title, &ink));
+      EXPECT_EQ(title, u"");  // the picture alone, no word
+      EXPECT_NE(qAlpha(ink), 0) << "no picture";
+      return ink;
+    };
+    if (row.isOn(Document())) {
+      ASSERT_TRUE(NSLumControlsTesting::ClickWidget(button));
+    }
+    ASSERT_FALSE(row.isOn(Document()));
+    const std::uint32_t off = shown();
+    ASSERT_TRUE(NSLumControlsTesting::ClickWidget(button));
+    ASSERT_TRUE(row.isOn(Document()));
+    const std::uint32_t on = shown();
+    EXPECT_NE(on, off);  // an effect that is on shows its switch tinted
+    ScreenshotWidget(std::string(row.name) + "::fToolbarView", std::string("effect_row_") + row.name);
+
+    AK::TogglePreview(Document());
+    AK::CloseUndoStep(Document());
+    ASSERT_EQ(NSLumControlsTesting::GetShownEnabled(button), 0);
+    const std::uint32_t disabled = shown();
+    EXPECT_LT(qAlpha(disabled), qAlpha(off));  // dimmed
+    ScreenshotWidget(std::string(row.name) + "::fToolbarView",
+                     std::string("effect_row_disabled_") + row.name);
+    AK::TogglePreview(Document());
+    AK::CloseUndoStep(Document());
+  }
 }
 
 TEST_F(ToolbarRows, EachEffectSwitchKnobAndPresetChangesItsParameters) {

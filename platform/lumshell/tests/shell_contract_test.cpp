@@ -1,5 +1,6 @@
 // What the program relies on of the shell, run against both shells: the Qt
 // shell under the offscreen platform and the headless one.
+#include "platform/lumshell/LaunchFiles.h"
 #include "shell_test_support.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,37 @@ TEST(ShellContract, MessagesArriveAfterTheCurrentEventAndQuittingEndsTheRun) {
   EXPECT_EQ(log, expected);
   ILumShellRunBehavior* behavior = nullptr;
   EXPECT_EQ(Shell()->GetRunBehavior(&behavior), kIllegalCallSequence);
+}
+
+// Records the application events; the first idle tick ends the run.
+class CLaunchRun final : public CRunBehaviorBase {
+ public:
+  explicit CLaunchRun(std::vector<std::int32_t>* events) : fEvents(events) {}
+  TResult OnEvent(std::int32_t code, std::int64_t, std::int64_t) override {
+    fEvents->push_back(code);
+    return kOK;
+  }
+  TResult OnIdle(std::int64_t* outNextIntervalMs) override {
+    *outNextIntervalMs = 1;
+    Shell()->Quit();
+    return kOK;
+  }
+  std::vector<std::int32_t>* fEvents;
+};
+
+TEST(ShellContract, TheLaunchIsOneOpenFileEventAtTheStartOfTheRun) {
+  char program[] = "snipora";
+  char path[] = "loop.wav";
+  char* argv[] = {program, path, nullptr};
+  NSLumShellLaunch::SetLaunchArguments(2, argv);
+  std::vector<std::int32_t> events;
+  ASSERT_EQ(Shell()->Run(new CLaunchRun(&events), TRunParameters{}), kOK);
+  EXPECT_EQ(events, std::vector<std::int32_t>{kEventOpenFile});
+  // Once: a second run of the same process has no launch to tell.
+  events.clear();
+  ASSERT_EQ(Shell()->Run(new CLaunchRun(&events), TRunParameters{}), kOK);
+  EXPECT_TRUE(events.empty());
+  NSLumShellLaunch::ResetLaunch();
 }
 
 TEST(ShellContract, AFailedStartEndsTheRunAndLeavesTheBehaviourToTheCaller) {

@@ -143,47 +143,31 @@ void CheckLibrary(int32_t loopKindNone) {
     format.loopKind = loopKindNone;
     format.rootKey = 60;
     format.highKey = 127;
-    // The same frames written as floats and as whole numbers.
-    std::vector<uint8_t> files[2];
-    for (int kind = 0; kind < 2; ++kind) {
+    // A file of 3000 frames written in blocks of 1000 by write(writer, at).
+    const auto writeFile = [&](auto write) {
       TWriterBytes bytes;
       int32_t r = 0;
       auto* writer = root->OpenWriter(&bytes, &format, nullptr, &r);
-      ASSERT_NE(writer, nullptr);
-      for (int32_t at = 0; at < frames; at += 1000) {
-        const int32_t result = kind == 0 ? writer->WriteFrames(1000, signal.data() + 2 * at)
-                                         : writer->WriteFrames24(1000, whole.data() + 2 * at);
-        ASSERT_EQ(result, 991);
-      }
-      ASSERT_EQ(writer->Finish(), 991);
+      EXPECT_NE(writer, nullptr);
+      if (!writer) return std::vector<uint8_t>();
+      for (int32_t at = 0; at < frames; at += 1000) EXPECT_EQ(write(*writer, at), 991);
+      EXPECT_EQ(writer->Finish(), 991);
       EXPECT_EQ(writer->WriteFrames24(1, whole.data()), 995);  // nothing after Finish
       writer->Release();
-      files[kind] = bytes.fBytes;
-    }
+      return bytes.fBytes;
+    };
+    // The same frames written as floats and as whole numbers: 24-bit units,
+    // and 16-bit ones (copied straight for a file in the machine's byte
+    // order) of a signal that 16 bits carry exactly.
+    std::vector<uint8_t> files[2];
+    files[0] = writeFile([&](auto& w, int32_t at) { return w.WriteFrames(1000, signal.data() + 2 * at); });
+    files[1] = writeFile([&](auto& w, int32_t at) { return w.WriteFrames24(1000, whole.data() + 2 * at); });
     EXPECT_EQ(files[1], files[0]);
-    // 16-bit values (copied straight for a file in the machine's byte order)
-    // against their floats.
-    {
-      const std::vector<float> quantized = NSLumTestSupport::Signal(frames, 2, true);
-      std::vector<int16_t> halves;
-      for (const float v : quantized) halves.push_back(int16_t(int32_t(v) / 256));
-      std::vector<uint8_t> pair[2];
-      for (int kind = 0; kind < 2; ++kind) {
-        TWriterBytes bytes;
-        int32_t r = 0;
-        auto* writer = root->OpenWriter(&bytes, &format, nullptr, &r);
-        ASSERT_NE(writer, nullptr);
-        for (int32_t at = 0; at < frames; at += 1000) {
-          const int32_t result = kind == 0 ? writer->WriteFrames(1000, quantized.data() + 2 * at)
-                                           : writer->WriteFrames16(1000, halves.data() + 2 * at);
-          ASSERT_EQ(result, 991);
-        }
-        ASSERT_EQ(writer->Finish(), 991);
-        writer->Release();
-        pair[kind] = bytes.fBytes;
-      }
-      EXPECT_EQ(pair[1], pair[0]);
-    }
+    const std::vector<float> quantized = NSLumTestSupport::Signal(frames, 2, true);
+    std::vector<int16_t> exact;
+    for (const float v : quantized) exact.push_back(int16_t(int32_t(v) / 256));
+    EXPECT_EQ(writeFile([&](auto& w, int32_t at) { return w.WriteFrames16(1000, exact.data() + 2 * at); }),
+              writeFile([&](auto& w, int32_t at) { return w.WriteFrames(1000, quantized.data() + 2 * at); }));
 
     TReaderBytes bytes(files[0]);
     TFormat read{};
