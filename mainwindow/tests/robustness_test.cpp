@@ -28,6 +28,7 @@
 #include "gui/glue/ProgressWindow.h"
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/SniporaWindow.h"
+#include "platform/lumcontrols/LumControlsTesting.h"
 #include "platform/lumshell/LumShellClipboardTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/LumShellToolbarTesting.h"
@@ -149,11 +150,18 @@ class CRandomPerson final : public NSLumShell::IScriptedResponder,
     step.buttonIndex = attempt > 0 ? 0 : static_cast<int>(Below(fRandom, 3));
     return step;
   }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override {
+  NSLumShell::TScriptStep AnswerDialog(const std::u16string& title) override {
     ++fDialogs;
     NSLumShell::TScriptStep step;
     step.action = NSLumShell::TScriptStep::kPressKey;
     const bool accept = Below(fRandom, 2) == 0;
+    // Its field starts empty, and OK keeps it open until it holds a number.
+    if (accept && title == u"No Length Specified") {
+      NSLumControlsTesting::TypeText("fBarsTextEdit",
+                                     std::u16string(1, static_cast<char16_t>(u'1' + Below(fRandom, 4))));
+      NSLumControlsTesting::ClickWidget("fOK");
+      return {};
+    }
     step.key.kind = 50;
     step.key.keyCode = accept ? NSLumShell::kKeyReturn : NSLumShell::kKeyEscape;
     step.key.text[0] = static_cast<char16_t>(step.key.keyCode);
