@@ -99,10 +99,7 @@ const TMarkerHotSpots gMarkerHotSpots = {
     {{6, 11}, {6, 11}, {6, 11}}, {0, 2}, {0, 0}, {14, 2}, {5, 0}, {7, 6}, {2, 2},
 };
 
-[[noreturn]] void RaiseUnknown(const char* what) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XNotFound(what)));
-}
+[[noreturn]] void RaiseUnknown(const char* what) { NSVorlith::RaiseWithMessage<NSVorlith::XNotFound>(what); }
 
 const NSCorvane::TResourceID& Find(const TIDTable& table, std::uint16_t number, const char* what) {
   const auto found = table.find(number);

@@ -278,7 +278,9 @@ void RegisterAll() {
   for (const int bits : {16, 24}) {
     for (const bool aiff : {false, true}) {
       const std::string kind = aiff ? "Aiff" : "Wave";
-      const std::string b = "/" + std::to_string(bits);
+      // Appended, not summed: gcc 12 warns falsely about the sum's copy.
+      std::string b("/");
+      b += std::to_string(bits);
       benchmark::RegisterBenchmark(("Ours/" + kind + "Read" + b).c_str(), OursRead, aiff, bits)
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("Sndfile/" + kind + "Read" + b).c_str(), SndfileRead, aiff, bits)

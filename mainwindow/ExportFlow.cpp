@@ -79,8 +79,7 @@ NSLumShell::TResult CSniporaWindow::OnSave(const char* utf8Path, const NSLumShel
       const std::int32_t answer = NSLumShellUtils::ShowAlertWithParameters(
           GetApplicationAlertID(2204), {Grouped(count), Grouped(limit), Grouped(limit)}, 0);
       if (answer != NSLumShellUtils::kAlertFirstButton)
-        NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                      .SetException(NSVorlith::XAbort("too many slices")));
+        NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("too many slices");
     }
     if (ExportKindNeedsSettings(type)) {
       fPendingExportKind = type;

@@ -111,7 +111,7 @@ void CSniporaWindow::Build() {
 
   properties = GetWindowProperties();
   SetTitle(properties, fDocument->GetName());
-  properties.flag6 = fDocument->IsModified() ? 1 : 0;
+  properties.modified = fDocument->IsModified() ? 1 : 0;
   properties.minWidth = kMinimumWidth;
   properties.minHeight = kMinimumHeight;
   frame = PlaceNewWindow();
@@ -119,7 +119,7 @@ void CSniporaWindow::Build() {
   properties.frameTop = frame.top;
   properties.frameRight = frame.right;
   properties.frameBottom = frame.bottom;
-  properties.flag520 = fDocument->GetStoredWindowState() != 0 ? 1 : 0;
+  properties.storedStateFlag = fDocument->GetStoredWindowState() != 0 ? 1 : 0;
   SetWindowProperties(properties);
 
   fToolbar = std::make_unique<CToolbar>(GetRootView(), *fDocument);

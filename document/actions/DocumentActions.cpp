@@ -24,12 +24,6 @@
 namespace NSSnipora::NSDocumentAK {
 namespace {
 
-template <class TException>
-[[noreturn]] void Raise(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(TException(message)));
-}
-
 void ApplyAttributes(CSniporaDocument& document, const TDocumentViewAndEditAttributes& attributes) {
   NSUndoPackage::VTransaction transaction;
   transaction.Execute(new CDocumentViewAndEditAttributesChange(document, attributes));
@@ -80,7 +74,7 @@ void WriteLoopWave(const CSniporaDocument& document, NSCorvane::COwnedMemoryMedi
   std::vector<float> buffer(static_cast<std::size_t>(kCopyBlockFrames) * (stereo ? 2 : 1));
   for (std::int32_t done = 0; done < length; done += kCopyBlockFrames) {
     operation.SetProgress(static_cast<std::int32_t>(std::int64_t{done} * 1000 / length));
-    if (operation.IsStopRequested()) Raise<NSVorlith::XAbort>("user cancelled");
+    if (operation.IsStopRequested()) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("user cancelled");
     const std::int32_t count = std::min(kCopyBlockFrames, length - done);
     if (stereo)
       sample.Get24BitFloatStereoFrames(start + done, count, buffer.data());
@@ -128,7 +122,7 @@ NSLumShell::TResult CDataReader::GetSize(std::int64_t* outSize) {
 NSLumShell::TResult CDataReader::ReadBytes(std::int64_t offset, std::int64_t length, void* destination) {
   NSVorlith::CExceptionBodyScope scope;
   try {
-    if (!fMedia) Raise<NSVorlith::XIllegalCallSequence>("no data");
+    if (!fMedia) NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("no data");
     fMedia->ReadAt(offset, length, destination);
     return NSLumShell::kOK;
   } catch (...) {
@@ -169,7 +163,7 @@ void SetEditTool(CSniporaDocument& document, std::int32_t tool) {
 void SetRulerUnit(CSniporaDocument& document, std::int32_t unit) {
   if (unit == document.GetRulerUnit()) return;
   if (unit == kRulerUnitBarsAndBeats && !NSDocumentUndoableAK::EnsureLoopLength(document))
-    Raise<NSVorlith::XSilentAbort>("cannot switch to beats without a loop length");
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("cannot switch to beats without a loop length");
   TDocumentViewAndEditAttributes attributes = document.GetViewAndEditAttributes();
   attributes.SetRulerUnit(unit);
   ApplyAttributes(document, attributes);
@@ -189,7 +183,7 @@ void PlayLoop(CSniporaDocument& document) { document.PlayLoop(); }
 
 void CopyLoop(CSniporaDocument& document) {
   if (!NSDocumentUndoableAK::EnsureLoopLength(document))
-    Raise<NSVorlith::XSilentAbort>("use aborted specify length dialog");
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("use aborted specify length dialog");
   try {
     NSLumShellUtils::CBusyCursor busy;
     auto midi = std::make_shared<NSCorvane::COwnedMemoryMedia>(1024);
@@ -224,10 +218,10 @@ bool FindWindowOfDocument(const CSniporaDocument& document, TDocumentWindowRef& 
 
 void BeginExport(CSniporaDocument& document) {
   if (!NSDocumentUndoableAK::EnsureLoopLength(document))
-    Raise<NSVorlith::XSilentAbort>("use aborted specify length dialog");
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("use aborted specify length dialog");
   if (document.GetExportSliceCount() <= 0) {
     NSLumShellUtils::ShowAlert(NSCorvane::MakeAlertResourceID(129, kNothingToExportAlert), 0);
-    Raise<NSVorlith::XSilentAbort>("nothing to export");
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("nothing to export");
   }
   const TUTF16String defaultName =
       NSLumStoreSupport::SplitFileName(document.GetName()).first + GetPreferences().GetMIDIFileExtension();
@@ -235,7 +229,7 @@ void BeginExport(CSniporaDocument& document) {
   for (const TExportFileKind& kind : GetExportFileKinds()) kinds.push_back(ToSaveAsKind(kind));
   TDocumentWindowRef window;
   if (!FindWindowOfDocument(document, window))
-    Raise<NSVorlith::XIllegalCallSequence>("no window of the document");
+    NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("no window of the document");
   const TUTF16String prompt = NSLumShellUtils::GetResourceString(NSCorvane::MakeStringResourceID(129, 12));
   NSLumShellUtils::CheckLumShellResult(LumShell_RunSaveAsDialog(
       &NSLumShellUtils::GetLumShell(), window.fSaveAsListener, kExportSaveAsDialogKey,

@@ -125,9 +125,7 @@ void CAKPFileFormat::Export(CExporter& exporter, const NSLumStoreSupport::TFileL
     CAKPDiskPrgChunk program;
     for (std::int32_t k = 0; k < count; ++k) {
       operation.SetProgress(static_cast<std::int32_t>(std::int64_t{k} * 1000 / count));
-      if (operation.IsStopRequested())
-        NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                      .SetException(NSVorlith::XAbort("user pressed stop")));
+      if (operation.IsStopRequested()) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("user pressed stop");
       CAKPDiskKLOCChunk keygroup;
       keygroup.fEnvelopes[0].Bytes()[1] = 0;
       keygroup.SetKeys(static_cast<std::uint8_t>(36 + k), static_cast<std::uint8_t>(36 + k));

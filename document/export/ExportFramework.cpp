@@ -38,18 +38,14 @@ void ShowNamedAlert(std::uint16_t alert, const TUTF16String& fileName) {
   NSLumShellUtils::ShowAlertWithParameter(NSCorvane::MakeAlertResourceID(129, alert), fileName, 0);
 }
 
-[[noreturn]] void RaiseAbort(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XAbort(message)));
-}
+[[noreturn]] void RaiseAbort(const char* message) { NSVorlith::RaiseWithMessage<NSVorlith::XAbort>(message); }
 
 std::unique_ptr<CABCExportFileFormat> CreateFormatOfKind(const TFileTypeSpec& kind) {
   if (IsKind(kind, GetAIFFFileType())) return std::make_unique<CAIFFFileFormat>();
   if (IsKind(kind, GetWAVEFileType())) return std::make_unique<CWAVFileFormat>();
   if (IsKind(kind, GetSoundFontFileType())) return std::make_unique<CSoundFontFileFormat>();
   if (IsKind(kind, GetAKPFileType())) return std::make_unique<CAKPFileFormat>();
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(std::logic_error("")));
+  NSVorlith::RaiseWithMessage<std::logic_error>("");
 }
 
 }  // namespace

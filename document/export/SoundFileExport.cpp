@@ -106,9 +106,7 @@ void WriteSliceData(const CABCExportFileFormat& format, CExporter& exporter, std
   std::vector<std::int32_t> values(whole ? static_cast<std::size_t>(kBlockFrames) * (stereo ? 2 : 1) : 0);
   for (std::int32_t done = 0; done < frames; done += kBlockFrames) {
     operation.SetProgress(static_cast<std::int32_t>(std::int64_t{done} * 1000 / frames));
-    if (operation.IsStopRequested())
-      NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                    .SetException(NSVorlith::XAbort("user pressed stop")));
+    if (operation.IsStopRequested()) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("user pressed stop");
     const std::int32_t count = std::min(kBlockFrames, frames - done);
     if (whole) {
       if (stereo)

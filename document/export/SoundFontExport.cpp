@@ -38,9 +38,7 @@ void WriteSoundFontSample(const CABCWaveSample& sample, NSCorvane::CMedia& mediu
   for (std::int32_t done = 0; done < frames; done += kBlockFrames) {
     const std::int64_t part = std::int64_t{done} * (stereo ? 500 : 1000) / frames;
     operation.SetProgress(static_cast<std::int32_t>(stereo && channel == 2 ? 500 + part : part));
-    if (operation.IsStopRequested())
-      NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                    .SetException(NSVorlith::XAbort("user pressed stop")));
+    if (operation.IsStopRequested()) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("user pressed stop");
     const std::int32_t count = std::min(kBlockFrames, frames - done);
     sample.Get16BitFrames(done, count, buffer, channel);
     for (std::int32_t k = 0; k < count; ++k) {
@@ -77,9 +75,7 @@ void CSoundFontFileFormat::Export(CExporter& exporter, const NSLumStoreSupport::
                                   CSniporaLengthyOperation& operation) {
   const std::int32_t count = std::min(exporter.GetSampleCount(), kSoundFontMaxSlices);
   // A bank without zones is no bank a player loads.
-  if (count <= 0)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XOutOfItems("nothing to export")));
+  if (count <= 0) NSVorlith::RaiseWithMessage<NSVorlith::XOutOfItems>("nothing to export");
   const std::string name8 = NSTextPackageUtils::UTF16ToApplicationEncoding(target.GetName(), '_');
   WriteExportedFile(target, GetSoundFontFileType().macFileType, [&](NSCorvane::CMedia& medium) {
     WriteSoundFontBank(

@@ -18,12 +18,6 @@ namespace {
 using NSCorvane::CMedia;
 using NSLumStoreSupport::TFileSpecRef;
 
-template <class TException>
-[[noreturn]] void Raise(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(TException(message)));
-}
-
 constexpr std::uint32_t kFormID = 0x464F524D;  // "FORM"
 constexpr std::uint32_t kAiffID = 0x41494646;  // "AIFF"
 constexpr std::uint32_t kRiffID = 0x52494646;  // "RIFF"
@@ -31,7 +25,8 @@ constexpr std::uint32_t kWaveID = 0x57415645;  // "WAVE"
 
 // The kind of the medium's content; the position is kept.
 NSLumShell::TFileTypeSpec RecogniseKind(CMedia& media) {
-  if (media.GetSize() <= 11) Raise<NSVorlith::XFormatViolation>("sound file media too short");
+  if (media.GetSize() <= 11)
+    NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("sound file media too short");
   if (IsSliceLoopFile(media)) {
     const CSniporaFile file(media);
     switch (file.GetFileType()) {
@@ -48,13 +43,13 @@ NSLumShell::TFileTypeSpec RecogniseKind(CMedia& media) {
   media.SetPosition(position);
   if (first == kFormID && third == kAiffID) return GetAIFFFileType();
   if (first == kRiffID && third == kWaveID) return GetWAVEFileType();
-  Raise<NSVorlith::XFormatViolation>("unkown main chunk types");
+  NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("unkown main chunk types");
 }
 
 void ReportProgress(CSniporaLengthyOperation* operation, std::int64_t done, std::int64_t total) {
   if (operation == nullptr) return;
   operation->SetProgress(static_cast<std::int32_t>(done * 1000 / total));
-  if (operation->IsStopRequested()) Raise<NSVorlith::XAbort>("user pressed stop");
+  if (operation->IsStopRequested()) NSVorlith::RaiseWithMessage<NSVorlith::XAbort>("user pressed stop");
 }
 
 // The slice-file reader's view of the operation. Finishing is the opening
@@ -107,12 +102,12 @@ CABCWaveSample* ReadLibraryFile(CMedia& media, CSniporaLengthyOperation* operati
   std::unique_ptr<typename TLibrary::TSoundReader, decltype(release)> reader(
       library.OpenReader(&bytes, media.GetSize(), &format, &locator, &result), release);
   TLibrary::ThrowIfError(result);
-  if (!reader) Raise<NSVorlith::XInvariantCorrupt>("no sound reader");
+  if (!reader) NSVorlith::RaiseWithMessage<NSVorlith::XInvariantCorrupt>("no sound reader");
 
   if (format.channels != 1 && format.channels != 2)
-    Raise<NSVorlith::XUnsupportedFormat>("unsupported # of channels");
+    NSVorlith::RaiseWithMessage<NSVorlith::XUnsupportedFormat>("unsupported # of channels");
   const std::int32_t frames = format.frameCount;
-  if (frames <= 0) Raise<NSVorlith::XUnsupportedFormat>(TLibrary::kNoFramesMessage);
+  if (frames <= 0) NSVorlith::RaiseWithMessage<NSVorlith::XUnsupportedFormat>(TLibrary::kNoFramesMessage);
   const bool stereo = format.channels == 2;
   const std::uint32_t bits = format.bitsPerSample == 8 || format.bitsPerSample == 16 ? 16 : 24;
   std::unique_ptr<CABCWaveSample> sample(

@@ -243,8 +243,7 @@ double ExtendedToDouble(const std::uint8_t bytes[10]) {
 std::int32_t DoubleToInt32Checked(double value) {
   // The bounds are exact in double; NaN fails both comparisons.
   if (!(value > -2147483649.0 && value < 2147483648.0)) {
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XFormatViolation("")));
+    NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("");
   }
   return static_cast<std::int32_t>(value);
 }

@@ -11,8 +11,7 @@ namespace {
 
 template <typename TException>
 [[noreturn]] void Raise() {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(TException("")));
+  NSVorlith::RaiseWithMessage<TException>("");
 }
 
 std::int64_t WrapAdd(std::int64_t a, std::int64_t b) {

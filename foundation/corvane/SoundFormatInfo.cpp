@@ -10,9 +10,7 @@ std::int64_t TSoundFormatInfo::GetBytesPerFrame() const {
     case 20:
     case 22:
     case 24: bytesPerSample = 3; break;
-    default:
-      NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                    .SetException(NSVorlith::XFormatViolation("")));
+    default: NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("");
   }
   return static_cast<std::int64_t>(fChannels) * bytesPerSample;
 }

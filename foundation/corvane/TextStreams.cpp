@@ -16,9 +16,7 @@ using namespace NSTextPackageDetails;
 using NSVorlith::CExceptionBuilder;
 using NSVorlith::TExceptionBody;
 
-[[noreturn]] void RaiseReadFailure() {
-  NSVorlith::RaiseException(CExceptionBuilder(TExceptionBody()).SetException(NSVorlith::XRead("")));
-}
+[[noreturn]] void RaiseReadFailure() { NSVorlith::RaiseWithMessage<NSVorlith::XRead>(""); }
 
 }  // namespace
 

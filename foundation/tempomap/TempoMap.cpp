@@ -25,8 +25,7 @@ constexpr int32_t kMaxTempo = 999999;
 
 template <class X>
 [[noreturn]] void RaiseEmpty() {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(X(std::string())));
+  NSVorlith::RaiseWithMessage<X>(std::string());
 }
 
 // The time from a.position to a.position + dx inside the segment a -> b.

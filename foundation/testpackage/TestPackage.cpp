@@ -53,8 +53,7 @@ void CMyDebugger::VerifyFailed(const char* file, unsigned line, const char* expr
   const std::string message =
       std::string(file) + "(" + std::to_string(line) + "): TEST_VERIFY failure (" + expression + ")";
   SendTrace(message);
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::XUnitTestFailure(message)));
+  NSVorlith::RaiseWithMessage<NSVorlith::XUnitTestFailure>(message);
 }
 
 void CMyDebugger::Trace(const char* text) { SendTrace(Indentation() + text); }

@@ -3,6 +3,8 @@
 // exception, the target-object type names and the packed failure code.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -81,6 +83,10 @@ std::uint32_t CommitExceptionBuilder(const CExceptionBuilder& builder);
 template <typename TException>
 [[noreturn]] void RaiseWithMessage(const char* message) {
   RaiseException(CExceptionBuilder(TExceptionBody()).SetException(TException(message)));
+}
+template <typename TException>
+[[noreturn]] void RaiseWithMessage(const std::string& message) {
+  RaiseWithMessage<TException>(message.c_str());
 }
 
 // ---- Inspecting a caught exception.

@@ -25,18 +25,15 @@ const TUTF16String kInt = u"int";
 const TUTF16String kBoolean = u"boolean";
 
 [[noreturn]] void RaiseUnsupported(const char* message) {
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::XUnsupportedFormat(message)));
+  NSVorlith::RaiseWithMessage<NSVorlith::XUnsupportedFormat>(message);
 }
 
 [[noreturn]] void RaiseNotFound(const char* message) {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XNotFound(message)));
+  NSVorlith::RaiseWithMessage<NSVorlith::XNotFound>(message);
 }
 
 [[noreturn]] void RaiseOutOfRange() {
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::NSVorlithDetails::XStdOutOfRange("")));
+  NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdOutOfRange>("");
 }
 
 std::shared_ptr<CXMLElement> FindNamed(const TUTF16String& tag, const TUTF16String& name,

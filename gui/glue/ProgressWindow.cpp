@@ -47,8 +47,7 @@ CSimpleLengthyOperationWindow::CSimpleLengthyOperationWindow(NSLumShell::IModalD
 void CSimpleLengthyOperationWindow::Update(const CABCProgressInfo* info) {
   const auto* simple = dynamic_cast<const CSimpleProgressInfo*>(info);
   if (simple == nullptr)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::NSVorlithDetails::XStdRuntimeError("bad cast")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdRuntimeError>("bad cast");
   fShown = *simple;
 
   auto text = std::make_unique<NSLumControls::TStaticTextState>(GetStaticTextViewState(*fTitleView));

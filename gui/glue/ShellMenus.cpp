@@ -63,16 +63,16 @@ bool IsValidWindowProperties(const TWindowPropertyFields& p) {
 }
 
 bool IsValidWindowProperties(const NSLumShell::TModalDialogProperties& p) {
-  return IsValidWindowProperties(
-      TWindowPropertyFields{p.minWidth,
-                            p.minHeight,
-                            p.maxWidth,
-                            p.maxHeight,
-                            p.width,
-                            p.height,
-                            {static_cast<std::uint32_t>(p.flag6), static_cast<std::uint32_t>(p.flag519), 0},
-                            p.title,
-                            p.windowKind});
+  return IsValidWindowProperties(TWindowPropertyFields{
+      p.minWidth,
+      p.minHeight,
+      p.maxWidth,
+      p.maxHeight,
+      p.width,
+      p.height,
+      {static_cast<std::uint32_t>(p.modified), static_cast<std::uint32_t>(p.unused519), 0},
+      p.title,
+      p.windowKind});
 }
 
 }  // namespace NSLumShellUtils

@@ -463,9 +463,7 @@ CABCView* LookupView(NSLumShell::IView* view) {
 CABCView& LookupViewOrThrow(NSLumShell::IView* view) {
   CABCView* found = LookupView(view);
   if (found == nullptr)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdRangeError("Unknown IView instance")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdRangeError>("Unknown IView instance");
   return *found;
 }
 

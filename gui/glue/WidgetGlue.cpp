@@ -90,9 +90,7 @@ void CloseLumControls() {
 }
 
 ILumControls& GetLumControls() {
-  if (!gControls)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XIllegalCallSequence("")));
+  if (!gControls) NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("");
   return *gControls;
 }
 

@@ -24,8 +24,7 @@ void OpenLumControls(NSLumShell::ILumShell& shell) {
       NSLumSystem::ShowFatalAlert(
           {"Application", "Failed to open Widget support library", "Application can not run"});
     }
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XSilentAbort("")));
+    NSVorlith::RaiseWithMessage<NSVorlith::XSilentAbort>("");
   }
   NSLumControlsDetails::InstallLumControlsRoot(controls);
 }

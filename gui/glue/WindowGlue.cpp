@@ -159,9 +159,7 @@ CABCWindow* LookupWindowOrNull(NSLumShell::IWindow* window) {
 CABCWindow& LookupWindow(NSLumShell::IWindow* window) {
   CABCWindow* found = LookupWindowOrNull(window);
   if (found == nullptr)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdRangeError("Unknown IWindow instance")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdRangeError>("Unknown IWindow instance");
   return *found;
 }
 
@@ -357,7 +355,7 @@ CABCModalDialog::CABCModalDialog(NSLumShell::IModalDialog* dialog, std::int32_t 
   height = std::max(0, height);
   NSLumShell::TModalDialogProperties properties = GetWindowProperties();
   PlaceDialogWindow(*this, width, height, width, height, width, height, properties);
-  properties.flag519 = 0;
+  properties.unused519 = 0;
   CopyTitle(title, properties);
   SetWindowProperties(properties);
   ++gOpenModalDialogs;
@@ -404,7 +402,7 @@ CABCModelessDialog::CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std:
   height = std::max(0, height);
   NSLumShell::TWindowProperties properties = GetWindowProperties();
   PlaceDialogWindow(*this, width, height, width, height, width, height, properties);
-  properties.flag519 = 0;
+  properties.unused519 = 0;
   CopyTitle(title, properties);
   SetWindowProperties(properties);
   ++gOpenModelessDialogs;

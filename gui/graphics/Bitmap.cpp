@@ -10,9 +10,7 @@ namespace NSCorvane {
 namespace {
 
 [[noreturn]] void RaiseUnsupportedDepth() {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-          .SetException(NSVorlith::NSVorlithDetails::XStdException("unsupported depth")));
+  NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdException>("unsupported depth");
 }
 
 TImageInfo ToImageInfo(const NSLumRaster::TPixelMapInfo& info) {

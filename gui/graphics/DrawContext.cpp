@@ -78,9 +78,7 @@ CCanvasBinding::~CCanvasBinding() {
 
 void PushDrawContext(NSLumShell::IDrawTools* tools) {
   if (tools == nullptr)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("no draw tools")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdInvalidArgument>("no draw tools");
   if (!gBindings.empty()) {
     // Nested passes on one platform context share its binding.
     if (AskToolsForContext(tools) == gBindings.back()->fContext) {
@@ -103,9 +101,8 @@ void PopOffscreenDrawContext() { PopDrawContext(); }
 
 NSLumRaster::ICanvas* GetCurrentCanvas() {
   if (gBindings.empty())
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::XIllegalCallSequence("screen drawing outside the drawing bracket")));
+    NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>(
+        "screen drawing outside the drawing bracket");
   const CCanvasBinding& top = *gBindings.back();
   if (top.fCanvas != nullptr) return top.fCanvas;
   return top.fOffscreen != nullptr ? top.fOffscreen->GetCanvas() : nullptr;

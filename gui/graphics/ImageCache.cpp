@@ -96,8 +96,7 @@ TImageRef FetchCachedBitmap(CImageCache& cache, CImageLib& codec, const TPixelFo
   bool found = false;
   if (TImageRef image = cache.FindImage(bitmapID, &found); found) return image;
   if (!bitmapID.IsResourceBased())
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XNotFound("Unknown bitmap ID type")));
+    NSVorlith::RaiseWithMessage<NSVorlith::XNotFound>("Unknown bitmap ID type");
   TImageRef image;
   const TResourceID& resourceID = bitmapID.GetResourceID();
   if (resourceID.GetFileType() == GetPNGFileType()) image = CImageLib::LoadBitmap(codec, format, resourceID);

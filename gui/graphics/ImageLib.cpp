@@ -12,8 +12,7 @@ namespace NSCorvane {
 namespace {
 
 [[noreturn]] void RaiseBadBMP() {
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::XFormatViolation("not a 24-bit BMP picture")));
+  NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>("not a 24-bit BMP picture");
 }
 
 void Store16(std::uint8_t* p, std::uint32_t v) {
@@ -158,9 +157,8 @@ void CBMPLib::Encode(CVRAMBitmap& bitmap, CMedia& medium) {
   CBitmapPixelLock lock(bitmap);
   const TImageInfo& info = lock.GetInfo();
   if (info.depth == 8)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdException("8-bit bitmaps are not supported")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdException>(
+        "8-bit bitmaps are not supported");
   const std::uint32_t w = info.width, h = info.height, rowBytes = BMPRowBytes(w);
   TBMPHeader header;
   header.fileSize = std::uint32_t(kBMPHeaderSize + std::uint64_t(h) * rowBytes);

@@ -46,9 +46,7 @@ TPoint COffscreen::GetOrigin() const {
 
 CViewFont::CViewFont(std::uint32_t kind) {
   if (kind < kSystemFontKindFirst || kind > kSystemFontKindLast)
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-            .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("invalid system font kind")));
+    NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdInvalidArgument>("invalid system font kind");
   const std::int32_t number =
       NSLumRaster::kFirstSystemFont + static_cast<std::int32_t>(kind - kSystemFontKindFirst);
   CheckLumRasterResult(GetLumRaster()->CreateFont(number, &fHandle));

@@ -25,6 +25,7 @@
 #include "mainwindow/SniporaWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
 #include "platform/lumshell/LaunchFiles.h"
+#include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
 
 using namespace NSSnipora;
@@ -96,14 +97,14 @@ class WindowCommands : public ::testing::Test {
 
   // A mono WAVE file without a loop length.
   CSniporaWindow& OpenMonoSound() {
-    const std::filesystem::path path = fFolder / "Mono.wav";
+    const std::filesystem::path path = fFolder / ("Mono " + std::to_string(++fOpened) + ".wav");
     NSProgramRun::WriteWaveFile(path, 8000);
     Launch(path);
     return FrontWindow();
   }
   // A stereo slice loop of four slices, one bar long.
   CSniporaWindow& OpenStereoLoop() {
-    const std::filesystem::path path = fFolder / "Stereo.ql2";
+    const std::filesystem::path path = fFolder / ("Stereo " + std::to_string(++fOpened) + ".ql2");
     const NSSliceFileWriters::TBytes bytes = NSSliceFileWriters::MakeQLP2Loop(2, 3, 8000).Bytes();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -136,6 +137,7 @@ class WindowCommands : public ::testing::Test {
   CQuietResponder fResponder;
   CSnipora* fApplication = nullptr;
   NSLumShell::IMenuBar* fBar = nullptr;
+  int fOpened = 0;
 };
 
 struct TItemState {
@@ -387,6 +389,145 @@ TEST_F(WindowCommands, QuitPreferencesAndAboutStayEnabledWithOneOrTwoWindows) {
   }
   EXPECT_EQ(GetSniporaWindows().size(), 2u);
   (void)first;
+}
+
+// The menu bar as the shell shows it in a document window: the front
+// window updates it, chosen commands take the shell's way.
+class CFrontWindowMenus final : public NSLumShell::IMenuHandler {
+ public:
+  NSLumShell::TResult UpdateMenus(NSLumShell::IMenuBar* menuStatus) override {
+    const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
+    if (windows.empty()) return NSLumShell::kOK;
+    return static_cast<NSLumShell::IDocumentWindowBehavior&>(*windows.front()).DoUpdateMenus(menuStatus);
+  }
+  NSLumShell::TResult MenuCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
+    *outHandled = NSLumShell::SendCommand(&Shell(), event.commandID) ? 1 : 0;
+    return NSLumShell::kOK;
+  }
+};
+
+class WindowMenuBar : public WindowCommands {
+ protected:
+  void ShowMenus(CSniporaWindow& window) {
+    if (!fShownBar) {
+      ASSERT_EQ(LumShell_CreateMenuBar(&Shell(), nullptr, &fHandler, &fShownBar), NSLumShell::kOK);
+      ASSERT_EQ(fApplication->SetUpMenus(fShownBar), NSLumShell::kOK);
+    }
+    ASSERT_EQ(LumShell_ShowMenuBarInWindow(fShownBar, window.GetIWindow()), NSLumShell::kOK);
+    Shell().ProcessEvents();
+  }
+  void TearDown() override {
+    CloseAllDocumentWindows();
+    if (fShownBar) fShownBar->Release();
+    fShownBar = nullptr;
+    WindowCommands::TearDown();
+  }
+  bool Choose(CSniporaWindow& window, std::int32_t command) {
+    const bool chosen = NSLumShellQtTesting::ChooseMenuItem(fShownBar, window.GetIWindow(), command);
+    Shell().ProcessEvents();
+    return chosen;
+  }
+
+  CFrontWindowMenus fHandler;
+  NSLumShell::IMenuBar* fShownBar = nullptr;
+};
+
+TEST_F(WindowMenuBar, EachCommandFromItsMenuItemAndItsShortcut) {
+  struct TCase {
+    std::int32_t command;
+    char16_t shortcut;  // 0: none; with the command modifier
+    bool shift;
+    std::function<void(CSniporaDocument&)> prepare;
+    std::function<bool(const CSniporaDocument&)> done;
+    bool makesStep;
+  };
+  const auto none = [](CSniporaDocument&) {};
+  const auto selectNone = [](CSniporaDocument& d) {
+    NSDocumentUndoableAK::SelectAllSlices(d);
+    NSDocumentUndoableAK::InvertSliceSelection(d);
+  };
+  const auto selectAll = [](CSniporaDocument& d) { NSDocumentUndoableAK::SelectAllSlices(d); };
+  const auto sensitivity = [](CSniporaDocument& d) {
+    NSDocumentUndoableAK::SetSensitivity(d, 7);
+    NSDocumentUndoableAK::CloseUndoStep(d);
+  };
+  const auto sensitivityUndone = [sensitivity](CSniporaDocument& d) {
+    sensitivity(d);
+    d.Undo();
+  };
+  const std::vector<TCase> cases = {
+      {50015, u'a', false, selectNone, [](const CSniporaDocument& d) { return d.HasSelectedSlices(); }, true},
+      {50009, u'z', false, sensitivity, [](const CSniporaDocument& d) { return d.GetSensitivity() != 7; },
+       false},
+      {50010, u'z', true, sensitivityUndone,
+       [](const CSniporaDocument& d) { return d.GetSensitivity() == 7; }, false},
+      {20208, 0, false, selectAll, [](const CSniporaDocument& d) { return !d.HasSelectedSlices(); }, true},
+      {50014, 0, false, selectAll, [](const CSniporaDocument& d) { return !d.HasSelectedSlices(); }, true},
+      {20402, 0, false,
+       [](CSniporaDocument& d) {
+         if (!d.IsPreviewOn()) NSDocumentUndoableAK::TogglePreview(d);
+         if (d.IsSilenceSelectedOn()) NSDocumentUndoableAK::ToggleSilenceSelected(d);
+       },
+       [](const CSniporaDocument& d) { return d.IsSilenceSelectedOn(); }, true},
+      {20406, 0, false, [](CSniporaDocument& d) { NSDocumentUndoableAK::SetLoopStart(d, 1000); },
+       [](const CSniporaDocument& d) { return d.GetWaveSample().GetLoopStart() == 0; }, true},
+      {20409, 0, false, none,
+       [](const CSniporaDocument& d) { return d.GetSliceSequence().GetSliceCount() >= 16; }, true},
+      {20407, 0, false, none, [](const CSniporaDocument&) { return true; }, true},
+      {20408, 0, false, none, [](const CSniporaDocument&) { return true; }, true},
+  };
+  const std::uint32_t command = CommandModifier();
+  for (const TCase& c : cases) {
+    for (const bool byShortcut : {false, true}) {
+      if (byShortcut && c.shortcut == 0) continue;
+      SCOPED_TRACE(testing::Message() << c.command << (byShortcut ? " by its shortcut" : " from its menu"));
+      CSniporaWindow& window = OpenStereoLoop();
+      ShowMenus(window);
+      CSniporaDocument& document = window.GetDocument();
+      c.prepare(document);
+      NSDocumentUndoableAK::CloseUndoStep(document);
+      const std::u16string before = document.CanUndo() ? document.GetUndoName() : u"";
+      if (byShortcut) {
+        ASSERT_TRUE(NSLumShellQtTesting::PressKey(
+            window.GetIWindow(), Key(c.shortcut, command | (c.shift ? NSLumShell::kModifierShift : 0))));
+        Shell().ProcessEvents();
+      } else {
+        ASSERT_TRUE(Choose(window, c.command));
+      }
+      EXPECT_TRUE(c.done(document));
+      if (c.makesStep) {
+        ASSERT_TRUE(document.CanUndo());
+        EXPECT_NE(document.GetUndoName(), u"");
+        document.Undo();
+        // The command's step was its own: undoing it leaves the one before.
+        EXPECT_EQ(document.CanUndo() ? document.GetUndoName() : u"", before);
+      }
+      CloseAllDocumentWindows();
+    }
+  }
+}
+
+TEST_F(WindowMenuBar, DisabledItemsCannotBeChosenAndCloseClosesTheWindow) {
+  CSniporaWindow& window = OpenMonoSound();
+  ShowMenus(window);
+  EXPECT_FALSE(Choose(window, 20404));  // a mono sample
+  EXPECT_FALSE(Choose(window, 20108));  // no loop length
+  EXPECT_FALSE(Choose(window, 50009));  // nothing to undo
+  ASSERT_TRUE(NSLumShellQtTesting::PressKey(window.GetIWindow(), Key(u'w', CommandModifier())));
+  Shell().ProcessEvents();
+  EXPECT_TRUE(GetSniporaWindows().empty());
+}
+
+TEST_F(WindowMenuBar, ScreenshotsOfEachMenuOpen) {
+  CSniporaWindow& window = OpenStereoLoop();
+  NSDocumentUndoableAK::SelectAllSlices(window.GetDocument());
+  NSDocumentUndoableAK::CloseUndoStep(window.GetDocument());
+  ShowMenus(window);
+  for (const std::int32_t menu : {0, 1, 2, 3, 9}) {
+    const std::string path = std::string(SNIPORA_SCREENSHOT_DIR) + "/menu_" + std::to_string(menu) + ".png";
+    EXPECT_TRUE(NSLumShellQtTesting::SaveMenuImage(fShownBar, window.GetIWindow(), menu, path.c_str()))
+        << menu;
+  }
 }
 
 }  // namespace

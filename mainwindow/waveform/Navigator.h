@@ -87,6 +87,8 @@ class CGripView final : public NSLumShellGlue::CABCView, public NSMouseCaptureUt
   bool GetCursor(const NSLumShell::TMouseEvent& event, std::int32_t code,
                  NSLumShell::ICursor*& outCursor) override;
 
+  // The view's own pointer-move answer stays beside the tracker's.
+  using NSLumShellGlue::CABCView::MouseMoved;
   void MouseMoved(const NSCorvane::TPoint& position) override;
   void ModifiersChanged(std::uint32_t modifiers) override;
   bool GetTrackingCursor(const NSCorvane::TPoint& lastPosition, const NSCorvane::TPoint& eventPosition,

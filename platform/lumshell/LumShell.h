@@ -428,9 +428,9 @@ constexpr std::int32_t kNeitherDragNorClick = 93;
 struct TModalDialogProperties {
   std::int32_t minWidth, minHeight, maxWidth, maxHeight;  // 0: none
   std::int32_t width, height;                             // content size; both 0 or both set
-  std::int32_t flag6;
+  std::int32_t modified;                                  // 1: the window's content has unsaved changes
   char16_t title[1024];
-  std::int32_t flag519;
+  std::int32_t unused519;   // 0; kept for the record's size
   std::int32_t windowKind;  // 2200 or 2201
   std::int32_t frameLeft, frameTop, frameRight, frameBottom;
 };
@@ -440,10 +440,10 @@ static_assert(sizeof(TModalDialogProperties) == 2100);
 struct TWindowProperties {
   std::int32_t minWidth, minHeight, maxWidth, maxHeight;
   std::int32_t width, height;
-  std::int32_t flag6;
+  std::int32_t modified;  // 1: the window's content has unsaved changes
   char16_t title[1024];
-  std::int32_t flag519;
-  std::int32_t flag520;
+  std::int32_t unused519;        // 0; kept for the record's size
+  std::int32_t storedStateFlag;  // the document's stored window-state flag, kept for it
   std::int32_t windowKind;
   std::int32_t frameLeft, frameTop, frameRight, frameBottom;
 };

@@ -1,4 +1,5 @@
 // Menu bars and context menus over QMenuBar and QMenu.
+#include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/MenuCommon.h"
 #include "platform/lumshell/QtMenuAccess.h"
 #include "platform/lumshell/QtShellAccess.h"
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -248,6 +250,35 @@ class CQtMenuBar final : public IMenuBar {
     return (static_cast<qulonglong>(static_cast<std::uint32_t>(menu)) << 32) | position;
   }
 
+ public:
+  // Test hooks: the menu of a shown bar that holds the command, or of the
+  // index, as it opens on a click on its title.
+  QMenu* OpenMenu(QWidget* window, std::int32_t commandID, std::int32_t menuIndex, QAction** outAction) {
+    for (auto& shown : fShown) {
+      if (shown.window != window || !shown.bar) continue;
+      for (QAction* top : shown.bar->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        for (QAction* action : menu->actions()) {
+          if (!action->data().isValid()) continue;
+          const qulonglong key = action->data().toULongLong();
+          const auto index = static_cast<std::int32_t>(key >> 32);
+          const auto position = static_cast<std::size_t>(key & 0xffffffffu);
+          const auto found = fModel.GetMenus().find(index);
+          if (found == fModel.GetMenus().end() || position >= found->second.size()) continue;
+          const bool wanted =
+              commandID != 0 ? found->second[position].commandID == commandID : index == menuIndex;
+          if (!wanted) continue;
+          emit menu->aboutToShow();
+          if (outAction) *outAction = action;
+          return menu;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+ private:
   void Refresh() {
     for (auto& shown : fShown) {
       if (!shown.bar) continue;
@@ -420,3 +451,25 @@ TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::i
   }
   return kOK;
 }
+
+namespace NSLumShellQtTesting {
+
+bool ChooseMenuItem(IMenuBar* menuBar, IWindow* window, std::int32_t commandID) {
+  if (!menuBar || !window || commandID == 0) return false;
+  QAction* action = nullptr;
+  if (!static_cast<CQtMenuBar*>(menuBar)->OpenMenu(WindowWidget(window), commandID, 0, &action) || !action)
+    return false;
+  if (!action->isEnabled()) return false;
+  action->trigger();
+  return true;
+}
+
+bool SaveMenuImage(IMenuBar* menuBar, IWindow* window, std::int32_t menuIndex, const char* pngPath) {
+  if (!menuBar || !window || !pngPath) return false;
+  QMenu* menu = static_cast<CQtMenuBar*>(menuBar)->OpenMenu(WindowWidget(window), 0, menuIndex, nullptr);
+  if (!menu) return false;
+  menu->adjustSize();
+  return menu->grab().save(QString::fromUtf8(pngPath), "PNG");
+}
+
+}  // namespace NSLumShellQtTesting

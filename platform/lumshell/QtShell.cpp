@@ -1,6 +1,7 @@
 // LumShell over Qt 6 Widgets.
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShell.h"
+#include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/QtMenuAccess.h"
 #include "platform/lumshell/QtShellAccess.h"
@@ -2515,6 +2516,41 @@ bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
   QApplication::sendEvent(target, &event);
   return true;
 }
+
+}  // namespace NSLumShell
+
+// The shortcut lookup that a key from the window system goes through first.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace NSLumShellQtTesting {
+
+bool PressKey(IWindow* window, const TKeyEvent& key) {
+  if (window == nullptr) return false;
+  QWidget* top = ToQtWindow(window)->Widget();
+  if (top == nullptr) return false;
+  CQtView* focused = ToQtWindow(window)->fFocused;
+  QWidget* target = focused && focused->fWidget ? focused->fWidget.data() : top;
+  // A person types into the window in front.
+  if (!top->isActiveWindow()) {
+    top->activateWindow();
+    QApplication::processEvents();
+  }
+  QKeyEvent event = ToQKeyEvent(key, QEvent::KeyPress);
+  const QPointer<QWidget> targetGuard(target);
+  if (!qt_sendShortcutOverrideEvent(target, 0, event.key(), event.modifiers(), event.text(), false, 1))
+    if (targetGuard) QApplication::sendEvent(target, &event);
+  // The modifiers go up again (the lookup keeps the last word it saw as the
+  // keys held): a key that no shortcut has, without modifiers, in a window
+  // that still stands (the shortcut may have closed this one).
+  QWidget* still = targetGuard ? targetGuard.data() : QApplication::activeWindow();
+  if (still) qt_sendShortcutOverrideEvent(still, 0, Qt::Key_unknown, Qt::NoModifier, QString(), false, 1);
+  return true;
+}
+
+}  // namespace NSLumShellQtTesting
+
+namespace NSLumShell {
 
 bool SendCommand(ILumShell* shell, std::int32_t commandId) {
   if (shell == nullptr) return false;

@@ -91,9 +91,9 @@ bool IsValidProperties(const TProperties& p) {
     if (p.width < p.minWidth || p.height < p.minHeight) return false;
     if ((p.maxWidth > 0 && p.width > p.maxWidth) || (p.maxHeight > 0 && p.height > p.maxHeight)) return false;
   }
-  if (static_cast<std::uint32_t>(p.flag6) > 1 || static_cast<std::uint32_t>(p.flag519) > 1) return false;
-  if constexpr (requires { p.flag520; })
-    if (static_cast<std::uint32_t>(p.flag520) > 1) return false;
+  if (static_cast<std::uint32_t>(p.modified) > 1 || static_cast<std::uint32_t>(p.unused519) > 1) return false;
+  if constexpr (requires { p.storedStateFlag; })
+    if (static_cast<std::uint32_t>(p.storedStateFlag) > 1) return false;
   bool terminated = false;
   for (char16_t unit : p.title)
     if (unit == 0) {

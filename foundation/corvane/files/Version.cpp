@@ -12,15 +12,9 @@ namespace {
 
 constexpr std::uint8_t kPackedMarker = 0xBC;
 
-[[noreturn]] void RaiseFormatViolation() {
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::XFormatViolation("")));
-}
+[[noreturn]] void RaiseFormatViolation() { NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>(""); }
 
-[[noreturn]] void RaiseReadPastEnd() {
-  NSVorlith::RaiseException(
-      NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XRead("")));
-}
+[[noreturn]] void RaiseReadPastEnd() { NSVorlith::RaiseWithMessage<NSVorlith::XRead>(""); }
 
 void PutBigEndian32(std::uint8_t* out, std::uint32_t value) noexcept {
   out[0] = static_cast<std::uint8_t>(value >> 24);

@@ -14,8 +14,7 @@ using namespace NSLumShell;
 namespace {
 
 [[noreturn]] void RaiseInvalidArgument() {
-  NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                .SetException(NSVorlith::NSVorlithDetails::XStdInvalidArgument("")));
+  NSVorlith::RaiseWithMessage<NSVorlith::NSVorlithDetails::XStdInvalidArgument>("");
 }
 
 TUTF16String EscapeParameter(const TUTF16String& parameter) {

@@ -118,9 +118,7 @@ void CloseLumShell() {
 }
 
 ILumShell& GetLumShell() {
-  if (!gShell)
-    NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                  .SetException(NSVorlith::XIllegalCallSequence("")));
+  if (!gShell) NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("");
   return *gShell;
 }
 

@@ -151,8 +151,7 @@ TSoundFormatInfo ConvertFormatRecord(const typename TTraits::TFormat& format) {
         info.fBitsPerSample = 16;
         break;
       }
-      NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                    .SetException(NSVorlith::XUnsupportedFormat("")));
+      NSVorlith::RaiseWithMessage<NSVorlith::XUnsupportedFormat>("");
   }
   info.fSampleRate = format.sampleRate;
   info.fFrameCount = format.frameCount;

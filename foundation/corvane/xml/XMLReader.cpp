@@ -27,8 +27,7 @@ const TUTF16String& PreserveValue() {
 
 void CheckName(const TUTF16String& name) {
   if (name.find_first_of(u"/ =") != TUTF16String::npos) {
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(std::invalid_argument("")));
+    NSVorlith::RaiseWithMessage<std::invalid_argument>("");
   }
 }
 

@@ -222,7 +222,7 @@ TEST(ShellMenus, WindowPropertyRecordsAreChecked) {
     NSLumShell::TModalDialogProperties p{};
     p.minWidth = c.minW, p.minHeight = c.minH, p.maxWidth = c.maxW, p.maxHeight = c.maxH;
     p.width = c.w, p.height = c.h;
-    p.flag6 = static_cast<std::int32_t>(c.flag);
+    p.modified = static_cast<std::int32_t>(c.flag);
     for (std::size_t i = 0; i < c.titleUnits; ++i) p.title[i] = u'T';
     p.windowKind = c.kind;
     EXPECT_EQ(IsValidWindowProperties(p), c.valid);

@@ -54,6 +54,7 @@ class CDragView final : public NSLumShellGlue::CABCView, public IMouseTracker, p
       BeginClickTracking(*this, GetWindow()->GetIWindow(), GetIView());
     return true;
   }
+  using CABCView::MouseMoved;
   void MouseMoved(const NSCorvane::TPoint& p) override {
     fLog.push_back("move " + std::to_string(static_cast<int>(p.x)) + "," +
                    std::to_string(static_cast<int>(p.y)));

@@ -88,12 +88,7 @@ TEST(SoundBridgeByteReader, ResultCodes) {
   } failures[] = {
       {"past the end of a file-system file", [] { RaiseFileHandleRange(); }, 999},
       {"a range error of another kind", [] { throw std::range_error("x"); }, kPacked},
-      {"a format violation",
-       [] {
-         NSVorlith::RaiseException(NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody())
-                                       .SetException(NSVorlith::XFormatViolation("")));
-       },
-       999},
+      {"a format violation", [] { NSVorlith::RaiseWithMessage<NSVorlith::XFormatViolation>(""); }, 999},
       {"out of memory", [] { throw std::bad_alloc(); }, 992},
       {"not a standard exception", [] { throw 42; }, 1002},
   };
@@ -159,10 +154,7 @@ TEST(SoundBridgeByteWriter, AppendsRewritesAndRefusesGaps) {
   EXPECT_EQ(noWave.GetSize(&size), 994);
   EXPECT_EQ(noAiff.GetSize(&size), 996);
 
-  CFailingMedia failing([] {
-    NSVorlith::RaiseException(
-        NSVorlith::CExceptionBuilder(NSVorlith::TExceptionBody()).SetException(NSVorlith::XWrite("")));
-  });
+  CFailingMedia failing([] { NSVorlith::RaiseWithMessage<NSVorlith::XWrite>(""); });
   NSLumAiffUtils::CCMediaByteWriter failingWriter(&failing);
   EXPECT_EQ(failingWriter.Write(0, 3, "abc"), 998);
   EXPECT_EQ(failingWriter.GetWrittenEnd(), 0);
