@@ -60,6 +60,7 @@ TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::i
   if (!shell || !window || count < 0 || (count && !items) || !outChosen) return kInvalidArgument;
   gLastPopup.assign(items, items + count);
   *outChosen = 0;
+  if (NSLumShellCommon::AnswerPopupMenuForTest(items, count, outIndex, outChosen)) return kOK;
   const std::int32_t choice = gPopupChoice;
   gPopupChoice = -1;
   if (choice >= 0 && choice < count && (items[choice].flags & kMenuItemEnabled) &&
@@ -69,6 +70,9 @@ TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::i
   }
   return kOK;
 }
+
+// The headless widgets have no pop-up lists of their own.
+void NSLumShellCommon::PopupMenuResponderChanged(bool) {}
 
 namespace NSLumShellFake {
 

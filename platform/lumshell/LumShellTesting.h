@@ -124,6 +124,19 @@ class CViewBehaviorBase : public IViewBehavior {
 // Null restores the interactive behaviour.
 void SetScriptedResponder(ILumShell* shell, IScriptedResponder* responder);
 
+// Answers context menus in place of a person while set: the index of the
+// item chosen, or -1 to dismiss the menu (a disabled item or a separator
+// dismisses it too).
+class IPopupMenuResponder {
+ public:
+  virtual std::int32_t AnswerPopupMenu(const TMenuItem* items, std::int32_t count) = 0;
+
+ protected:
+  ~IPopupMenuResponder() = default;
+};
+// Null restores the menus as they were.
+void SetPopupMenuResponder(IPopupMenuResponder* responder);
+
 // Performs one step on a window at once (its events are processed before the
 // call returns). Answers false when the step found nothing to act on.
 bool PerformStep(ILumShell* shell, IWindow* window, const TScriptStep& step);

@@ -1,5 +1,6 @@
 #include "platform/lumshell/MenuCommon.h"
 
+#include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/ShellCommon.h"
 
 #include <algorithm>
@@ -105,4 +106,26 @@ bool IsMenuHeader(const TMenuItem& item) noexcept {
 
 bool IsMenuSeparator(const TMenuItem& item) noexcept { return item.commandID == 0 && item.title[0] == 0; }
 
+namespace {
+NSLumShell::IPopupMenuResponder* gPopupMenuResponder = nullptr;
+}  // namespace
+
+bool AnswerPopupMenuForTest(const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t* outIndex,
+                            std::int32_t* outChosen) {
+  if (gPopupMenuResponder == nullptr) return false;
+  *outChosen = 0;
+  const std::int32_t choice = gPopupMenuResponder->AnswerPopupMenu(items, count);
+  if (choice >= 0 && choice < count && (items[choice].flags & NSLumShell::kMenuItemEnabled) &&
+      !IsMenuSeparator(items[choice])) {
+    if (outIndex) *outIndex = choice;
+    *outChosen = 1;
+  }
+  return true;
+}
+
 }  // namespace NSLumShellCommon
+
+void NSLumShell::SetPopupMenuResponder(IPopupMenuResponder* responder) {
+  NSLumShellCommon::gPopupMenuResponder = responder;
+  NSLumShellCommon::PopupMenuResponderChanged(responder != nullptr);
+}

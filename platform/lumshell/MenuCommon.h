@@ -41,4 +41,12 @@ class CMenuModel {
 bool IsMenuHeader(const NSLumShell::TMenuItem& item) noexcept;
 bool IsMenuSeparator(const NSLumShell::TMenuItem& item) noexcept;
 
+// The test's answer to a context menu, when a popup-menu responder is set:
+// true then, with the choice in the outputs.
+bool AnswerPopupMenuForTest(const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t* outIndex,
+                            std::int32_t* outChosen);
+// Each backend's own part of setting the responder (the Qt shell answers
+// the widgets' pop-up lists too).
+void PopupMenuResponderChanged(bool set);
+
 }  // namespace NSLumShellCommon

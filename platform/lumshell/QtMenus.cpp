@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -358,6 +359,67 @@ TResult LumShell_ShowMenuBarInWindow(IMenuBar* menuBar, IWindow* window) {
   return NSLumShellQt::ShowMenuBarIn(menuBar, WindowWidget(window));
 }
 
+namespace {
+
+// While a test answers context menus, the widgets' own pop-up lists are
+// answered as well: a menu by the keys a person presses to choose the item
+// (Return on it), any other pop-up by closing it.
+class CPopupAnswerFilter final : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->windowType() != Qt::Popup) return false;
+    QPointer<QWidget> target = widget;
+    QTimer::singleShot(0, widget, [target] {
+      if (target) Answer(target);
+    });
+    return false;
+  }
+
+ private:
+  static void Answer(QWidget* widget) {
+    auto* menu = qobject_cast<QMenu*>(widget);
+    if (menu == nullptr) {
+      widget->close();
+      return;
+    }
+    const QList<QAction*> actions = menu->actions();
+    std::vector<TMenuItem> items(static_cast<std::size_t>(actions.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      QAction* action = actions[static_cast<qsizetype>(i)];
+      const std::u16string title = action->isSeparator() ? u"-" : action->text().left(255).toStdU16String();
+      items[i] = TMenuItem(-1, title.c_str(),
+                           action->isEnabled() && !action->isSeparator() ? kMenuItemEnabled : 0, 0);
+    }
+    std::int32_t index = -1, chosen = 0;
+    NSLumShellCommon::AnswerPopupMenuForTest(items.data(), static_cast<std::int32_t>(items.size()), &index,
+                                             &chosen);
+    if (!chosen) {
+      menu->close();
+      return;
+    }
+    menu->setActiveAction(actions[index]);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &press);
+  }
+};
+
+CPopupAnswerFilter* gPopupAnswerFilter = nullptr;
+
+}  // namespace
+
+void NSLumShellCommon::PopupMenuResponderChanged(bool set) {
+  if (set && gPopupAnswerFilter == nullptr && qApp != nullptr) {
+    gPopupAnswerFilter = new CPopupAnswerFilter();
+    qApp->installEventFilter(gPopupAnswerFilter);
+  } else if (!set && gPopupAnswerFilter != nullptr) {
+    if (qApp != nullptr) qApp->removeEventFilter(gPopupAnswerFilter);
+    delete gPopupAnswerFilter;
+    gPopupAnswerFilter = nullptr;
+  }
+}
+
 TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::int32_t count, IWindow* window,
                                 std::int32_t x, std::int32_t y, std::int32_t style, std::int32_t* outIndex,
                                 std::int32_t* outChosen) {
@@ -365,6 +427,7 @@ TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::i
   *outChosen = 0;
   IView* root = nullptr;
   if (!window || window->GetRootView(&root) != kOK) return kInvalidArgument;
+  if (NSLumShellCommon::AnswerPopupMenuForTest(items, count, outIndex, outChosen)) return kOK;
   QWidget* content = NSLumShellQt::GetViewWidget(root);
   if (!content) return kIllegalCallSequence;
   QMenu menu(content);
