@@ -145,6 +145,15 @@ CSniporaSkin& GetSkin() {
 void DestroySkin() noexcept { gSkin.reset(); }
 bool HasSkin() noexcept { return gSkin != nullptr; }
 
+TIconRef GetToolbarIconIfAny(TIconRef (*getter)()) noexcept {
+  if (!HasSkin()) return nullptr;
+  try {
+    return getter();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 TIconRef GetEditArrowToolbarIcon() { return Icon(0); }
 TIconRef GetEditHideToolbarIcon() { return Icon(1); }
 TIconRef GetEditLockToolbarIcon() { return Icon(2); }

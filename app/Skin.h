@@ -75,6 +75,9 @@ void CreateSkin();
 CSniporaSkin& GetSkin();
 void DestroySkin() noexcept;
 bool HasSkin() noexcept;
+// A toolbar item's icon, or null without a skin or when its picture cannot be
+// made: the item then shows its text, so that its window still opens.
+TIconRef GetToolbarIconIfAny(TIconRef (*getter)()) noexcept;
 
 TIconRef GetEditArrowToolbarIcon();
 TIconRef GetEditHideToolbarIcon();

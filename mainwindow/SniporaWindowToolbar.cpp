@@ -32,16 +32,8 @@ TUTF16String FormatBars(std::int64_t bars) {
   return NSTextPackageUtils::FormatLocalizedInt64(bars, NSTextPackageUtils::kUseGroupingSeparators);
 }
 
-// The skin's icon of an item. Without a skin (tests of the window alone), or
-// when its picture cannot be made, the item shows its text instead, so that
-// the loop's window still opens.
 TToolbarIconRef ToolbarIcon(NSSniporaSkin::TIconRef (*getter)()) {
-  if (!NSSniporaSkin::HasSkin()) return nullptr;
-  try {
-    return getter();
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  return NSSniporaSkin::GetToolbarIconIfAny(getter);
 }
 
 TUTF16String MakeToolbarIdentifier() { return GetApplicationIdentifier() + u".mainwindow"; }

@@ -7,6 +7,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "app/PreferencesFile.h"
+#include "app/Skin.h"
 #include "app/dialogs/SelectActiveChannelDialog.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
@@ -139,10 +140,13 @@ CSniporaPreferencesDialog::~CSniporaPreferencesDialog() { Finish(); }
 
 void CSniporaPreferencesDialog::BuildToolbar() {
   using TSpec = TMacWindowToolbarItemSpec;
-  // The bridge takes pixel images; until the skin's page icons reach it the
-  // buttons show their labels.
-  const std::vector<TSpec> specs = {TSpec::CreateButton(kGeneralPage, nullptr, u"General", u"General", 1),
-                                    TSpec::CreateButton(kAudioPage, nullptr, u"Audio", u"Audio", 1)};
+  const std::vector<TSpec> specs = {
+      TSpec::CreateButton(kGeneralPage,
+                          NSSniporaSkin::GetToolbarIconIfAny(&NSSniporaSkin::GetGeneralPageToolbarIcon),
+                          u"General", u"General", 1),
+      TSpec::CreateButton(kAudioPage,
+                          NSSniporaSkin::GetToolbarIconIfAny(&NSSniporaSkin::GetAudioPageToolbarIcon),
+                          u"Audio", u"Audio", 1)};
   fToolbar = std::make_unique<CMacWindowToolbar>(
       *this, CMacWindowToolbar::kSelectableToolbar, CMacWindowToolbar::kRegularSize, true, specs,
       GetApplicationIdentifier() + u".preferenceswindow.toolbar", *this);
