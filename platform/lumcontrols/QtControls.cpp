@@ -149,70 +149,7 @@ class CWidgetBase : public ILayoutable {
 };
 
 template <class TInterface, class TState>
-class CQtWidget : public TInterface, public CWidgetBase {
- public:
-  TResult GetState(TState* out) override {
-    if (!out) return kInvalidArgument;
-    Sync();
-    *out = fState;
-    return kOK;
-  }
-  TResult SetState(const TState& state) override {
-    if (!Valid(state)) return kInvalidArgument;
-    if (!Alive()) return kIllegalCallSequence;
-    fState = state;
-    Apply();
-    return kOK;
-  }
-  TResult GetIView(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fView;
-    return Alive() ? kOK : kIllegalCallSequence;
-  }
-  TResult GetLayoutable(ILayoutable** out) override {
-    if (!out) return kInvalidArgument;
-    *out = this;
-    return kOK;
-  }
-  TResult Release() override {
-    delete this;
-    return kOK;
-  }
-  TResult SetFrame(const TFrame& frame) override {
-    if (!IsOrdered(frame)) return kInvalidArgument;
-    if (!Alive()) return kIllegalCallSequence;
-    MoveTo(frame);
-    Apply();
-    return kOK;
-  }
-  // Creation: the initial state, shown.
-  TResult Start(const TState& state) {
-    if (!Valid(state)) return kInvalidArgument;
-    fState = state;
-    Apply();
-    return kOK;
-  }
-
- protected:
-  virtual bool Valid(const TState& state) const {
-    if constexpr (requires { state.frame; })
-      return IsOrdered(state.frame);
-    else
-      return false;
-  }
-  virtual void MoveTo(const TFrame& frame) {
-    if constexpr (requires { fState.frame; }) fState.frame = frame;
-  }
-  virtual void Apply() = 0;
-  virtual void Sync() {}
-  TState fState{};
-};
-
-int TrackAnswer(const std::function<TResult(std::int32_t*)>& query) {
-  std::int32_t track = kTrackClick;
-  if (query(&track) != kOK) return 0;
-  return track;
-}
+using CQtWidget = CWidgetOf<TInterface, TState, CWidgetBase>;
 
 // ---- buttons ----
 
@@ -227,8 +164,7 @@ class CPushButton final : public CQtWidget<IPushButtonView, TPushButtonState> {
     QObject::connect(button, &QPushButton::clicked, [this, alive = fAlive] {
       if (!*alive || !fHandler) return;
       CallHandler(alive, [this] {
-        if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-          fHandler->Clicked(this);
+        if (Tracks(fHandler, this)) fHandler->Clicked(this);
       });
     });
   }
@@ -250,8 +186,7 @@ class CCheckButton final : public CQtWidget<ICheckButtonView, TCheckButtonState>
       Apply();  // the box shows what its state says until the handler writes another
       if (!fHandler) return;
       CallHandler(alive, [this] {
-        if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-          fHandler->Toggled(this);
+        if (Tracks(fHandler, this)) fHandler->Toggled(this);
       });
     });
   }
@@ -274,21 +209,6 @@ class CRadioGroup final : public CQtWidget<IRadioButtonGroupView, TRadioButtonGr
     Make<QWidget>(name);
     fSizeCode = sizeCode;
   }
-  bool Valid(const TRadioButtonGroupState& state) const override {
-    TFrame frame;
-    return GetRadioGroupFrame(state, &frame);
-  }
-  void MoveTo(const TFrame& frame) override {
-    TFrame old;
-    GetRadioGroupFrame(fState, &old);
-    for (int i = 0; i < fState.count; ++i) {
-      TFrame& f = fState.entries[i].frame;
-      f.left += frame.left - old.left;
-      f.right += frame.left - old.left;
-      f.top += frame.top - old.top;
-      f.bottom += frame.top - old.top;
-    }
-  }
   void Apply() override {
     TFrame frame;
     GetRadioGroupFrame(fState, &frame);
@@ -306,8 +226,7 @@ class CRadioGroup final : public CQtWidget<IRadioButtonGroupView, TRadioButtonGr
         Apply();
         if (!fHandler) return;
         CallHandler(alive, [this, index] {
-          if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-            fHandler->SelectionChanged(this, index);
+          if (Tracks(fHandler, this)) fHandler->SelectionChanged(this, index);
         });
       });
       button->show();
@@ -339,13 +258,12 @@ class CPopupButton final : public CQtWidget<IPopupButtonView, TPopupButtonState>
       Apply();
       if (!fHandler) return;
       CallHandler(alive, [this, index] {
-        if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-          fHandler->SelectionChanged(this, static_cast<std::int16_t>(index));
+        if (Tracks(fHandler, this)) fHandler->SelectionChanged(this, static_cast<std::int16_t>(index));
       });
     });
   }
   TResult SetItems(std::int16_t count, const TPopupItemTitle* titles) override {
-    if (count < 0 || (count > 0 && !titles)) return kInvalidArgument;
+    if (!IsValidItemList(count, titles)) return kInvalidArgument;
     if (!Alive()) return kIllegalCallSequence;
     auto* box = static_cast<QComboBox*>(fControl.data());
     const QSignalBlocker block(box);
@@ -382,7 +300,7 @@ class CMenuButton final : public CQtWidget<IMenuButtonView, TMenuButtonState> {
     button->setMenu(fMenu);
   }
   TResult SetItems(const NSLumShell::TMenuItem* items, std::int32_t count) override {
-    if (count < 0 || (count > 0 && !items)) return kInvalidArgument;
+    if (!IsValidItemList(count, items)) return kInvalidArgument;
     if (!Alive() || !fMenu) return kIllegalCallSequence;
     fMenu->clear();
     for (std::int32_t i = 0; i < count; ++i) {
@@ -398,8 +316,7 @@ class CMenuButton final : public CQtWidget<IMenuButtonView, TMenuButtonState> {
       QObject::connect(action, &QAction::triggered, [this, i, alive = fAlive] {
         if (!*alive || !fHandler) return;
         CallHandler(alive, [this, i] {
-          if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-            fHandler->ItemChosen(this, i);
+          if (Tracks(fHandler, this)) fHandler->ItemChosen(this, i);
         });
       });
     }
@@ -427,8 +344,7 @@ class CUpDownButton final : public CQtWidget<IUpDownButtonView, TUpDownButtonSta
       QObject::connect(arrow, &QToolButton::clicked, [this, direction, alive = fAlive] {
         if (!*alive || !fHandler) return;
         CallHandler(alive, [this, direction] {
-          if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-            fHandler->Stepped(this, direction);
+          if (Tracks(fHandler, this)) fHandler->Stepped(this, direction);
         });
       });
       QObject::connect(arrow, &QToolButton::pressed, [this, alive = fAlive] {
@@ -507,8 +423,8 @@ class CSlider final : public CRangeWidget<ISliderView, TSliderState, ISliderView
       case QAbstractSlider::SliderToMaximum: part = kSliderPageUp; break;
       default: part = kSliderThumb;
     }
-    if (part != kSliderThumb) fState.position = std::clamp(position, 0, std::max(0, fState.maximum));
-    if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
+    if (part != kSliderThumb) fState.position = ClampSliderPosition(position, fState.maximum);
+    if (Tracks(fHandler, this))
       fHandler->SliderAction(this, part, part == kSliderThumb ? position : fState.position);
   }
   int Position() const override { return fState.position; }
@@ -516,7 +432,7 @@ class CSlider final : public CRangeWidget<ISliderView, TSliderState, ISliderView
     auto* slider = static_cast<QSlider*>(fControl.data());
     const QSignalBlocker block(slider);
     slider->setRange(0, std::max(0, fState.maximum));
-    slider->setPageStep(std::max(1, fState.maximum / 10));
+    slider->setPageStep(SliderPageStep(fState.maximum));
     if (!slider->isSliderDown()) slider->setValue(fState.position);
     Place(fState.frame, fState.enabled != 0, fState.tooltip);
   }
@@ -535,8 +451,7 @@ class CScrollBar final : public CRangeWidget<IScrollBarView, TScrollBarState, IS
       case QAbstractSlider::SliderPageStepAdd: part = kScrollPageDown, value = 1; break;
       default: break;
     }
-    if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-      fHandler->ScrollAction(this, part, value);
+    if (Tracks(fHandler, this)) fHandler->ScrollAction(this, part, value);
   }
   int Position() const override { return fState.value; }
   void Apply() override {
@@ -726,22 +641,18 @@ class CTextField final : public CQtWidget<ITextFieldView, TTextFieldState>, publ
 
   // An edit the user made: the handler filters it before it is taken.
   void Edited(const std::shared_ptr<bool>& alive) {
-    char16_t buffer[kTextUnits + 1] = {};
     const std::u16string text = Text().toStdU16String();
-    WriteText(buffer, kTextUnits, text);
     int start = 0, end = 0;
     Selection(&start, &end);
-    std::int32_t s = std::min(start, static_cast<int>(kTextUnits)),
-                 e = std::min(end, static_cast<int>(kTextUnits));
-    if (fHandler) {
-      if (!CallHandler(alive, [&] { fHandler->FilterText(this, buffer, &s, &e); })) return;
-      buffer[kTextUnits] = 0;
-    }
-    const std::u16string filtered = ReadText(buffer, kTextUnits);
-    const auto length = static_cast<std::int32_t>(filtered.size());
-    s = std::clamp(s, 0, length);
-    e = std::clamp(e, s, length);
-    if (filtered != text || s != start || e != end) Show(QString::fromStdU16String(filtered), s, e);
+    TEditFilter filter;
+    if (fHandler)
+      filter = [this, &alive](char16_t* buffer, std::int32_t* s, std::int32_t* e) {
+        return CallHandler(alive, [&] { fHandler->FilterText(this, buffer, s, e); });
+      };
+    TFilteredEdit edit;
+    if (!FilterEdit(text, start, end, filter, &edit)) return;
+    const auto [s, e] = edit.selection;
+    if (edit.text != text || s != start || e != end) Show(QString::fromStdU16String(edit.text), s, e);
     if (fHandler) CallHandler(alive, [this] { fHandler->TextChanged(this); });
   }
 
@@ -771,15 +682,15 @@ class CTextField final : public CQtWidget<ITextFieldView, TTextFieldState>, publ
   }
   void Apply() override {
     const QString text = ToQString(fState.text, kTextUnits);
-    const int length = static_cast<int>(text.size());
-    const int start = std::clamp(fState.selectionStart, 0, length);
-    Show(text, start, std::clamp(fState.selectionEnd, start, length));
+    const TSelection selection =
+        ClampSelection(fState.selectionStart, fState.selectionEnd, static_cast<std::int32_t>(text.size()));
+    Show(text, selection.start, selection.end);
     Place(fState.frame, fState.enabled != 0, fState.tooltip);
   }
   TResult SetStateNotify(const TTextFieldState& state, std::int32_t notify) override {
-    const TResult result = SetState(state);
-    if (result == kOK && notify && fHandler) CallHandler(fAlive, [this] { fHandler->Notify(this, 0); });
-    return result;
+    return SetStateAndNotify(state, notify, [this] {
+      if (fHandler) CallHandler(fAlive, [this] { fHandler->Notify(this, 0); });
+    });
   }
   TResult CanPaste(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
@@ -822,30 +733,11 @@ class CTextField final : public CQtWidget<ITextFieldView, TTextFieldState>, publ
 
 // ---- containers ----
 
-class CPagedView final : public CQtWidget<IPagedView, TPagedViewState> {
+class CPagedView final : public CPagedViewOf<CWidgetBase> {
  public:
-  ~CPagedView() override {
-    for (IView* page : fPages) page->Destroy();
-  }
   TResult CreatePages(const char* name, std::int16_t count) {
     Make<QWidget>(name);
-    for (int i = 0; i < count; ++i) {
-      IView* page = nullptr;
-      const TResult result = CreateWidgetView(gShell, fView, "page", &page);
-      if (result != kOK) return result;
-      fPages.push_back(page);
-    }
-    return kOK;
-  }
-  TResult GetPageContentView(std::int16_t page, IView** out) override {
-    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
-    *out = fPages[static_cast<std::size_t>(page)];
-    return kOK;
-  }
-  TResult GetPageContentRect(std::int16_t page, TFrame* out) override {
-    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
-    *out = fState.frame;
-    return kOK;
+    return MakePages(gShell, count);
   }
   void Apply() override {
     Place(fState.frame, fState.enabled != 0, nullptr);
@@ -855,7 +747,6 @@ class CPagedView final : public CQtWidget<IPagedView, TPagedViewState> {
         widget->setVisible(static_cast<int>(i) == fState.selectedPage);
     }
   }
-  std::vector<IView*> fPages;
 };
 
 class CToolbarView final : public CQtWidget<IToolbarView, TToolbarViewState> {
@@ -871,15 +762,10 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
     Make<QWidget>(name);
     fStyle = style;
   }
-  bool Valid(const TButtonGroupState& state) const override { return IsValidButtonGroup(state); }
-  void MoveTo(const TFrame& frame) override {
-    fState.originX = frame.left;
-    fState.originY = frame.top;
-  }
   TResult SetStateNotify(const TButtonGroupState& state, std::int32_t notify) override {
-    const TResult result = SetState(state);
-    if (result == kOK && notify && fHandler) CallHandler(fAlive, [this] { fHandler->Notify(this, 0); });
-    return result;
+    return SetStateAndNotify(state, notify, [this] {
+      if (fHandler) CallHandler(fAlive, [this] { fHandler->Notify(this, 0); });
+    });
   }
   void Apply() override {
     while (static_cast<int>(fButtons.size()) > fState.count) {
@@ -899,8 +785,7 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
         if (!fHandler) return;
         const std::int32_t command = fState.entries[index].commandID;
         CallHandler(alive, [this, index, command] {
-          if (TrackAnswer([this](std::int32_t* t) { return fHandler->QueryTrack(this, t); }) == kTrackClick)
-            fHandler->ButtonToggled(this, index, command);
+          if (Tracks(fHandler, this)) fHandler->ButtonToggled(this, index, command);
         });
       });
       button->show();
@@ -972,97 +857,30 @@ class CButtonGroup final : public CQtWidget<IButtonGroupView, TButtonGroupState>
   std::vector<std::uint64_t> fShownIcons;
 };
 
-class CToolbarManager final : public IToolbarManager {
+class CToolbarManager final : public CToolbarManagerBase {
  public:
-  ~CToolbarManager() {
-    if (fView) fView->Destroy();
-  }
   TResult Init(IView* root) {
     const TResult result = CreateWidgetView(gShell, root, "toolbars", &fView);
     if (result != kOK) return result;
     return NSLumShellQt::GetViewWidget(fView) ? kOK : kIllegalCallSequence;
   }
-  TResult GetIView(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fView;
-    return kOK;
-  }
-  TResult GetToolbars(TToolbarManagerRecord* out) override {
-    if (!out) return kInvalidArgument;
-    *out = *fRecord;
-    return kOK;
-  }
-  TResult SetToolbars(const TToolbarManagerRecord& record) override {
-    if (!IsValidToolbarRecord(record)) return kInvalidArgument;
-    *fRecord = record;
-    return Layout();
-  }
-  TResult GetHeight(std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    std::int32_t height = 0;
-    for (int i = 0; i < fRecord->count; ++i) height += fRecord->entries[i].height;
-    *out = height;
-    return kOK;
-  }
-  TResult Release() override {
-    delete this;
-    return kOK;
-  }
 
- private:
-  TResult Layout() {
-    const TToolbarManagerRecord& r = *fRecord;
+ protected:
+  // The rows are no wider than the window leaves them; the first failure
+  // leaves the rest where they were.
+  TResult Layout() override {
+    const TToolbarManagerRecord& r = Record();
     QWidget* widget = NSLumShellQt::GetViewWidget(fView);
     const int available = widget && widget->parentWidget() ? widget->parentWidget()->width() : r.width;
     const std::int32_t width = std::min(r.width, std::max(available - r.left, 0));
-    std::int32_t height = 0;
-    GetHeight(&height);
-    TResult result = PlaceWidgetView(fView, TFrame{r.left, r.top, r.left + width, r.top + height});
-    std::int32_t y = r.top;
-    for (int i = 0; i < r.count && result == kOK; ++i) {
-      const TToolbarLayoutEntry& entry = r.entries[i];
-      if (entry.toolbar) {
-        TToolbarViewState state{};
-        entry.toolbar->GetState(&state);
-        state.frame = TFrame{r.left, y, r.left + width, y + entry.height};
-        result = entry.toolbar->SetState(state);
-      }
-      std::int32_t x = r.left + 4;
-      for (int j = 0; j < entry.count && result == kOK; ++j) {
-        const TToolbarLayoutItem& item = entry.items[j];
-        const std::int32_t top = y + (entry.height - item.height) / 2;
-        if (item.item) result = item.item->SetFrame(TFrame{x, top, x + item.width, top + item.height});
-        x += item.width;
-      }
-      y += entry.height;
-    }
-    return result;
+    const TResult result =
+        PlaceWidgetView(fView, TFrame{r.left, r.top, r.left + width, r.top + ToolbarRowsHeight(r)});
+    if (result != kOK) return result;
+    return LayOutToolbarRows(r, width, true);
   }
-
-  IView* fView = nullptr;
-  std::unique_ptr<TToolbarManagerRecord> fRecord = std::make_unique<TToolbarManagerRecord>();
 };
 
 // ---- the library ----
-
-TResult& ResultOf(TResult* out) {
-  static thread_local TResult ignored;
-  return out ? *out : ignored;
-}
-
-// Makes the widget in its view, applies the initial state; on failure the
-// widget is handed back anyway so the caller can release it.
-template <class TWidget, class TState, class TCreate>
-TWidget* Build(TWidget* widget, IView* parent, const char* name, const TState& state, TResult* outResult,
-               TCreate create) {
-  TResult& result = ResultOf(outResult);
-  result = widget->Init(parent, name);
-  if (result != kOK) return widget;
-  result = create(widget);
-  if (result != kOK) return widget;
-  result = widget->Start(state);
-  return widget;
-}
 
 TMeasuredSize ToSize(const QSize& size) {
   return TMeasuredSize{std::max(0, size.width()), std::max(0, size.height())};
@@ -1303,14 +1121,9 @@ class CQtControls final : public ILumControls {
 NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLumShell::ILumShell* shell,
                                                 NSLumShell::TResult* outResult) {
   NSLumShell::TResult& result = ResultOf(outResult);
-  if (!interfaceName || std::string(interfaceName) != "ILumControls") {
-    result = NSLumShell::kUnsupported;
-    return nullptr;
-  }
-  if (!shell || !QApplication::instance() || gControls) {
-    result = kIllegalCallSequence;
-    return nullptr;
-  }
+  result =
+      CheckLibraryCreation(interfaceName, shell, QApplication::instance() != nullptr, gControls != nullptr);
+  if (result != kOK) return nullptr;
   gShell = shell;
   gControls = new CQtControls();
   result = kOK;
