@@ -1,26 +1,26 @@
-// The headless shell behind LumShell_Create for tests without Qt.
+// The headless shell behind LumShell_Create for tests without Qt: the
+// shell core's windows without a window system, fed by the test hooks.
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <memory>
-#include <set>
 
 using namespace NSLumShell;
+using NSLumShellCore::CShellView;
+using NSLumShellCore::CShellWindow;
+using NSLumShellCore::EWindowKind;
+using NSLumShellCore::OfferUpTheViews;
 
 namespace {
 
 class CFakeShell;
-class CFakeView;
-class CFakeDialog;
 CFakeShell* gShell = nullptr;
 
 NSLumShellFake::TFakeRecord gRecord;
@@ -39,15 +39,8 @@ TResult TakeFailure(TResult& slot) {
   return result == 0 ? kOK : result;
 }
 
-// As in the real shell, nothing is deleted while one of the program's
-// callbacks runs: it may still touch what it closed or destroyed.
-int gCallbackDepth = 0;
-struct TCallback {
-  TCallback() noexcept { ++gCallbackDepth; }
-  ~TCallback() { --gCallbackDepth; }
-  TCallback(const TCallback&) = delete;
-  TCallback& operator=(const TCallback&) = delete;
-};
+using TCallback = NSLumShellCore::CCallbackScope;
+bool IsLive(const CShellView* view) { return CShellView::IsLive(view); }
 
 class CFakeIcon final : public IIcon {
  public:
@@ -113,18 +106,12 @@ void ReportContentSize(TProperties& p) {
   }
 }
 
-enum class EWindowKind { kModal, kModeless, kDocument };
+class CFakeView;
 
-class CFakeWindow : public IWindow {
+class CFakeWindow : public CShellWindow {
  public:
   CFakeWindow();
-  virtual ~CFakeWindow();
-  virtual EWindowKind Kind() const = 0;
-  virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual TIntRect Frame() const = 0;
-  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
   TResult SetFocusChain(IView* const* views, std::int32_t count) override {
     if (count < 0 || (count > 0 && !views)) return kInvalidArgument;
     fFocusChain.assign(views, views + count);
@@ -140,9 +127,6 @@ class CFakeWindow : public IWindow {
     *out = Frame();
     return kOK;
   }
-  std::vector<IView*> fFocusChain;
-  bool fClosed = false;
-  TResult GetRootView(IView** out) override;
   TResult IsActive(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
     *out = fActive ? 1 : 0;
@@ -158,94 +142,24 @@ class CFakeWindow : public IWindow {
     *out = f;
     return kOK;
   }
-  TResult GetFocusedView(IView** out) override;
   TResult SetFocusedView(IView* view) override;
 
-  std::unique_ptr<CFakeView> fRoot;
-  CFakeView* fFocused = nullptr;
+  std::vector<IView*> fFocusChain;
   bool fActive = true;
 };
 
-// Views that exist: a callback may destroy its view or the view's parents,
-// so a walk up the parents checks each step here.
-std::set<const CFakeView*>& LiveViews() {
-  static std::set<const CFakeView*> views;
-  return views;
-}
-bool IsLive(const CFakeView* view) { return view != nullptr && LiveViews().contains(view); }
-
-class CFakeView final : public IView {
+class CFakeView final : public CShellView {
  public:
-  CFakeView(CFakeWindow* window, CFakeView* parent, bool adopted)
-      : fWindow(window), fParent(parent), fAdopted(adopted) {
-    fRecord.flags = 1;
-    fRecord.drawMode = kDrawModeSelf;
-    if (parent) parent->fChildren.push_back(this);
-    LiveViews().insert(this);
-  }
-  ~CFakeView() { LiveViews().erase(this); }
-  TResult GetViewRecord(TViewRecord* out) override {
-    if (!out) return kInvalidArgument;
-    *out = fRecord;
-    return kOK;
-  }
-  TResult SetViewRecord(const TViewRecord& r) override {
-    if (r.right < r.left || r.bottom < r.top) return kInvalidArgument;
-    ++gRecord.viewRecordWrites;
-    if (fAdopted) {
-      fRecord.flags = r.flags;
-      fRecord.word5 = r.word5;
-      fRecord.word6 = r.word6;
-      fRecord.drawMode = r.drawMode;
-      return kOK;
-    }
-    const std::int64_t dx = std::int64_t{r.left} - fRecord.left;
-    const std::int64_t dy = std::int64_t{r.top} - fRecord.top;
-    fRecord = r;
-    if (dx != 0 || dy != 0)
-      for (CFakeView* child : fChildren) child->Shift(dx, dy);
-    return kOK;
-  }
-  TResult MoveBy(std::int32_t dx, std::int32_t dy) override {
-    if (fAdopted) return kIllegalCallSequence;
-    ++gRecord.viewMoves;
-    Shift(dx, dy);
-    if (fBehavior && (dx != 0 || dy != 0)) {
-      TCallback callback;
-      fBehavior->DoMoved(dx, dy);
-    }
-    return kOK;
-  }
+  using CShellView::CShellView;
   TResult SetHelpText(const char16_t* text) override {
     if (!text) return kInvalidArgument;
     fHelp = NSLumShellCommon::CopyText(text, 1023);
     return kOK;
   }
-  TResult GetWindow(IWindow** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fWindow;
-    return fWindow ? kOK : kIllegalCallSequence;
-  }
   TResult IsWindowActive(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
-    *out = fWindow && fWindow->fActive ? 1 : 0;
+    *out = fWindow && static_cast<CFakeWindow*>(fWindow)->fActive ? 1 : 0;
     return kOK;
-  }
-  TResult GetParent(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fParent;
-    return fParent || fAdopted ? kOK : kIllegalCallSequence;
-  }
-  TResult Detach() override;
-  TResult Destroy() override;
-
-  void Shift(std::int64_t dx, std::int64_t dy) {
-    NSLumShellCommon::ShiftRecord(fRecord, dx, dy);
-    for (CFakeView* child : fChildren) child->Shift(dx, dy);
-  }
-  void Orphan() {
-    fWindow = nullptr;
-    for (CFakeView* child : fChildren) child->Orphan();
   }
   bool Contains(std::int32_t x, std::int32_t y) const {
     return fAdopted || (x >= fRecord.left && x < fRecord.right && y >= fRecord.top && y < fRecord.bottom);
@@ -254,49 +168,28 @@ class CFakeView final : public IView {
   CFakeView* HitTest(std::int32_t x, std::int32_t y) {
     if (!Contains(x, y)) return nullptr;
     for (auto child = fChildren.rbegin(); child != fChildren.rend(); ++child)
-      if (CFakeView* hit = (*child)->HitTest(x, y)) return hit;
+      if (CFakeView* hit = static_cast<CFakeView*>(*child)->HitTest(x, y)) return hit;
     return this;
   }
 
-  CFakeWindow* fWindow;
-  CFakeView* fParent;
-  bool fAdopted;
-  TViewRecord fRecord{};
   std::u16string fHelp;
-  IViewBehavior* fBehavior = nullptr;
-  std::vector<CFakeView*> fChildren;
+
+ protected:
+  void RecordWritten() override { ++gRecord.viewRecordWrites; }
+  void Moved() override { ++gRecord.viewMoves; }
+  void Destroying() override { ++gRecord.viewsDestroyed; }
 };
 
-CFakeWindow::CFakeWindow() : fRoot(std::make_unique<CFakeView>(this, nullptr, true)) {}
-CFakeWindow::~CFakeWindow() {
-  for (CFakeView* child : fRoot->fChildren) {
-    child->fParent = nullptr;
-    child->Orphan();
-  }
-}
-TResult CFakeWindow::GetRootView(IView** out) {
-  if (!out) return kInvalidArgument;
-  *out = fRoot.get();
-  return kOK;
-}
-TResult CFakeWindow::GetFocusedView(IView** out) {
-  if (!out) return kInvalidArgument;
-  *out = fFocused;
-  return kOK;
-}
+CFakeWindow::CFakeWindow() { fRoot = std::make_unique<CFakeView>(this, nullptr, true); }
+CFakeView* RootOf(CFakeWindow* window) { return static_cast<CFakeView*>(window->fRoot.get()); }
 
-class CFakeDialog final : public IModalDialog, public CFakeWindow {
+class CFakeDialog final : public IModalDialog,
+                          public NSLumShellCore::CWindowWithBehavior<CFakeWindow, IModalDialogBehavior> {
  public:
-  ~CFakeDialog() override { delete fBehavior; }
   EWindowKind Kind() const override { return EWindowKind::kModal; }
-  TResult BehaviorCloseRequested(std::int32_t reason) override {
-    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
-  }
+  IModalDialog* AsModalDialog() override { return this; }
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
-  }
-  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
-    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
   }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
@@ -314,25 +207,25 @@ class CFakeDialog final : public IModalDialog, public CFakeWindow {
     fProperties = p;
     return kOK;
   }
-  TResult Close() override;
-  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
-  }
-  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
-  }
-  IModalDialogBehavior* fBehavior = nullptr;
+  TResult Close() override { return CloseWindow(); }
   TModalDialogProperties fProperties{};
-};
 
-void Closed(CFakeWindow* window);
+ protected:
+  void Closing() override { --gRecord.dialogsOpen; }
+};
 
 // Modeless dialogs and document windows.
 template <class TShellObject, class TBehavior, EWindowKind kKind>
-class CFakePlainWindow final : public TShellObject, public CFakeWindow {
+class CFakePlainWindow final : public TShellObject,
+                               public NSLumShellCore::CWindowWithBehavior<CFakeWindow, TBehavior> {
  public:
-  ~CFakePlainWindow() override { delete fBehavior; }
   EWindowKind Kind() const override { return kKind; }
+  IDocumentWindow* AsDocumentWindow() override {
+    if constexpr (kKind == EWindowKind::kDocument)
+      return this;
+    else
+      return nullptr;
+  }
   TResult GetWindow(IWindow** out) override {
     if (!out) return kInvalidArgument;
     *out = this;
@@ -358,12 +251,7 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
     }
     return kOK;
   }
-  TResult Close() override {
-    if (fClosed) return kIllegalCallSequence;
-    fClosed = true;
-    Closed(this);
-    return kOK;
-  }
+  TResult Close() override { return this->CloseWindow(); }
   // One template serves the modeless dialog, where this overrides, and the
   // document window, whose interface has no such call: no `override` fits both.
 #ifdef __clang__
@@ -374,22 +262,9 @@ class CFakePlainWindow final : public TShellObject, public CFakeWindow {
 #ifdef __clang__
 #pragma clang diagnostic pop
 #endif
-  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
-  }
-  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
-  }
-  TResult BehaviorCloseRequested(std::int32_t reason) override {
-    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
-  }
   TIntRect Frame() const override {
     return {fProperties.frameLeft, fProperties.frameTop, fProperties.frameRight, fProperties.frameBottom};
   }
-  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
-    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
-  }
-  TBehavior* fBehavior = nullptr;
   TWindowProperties fProperties{};
 };
 using CFakeModeless = CFakePlainWindow<IModelessDialog, IModelessDialogBehavior, EWindowKind::kModeless>;
@@ -413,160 +288,81 @@ class CFakeDrawTools final : public IDrawTools {
   TIntRect fRect;
 };
 
-int gSignalPipe[2] = {-1, -1};
-extern "C" void OnQuitSignal(int) {
-  if (gSignalPipe[1] >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
-  }
-}
-
 // The loop's work items: posted messages, posted input, the quit pass.
 struct TTask {
   std::function<void()> run;
 };
 
-class CShellMenuHandler final : public IMenuHandler {
+class CFakeShell final : public NSLumShellCore::CShellCore {
  public:
-  TResult UpdateMenus(IMenuBar* menuStatus) override;
-  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
-};
-
-struct TCapture {
-  IMouseCapture* capture = nullptr;
-  CFakeWindow* window = nullptr;
-  CFakeView* view = nullptr;
-};
-
-class CFakeShell final : public ILumShell {
- public:
-  ~CFakeShell() {
-    if (fCapture.capture) fPendingCaptures.push_back(fCapture.capture);
-    fCapture = {};
-    FlushDeletes(true);
-    for (CFakeWindow* w : fOpen) delete w;
-  }
+  ~CFakeShell() override { DeleteEverything(); }
   TResult Release() override {
     gShell = nullptr;
-    delete this;
-    return kOK;
+    return CShellCore::Release();
   }
 
   // ---- Event loop and quitting: a loop of posted work and idle ticks that
   // sleeps only until the next tick or a quit signal.
   TResult Run(ILumShellRunBehavior* behavior, const TRunParameters&) override {
     if (!behavior) return kInvalidArgument;
-    if (fRunning) return kIllegalCallSequence;
-    fRunning = true;
-    fRunBehavior = behavior;
-    fQuitting = false;
-    fEnded = false;
-    struct sigaction oldInt {
-    }, oldTerm{};
-    const bool piped = ::pipe(gSignalPipe) == 0;
-    if (piped) {
-      for (int fd : gSignalPipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      struct sigaction action {};
-      action.sa_handler = OnQuitSignal;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESTART;
-      ::sigaction(SIGINT, &action, &oldInt);
-      ::sigaction(SIGTERM, &action, &oldTerm);
-    }
+    if (IsRunning()) return kIllegalCallSequence;
+    RunStarting(behavior);
+    const NSLumShellCore::CSignalWatch signals;
+    const bool piped = signals.ReadEnd() >= 0;
     TResult result = kOK;
     {
       TCallback callback;
       result = behavior->OnStart();
     }
     IMenuBar* menuBar = nullptr;
-    if (result == kOK && LumShell_CreateMenuBar(this, nullptr, &fMenuHandler, &menuBar) == kOK) {
+    if (result == kOK && LumShell_CreateMenuBar(this, nullptr, MenuHandler(), &menuBar) == kOK) {
       fMenuBar = menuBar;
-      Report([&] { return fRunBehavior->SetUpMenus(menuBar); });
+      Report([&] { return RunBehavior()->SetUpMenus(menuBar); });
     }
     if (result == kOK) {
       if (NSLumShellLaunch::TakeLaunchEvent())
-        Post([this] { Report([&] { return fRunBehavior->OnEvent(kEventOpenFile, 0, 0); }); });
-      if (fQuitting) Post([this] { QuitPass(); });
+        Post([this] { Report([&] { return RunBehavior()->OnEvent(kEventOpenFile, 0, 0); }); });
+      if (IsQuittingNow()) Post([this] { QuitPass(); });
       std::int64_t nextIdle = NowMs();
-      while (!fEnded) {
+      while (!HasEnded()) {
         FlushDeletes();
         if (!fTasks.empty()) {
           RunOneTask();
           continue;
         }
-        if (DrainSignals()) {
+        if (NSLumShellCore::CSignalWatch::Drain()) {
+          ++gRecord.quitRequests;
           AskToQuit();
           continue;
         }
         const std::int64_t now = NowMs();
-        if (fWoken || now >= nextIdle) {
-          fWoken = false;
-          std::int64_t next = 60000;
-          TResult idle = kOK;
-          {
-            TCallback callback;
-            idle = fRunBehavior->OnIdle(&next);
-          }
+        if (IsWoken() || now >= nextIdle) {
+          const std::int64_t wait = IdleTick();
           ++gRecord.idleTicks;
-          // A failure is the program's to report, once.
-          if (idle != kOK) {
-            next = 100;
-            TCallback callback;
-            fRunBehavior->OnError(idle);
-          }
-          nextIdle = NowMs() + std::clamp<std::int64_t>(next, 1, 60000);
+          nextIdle = NowMs() + wait;
           continue;
         }
-        pollfd watch{gSignalPipe[0], POLLIN, 0};
+        pollfd watch{signals.ReadEnd(), POLLIN, 0};
         ::poll(&watch, piped ? 1 : 0, static_cast<int>(std::min<std::int64_t>(nextIdle - now, 1000)));
       }
       Report([&] { return behavior->OnShutdown(); });
     }
     if (menuBar) menuBar->Release();
     fMenuBar = nullptr;
-    if (piped) {
-      ::sigaction(SIGINT, &oldInt, nullptr);
-      ::sigaction(SIGTERM, &oldTerm, nullptr);
-      for (int& fd : gSignalPipe) {
-        ::close(fd);
-        fd = -1;
-      }
-    }
     FlushDeletes();
-    fRunBehavior = nullptr;
-    fRunning = false;
-    fQuitting = false;
+    RunEnded();
     if (result != kOK) return result;
     fTasks.clear();
     delete behavior;
     return kOK;
   }
-  TResult GetRunBehavior(ILumShellRunBehavior** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fRunBehavior;
-    return fRunBehavior ? kOK : kIllegalCallSequence;
-  }
   TResult PostMessage(std::int32_t code, void* data) override {
     ++gRecord.postedMessages;
-    Post([this, code, data] {
-      if (fRunBehavior) Report([&] { return fRunBehavior->OnMessage(code, data); });
-    });
-    return kOK;
+    return CShellCore::PostMessage(code, data);
   }
   TResult Quit() override {
     ++gRecord.quits;
-    fQuitting = true;
-    if (fRunning) Post([this] { QuitPass(); });
-    return kOK;
-  }
-  TResult IsQuitting(std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    *out = fQuitting ? 1 : 0;
-    return kOK;
-  }
-  TResult CancelQuit() override {
-    fQuitting = false;
-    return kOK;
+    return CShellCore::Quit();
   }
   TResult ProcessEvents() override {
     ++gRecord.processEvents;
@@ -581,23 +377,15 @@ class CFakeShell final : public ILumShell {
   }
   TResult WakeUp() override {
     ++gRecord.wakeUps;
-    fWoken = true;
+    NoteWakeUp();
     return TakeFailure(gFailures.wakeUp);
   }
 
   // ---- Texts, alerts, sound, cursors, commands.
-  TResult SetResourceFolder(const char* path) override {
-    if (!path) return kInvalidArgument;
-    fFolder = path;
-    return kOK;
-  }
   TResult GetResourceText(const char* path, ITextGetter* getter) override {
     if (!getter) return kInvalidArgument;
     gRecord.textPaths.emplace_back(path ? path : "");
-    std::u16string text;
-    const TResult r = NSLumShellCommon::ReadResourceText(fFolder, path, &text);
-    if (r != kOK) return r;
-    return getter->SetText(text.c_str());
+    return CShellCore::GetResourceText(path, getter);
   }
   TResult ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request,
                     IAlertListener* listener) override {
@@ -621,7 +409,7 @@ class CFakeShell final : public ILumShell {
       if (*captions[i] == u"Cancel" && cancel < 0) cancel = i;
     int chosen = -1;
     // During a quit an alert is answered at once: Cancel, else the first button.
-    if (fQuitting) chosen = cancel >= 0 ? cancel : 0;
+    if (IsQuittingNow()) chosen = cancel >= 0 ? cancel : 0;
     for (int attempt = 0; chosen < 0; ++attempt) {
       // Without a responder nobody answers: the first button, as a person
       // pressing Return would.
@@ -711,14 +499,6 @@ class CFakeShell final : public ILumShell {
     ++gRecord.commandStatusInvalidations;
     return kOK;
   }
-  TResult TranslateModifierCode(std::int32_t code, std::uint32_t* out) override {
-    return NSLumShellCommon::TranslateModifierCode(code, out);
-  }
-  TResult KeyMatches(const TKeyEvent& e, const TShortcut& s, std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    *out = NSLumShellCommon::KeyMatches(e, s) ? 1 : 0;
-    return kOK;
-  }
   TResult GetInputState(IWindow*, TInputState* out) override {
     if (!out) return kInvalidArgument;
     *out = TInputState{};
@@ -741,7 +521,7 @@ class CFakeShell final : public ILumShell {
     if (!creator || !parent || !out) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.createView);
     if (failure != kOK) return failure;
-    auto* parentView = static_cast<CFakeView*>(parent);
+    auto* parentView = static_cast<CShellView*>(parent);
     if (parentView->fWindow == nullptr) return kIllegalCallSequence;
     auto view = std::make_unique<CFakeView>(parentView->fWindow, parentView, false);
     view->fRecord.left = view->fRecord.right = parentView->fAdopted ? 0 : parentView->fRecord.left;
@@ -774,16 +554,7 @@ class CFakeShell final : public ILumShell {
     if (!capture || !window || !view) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.beginMouseCapture);
     if (failure != kOK) return failure;
-    if (fCapture.capture) return kIllegalCallSequence;
-    auto* fakeView = static_cast<CFakeView*>(view);
-    if (fakeView->fWindow != window) return kInvalidArgument;
-    fCapture = TCapture{capture, static_cast<CFakeWindow*>(window), fakeView};
-    return kOK;
-  }
-  TResult EndMouseCapture(const TMouseEvent&) override {
-    if (!fCapture.capture) return kIllegalCallSequence;
-    EndCapture();
-    return kOK;
+    return CShellCore::BeginMouseCapture(capture, window, view);
   }
   TResult WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* out) override {
     if (!window || !out) return kInvalidArgument;
@@ -799,37 +570,14 @@ class CFakeShell final : public ILumShell {
     *out = fWaitAnswer;
     return kOK;
   }
-  TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    *out = event.keyCode == entry.keyCode ? 1 : 0;
-    return kOK;
-  }
-  TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
-  TResult AddModifierKeyListener(IModifierKeyListener* listener) override {
-    return fModifierListeners.Add(listener);
-  }
-  TResult RemoveModifierKeyListener(IModifierKeyListener* listener) override {
-    return fModifierListeners.Remove(listener);
-  }
-
   // ---- Windows and dialogs.
   TResult RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) override {
     if (!creator) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.runModalDialog);
     if (failure != kOK) return failure;
     auto* dialog = new CFakeDialog();
-    TResult r = kLogicError;
-    IModalDialogBehavior* behavior = nullptr;
-    {
-      TCallback callback;
-      behavior = creator->Create(dialog, &r);
-    }
-    if (r != kOK || !behavior) {
-      delete dialog;
-      return r == kOK ? kLogicError : r;
-    }
-    dialog->fBehavior = behavior;
-    fOpen.push_back(dialog);
+    const TResult created = CreateWindowBehavior(dialog, creator);
+    if (created != kOK) return created;
     ++gRecord.dialogsRun;
     ++gRecord.dialogsOpen;
     if (fResponder) {
@@ -837,7 +585,7 @@ class CFakeShell final : public ILumShell {
           fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023));
       Perform(dialog, step);
     }
-    if (flag != kModalReturnAtOnce && !dialog->fClosed) {
+    if (flag != kModalReturnAtOnce && !dialog->IsClosed()) {
       // Headless: nobody can close it later, so a blocking run must have been
       // closed by its script.
       dialog->Close();
@@ -855,19 +603,9 @@ class CFakeShell final : public ILumShell {
     const TResult result = OpenPlain<CFakeDocument>(creator);
     return result == kOK || result == kInvalidArgument ? result : kLogicError;
   }
-  TResult EnumerateModalDialogs(IModalDialogGetter* getter) override {
-    if (!getter) return kInvalidArgument;
-    std::vector<IModalDialog*> dialogs;
-    for (auto w = fOpen.rbegin(); w != fOpen.rend(); ++w)
-      if ((*w)->Kind() == EWindowKind::kModal) dialogs.push_back(static_cast<CFakeDialog*>(*w));
-    return dialogs.empty() ? kOK
-                           : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
-  }
   TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) override {
     if (!getter) return kInvalidArgument;
-    std::vector<IDocumentWindow*> windows;
-    for (auto w = fOpen.rbegin(); w != fOpen.rend(); ++w)
-      if ((*w)->Kind() == EWindowKind::kDocument) windows.push_back(static_cast<CFakeDocument*>(*w));
+    std::vector<IDocumentWindow*> windows = OpenDocumentWindows();
     // Handed over in two parts, as a shell may.
     const auto half = static_cast<std::int32_t>(windows.size() / 2);
     if (half > 0) {
@@ -892,51 +630,13 @@ class CFakeShell final : public ILumShell {
     window->fProperties.frameLeft = window->fProperties.frameRight = work.left + 20;
     window->fProperties.frameTop = window->fProperties.frameBottom = work.top + 20;
     window->fProperties.windowKind = kWindowKindPlain;
-    TResult r = kLogicError;
-    decltype(window->fBehavior) behavior = nullptr;
-    {
-      TCallback callback;
-      behavior = creator->Create(window, &r);
-    }
-    if (r != kOK || !behavior) {
-      delete window;
-      return r == kOK ? kLogicError : r;
-    }
-    window->fBehavior = behavior;
-    fOpen.push_back(window);
+    const TResult created = CreateWindowBehavior(window, creator);
+    if (created != kOK) return created;
     ++gRecord.windowsOpened;
     return kOK;
   }
 
   // ---- Inside the shell.
-  void Closed(CFakeWindow* window) {
-    std::erase(fOpen, window);
-    if (window->Kind() == EWindowKind::kModal) --gRecord.dialogsOpen;
-    if (fCapture.window == window) EndCapture();
-    fPending.push_back(window);
-  }
-  void FlushDeletes(bool evenInCallbacks = false) {
-    if (gCallbackDepth > 0 && !evenInCallbacks) return;
-    std::vector<IMouseCapture*> captures;
-    captures.swap(fPendingCaptures);
-    for (IMouseCapture* capture : captures) delete capture;
-    std::vector<CFakeWindow*> pending;
-    pending.swap(fPending);
-    for (CFakeWindow* w : pending) delete w;
-    std::vector<IViewBehavior*> behaviors;
-    behaviors.swap(fPendingBehaviors);
-    for (IViewBehavior* b : behaviors) delete b;
-  }
-  void EndCapture() {
-    if (!fCapture.capture) return;
-    fPendingCaptures.push_back(fCapture.capture);
-    fCapture = {};
-  }
-  void ForgetView(CFakeView* view) {
-    if (fCapture.view == view) EndCapture();
-    if (fGrab == view) fGrab = nullptr;
-    if (view->fWindow && view->fWindow->fFocused == view) view->fWindow->fFocused = nullptr;
-  }
   void Post(std::function<void()> task) { fTasks.push_back(TTask{std::move(task)}); }
   void RunOneTask() {
     TTask task = std::move(fTasks.front());
@@ -944,43 +644,6 @@ class CFakeShell final : public ILumShell {
     task.run();
     FlushDeletes();
   }
-  static bool DrainSignals() {
-    bool any = false;
-    char buffer[16];
-    while (gSignalPipe[0] >= 0 && ::read(gSignalPipe[0], buffer, sizeof buffer) > 0) any = true;
-    return any;
-  }
-  template <class TCall>
-  void Report(TCall call) {
-    if (!fRunBehavior) return;
-    TCallback callback;
-    const TResult result = call();
-    if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
-  }
-  void AskToQuit() {
-    ++gRecord.quitRequests;
-    Report([&] { return fRunBehavior->OnQuitRequest(); });
-  }
-  void QuitPass() {
-    if (!fQuitting || !fRunning) return;
-    // Front to back, every window that may hold work is asked to close; any
-    // of them can cancel.
-    const std::vector<CFakeWindow*> windows(fOpen.rbegin(), fOpen.rend());
-    for (CFakeWindow* window : windows) {
-      if (window->Kind() == EWindowKind::kModal || !IsOpen(window)) continue;
-      {
-        TCallback callback;
-        window->BehaviorCloseRequested(1);
-      }
-      FlushDeletes();
-      if (!fQuitting) return;
-    }
-    fEnded = true;
-  }
-  bool IsOpen(const CFakeWindow* window) const {
-    return std::find(fOpen.begin(), fOpen.end(), window) != fOpen.end() && !window->fClosed;
-  }
-  CFakeWindow* FrontWindow() const { return fOpen.empty() ? nullptr : fOpen.back(); }
 
   // Input of the test hooks.
   bool Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x, std::int32_t y,
@@ -991,12 +654,11 @@ class CFakeShell final : public ILumShell {
                    std::uint32_t modifiers);
   bool DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel);
   bool Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
-  TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
   bool Render(CFakeWindow* window);
-  void Draw(CFakeView* view);
+  void Draw(CShellView* view);
 
   bool Perform(CFakeWindow* dialog, const TScriptStep& step) {
-    if (dialog->fClosed) return false;
+    if (dialog->IsClosed()) return false;
     TCallback callback;
     switch (step.action) {
       case TScriptStep::kNothing: return true;
@@ -1018,26 +680,12 @@ class CFakeShell final : public ILumShell {
     }
   }
 
-  std::string fFolder;
   IScriptedResponder* fResponder = nullptr;
-  // Open windows of every kind, the front one last.
-  std::vector<CFakeWindow*> fOpen;
-  std::vector<CFakeWindow*> fPending;
-  std::vector<IViewBehavior*> fPendingBehaviors;
-  std::vector<IMouseCapture*> fPendingCaptures;
-  ILumShellRunBehavior* fRunBehavior = nullptr;
-  bool fRunning = false;
-  bool fQuitting = false;
-  bool fEnded = false;
-  bool fWoken = false;
   std::deque<TTask> fTasks;
-  CShellMenuHandler fMenuHandler;
   IMenuBar* fMenuBar = nullptr;
-  TCapture fCapture;
-  CFakeView* fGrab = nullptr;
+  CShellView* fGrab = nullptr;
   std::uint32_t fButtons = 0;
   std::int32_t fPointerX = 0, fPointerY = 0;
-  NSLumShellCommon::CModifierListeners fModifierListeners;
   NSLumShellCommon::CWheelPixelCarry fWheelCarry;
   CFakeNativeImageService fImageService;
   TMouseEvent fLastPress{};
@@ -1045,74 +693,38 @@ class CFakeShell final : public ILumShell {
   bool fWaiting = false;
   std::int32_t fWaitAnswer = kNeitherDragNorClick;
   std::int32_t fWaitStartX = 0, fWaitStartY = 0;
+
+ protected:
+  void ScheduleQuitPass() override {
+    Post([this] { QuitPass(); });
+  }
+  void ScheduleMessage() override {
+    Post([this] { DeliverMessage(); });
+  }
+  // Tests hand messages to a run behaviour set without a run.
+  bool SchedulesMessagesBeforeRun() const override { return true; }
+  void QuitStepDone() override { FlushDeletes(); }
+  void ViewForgotten(CShellView* view) override {
+    if (fGrab == view) fGrab = nullptr;
+  }
 };
 
 TResult CFakeWindow::SetFocusedView(IView* view) {
-  auto* fake = static_cast<CFakeView*>(view);
-  if (fake && fake->fWindow != this) return kInvalidArgument;
-  CFakeView* old = fFocused;
-  if (old == fake) return kOK;
-  fFocused = fake;
+  auto* shellView = static_cast<CShellView*>(view);
+  if (shellView && shellView->fWindow != this) return kInvalidArgument;
+  CShellView* old = fFocused;
+  if (old == shellView) return kOK;
+  fFocused = shellView;
   TCallback callback;
   if (old && old->fBehavior) old->fBehavior->DoFocusChanged(0);
-  if (fake && fFocused == fake && fake->fBehavior) fake->fBehavior->DoFocusChanged(1);
+  if (shellView && fFocused == shellView && shellView->fBehavior) shellView->fBehavior->DoFocusChanged(1);
   return kOK;
-}
-
-TResult CFakeView::Detach() {
-  if (fBehavior && gShell) gShell->fPendingBehaviors.push_back(fBehavior);
-  fBehavior = nullptr;
-  return kOK;
-}
-
-// As in the real shell, a behaviour outlives a Destroy from its own callback.
-TResult CFakeView::Destroy() {
-  if (fAdopted) return kIllegalCallSequence;
-  if (gShell) gShell->ForgetView(this);
-  for (CFakeView* child : fChildren) {
-    child->fParent = nullptr;
-    child->Orphan();
-  }
-  if (fParent) std::erase(fParent->fChildren, this);
-  if (fBehavior) {
-    if (gShell)
-      gShell->fPendingBehaviors.push_back(fBehavior);
-    else
-      delete fBehavior;
-  }
-  ++gRecord.viewsDestroyed;
-  delete this;
-  return kOK;
-}
-
-void Closed(CFakeWindow* window) {
-  if (gShell) gShell->Closed(window);
-}
-
-TResult CShellMenuHandler::UpdateMenus(IMenuBar* menuStatus) {
-  if (!gShell) return kOK;
-  TCallback callback;
-  CFakeWindow* front = gShell->FrontWindow();
-  return front ? front->BehaviorUpdateMenus(menuStatus) : kOK;
-}
-
-TResult CShellMenuHandler::MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) {
-  if (outHandled) *outHandled = 1;
-  return gShell ? gShell->DispatchCommand(event.commandID, static_cast<std::int64_t>(event.userValue)) : kOK;
 }
 
 template <class TShellObject, class TBehavior, EWindowKind kKind>
 TResult CFakePlainWindow<TShellObject, TBehavior, kKind>::BringToFront() {
-  if (fClosed || !gShell) return kIllegalCallSequence;
-  std::erase(gShell->fOpen, this);
-  gShell->fOpen.push_back(this);
-  return kOK;
-}
-
-TResult CFakeDialog::Close() {
-  if (fClosed) return kIllegalCallSequence;
-  fClosed = true;
-  if (gShell) gShell->Closed(this);
+  if (this->IsClosed() || !gShell) return kIllegalCallSequence;
+  gShell->BringWindowToFront(this);
   return kOK;
 }
 
@@ -1146,18 +758,14 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
                             std::abs(x - fLastPress.x) + std::abs(y - fLastPress.y) <= 4;
       fLastPress = MakeEvent(kind, x, y, modifiers, repeated ? fLastPress.clickCount + 1 : 1, button);
       fLastPressTime = now;
-      if (fCapture.capture) {
-        fCapture.capture->OnMouseDown(fLastPress);
+      if (IMouseCapture* capture = Capture().capture) {
+        capture->OnMouseDown(fLastPress);
         return true;
       }
-      fGrab = window->fRoot->HitTest(x, y);
-      for (CFakeView* view = fGrab; IsLive(view);) {
-        CFakeView* parent = view->fParent;
-        std::int32_t handled = 0;
-        if (view->fBehavior) view->fBehavior->DoMouseDown(fLastPress, &handled);
-        if (handled) break;
-        view = parent;
-      }
+      fGrab = RootOf(window)->HitTest(x, y);
+      OfferUpTheViews(fGrab, [&](CShellView* view, std::int32_t* handled) {
+        view->fBehavior->DoMouseDown(fLastPress, handled);
+      });
       return true;
     }
     case EMouseAction::kMove: {
@@ -1170,16 +778,16 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         }
         return true;
       }
-      if (fCapture.capture) {
+      if (IMouseCapture* capture = Capture().capture) {
         if (fButtons)
-          fCapture.capture->OnMouseDragged(event);
+          capture->OnMouseDragged(event);
         else
-          fCapture.capture->OnCaptureLost(event);
+          capture->OnCaptureLost(event);
         return true;
       }
-      CFakeView* target = fButtons && fGrab ? fGrab : window->fRoot->HitTest(x, y);
-      for (CFakeView* view = target; IsLive(view);) {
-        CFakeView* parent = view->fParent;
+      CShellView* target = fButtons && fGrab ? fGrab : RootOf(window)->HitTest(x, y);
+      for (CShellView* view = target; IsLive(view);) {
+        CShellView* parent = view->fParent;
         std::int32_t handled = 0;
         if (view->fBehavior) view->fBehavior->DoMouseMoved(event, kHoverCode, &handled);
         if (!IsLive(view)) break;
@@ -1203,14 +811,14 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         fWaiting = false;
         return true;
       }
-      if (fCapture.capture && fButtons == 0) {
-        IMouseCapture* capture = fCapture.capture;
+      if (Capture().capture && fButtons == 0) {
+        IMouseCapture* capture = Capture().capture;
         TMouseEvent up = fLastPress;
         up.x = x;
         up.y = y;
         up.timeMs = NowMs();
         capture->OnMouseUp(up);
-        if (fCapture.capture == capture) EndCapture();
+        if (Capture().capture == capture) EndCapture();
       }
       if (fButtons == 0) fGrab = nullptr;
       return true;
@@ -1221,18 +829,15 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
 
 bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
   TCallback callback;
-  if (fCapture.capture) {
+  if (IMouseCapture* capture = Capture().capture) {
     std::int32_t status = kKeyNotConsumed;
-    fCapture.capture->OnKeyDown(key, &status);
+    capture->OnKeyDown(key, &status);
     if (status == kKeyConsumed) return true;
   }
-  for (CFakeView* view = window->fFocused; IsLive(view);) {
-    CFakeView* parent = view->fParent;
-    std::int32_t handled = 0;
-    if (view->fBehavior) view->fBehavior->DoKeyDown(key, &handled);
-    if (handled) return true;
-    view = parent;
-  }
+  const bool taken = OfferUpTheViews(window->fFocused, [&](CShellView* view, std::int32_t* handled) {
+    view->fBehavior->DoKeyDown(key, handled);
+  });
+  if (taken) return true;
   std::int32_t handled = 0;
   window->BehaviorKeyDown(key, &handled);
   return true;
@@ -1257,15 +862,15 @@ bool CFakeShell::Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, 
   fPointerX = x;
   fPointerY = y;
   TCallback callback;
-  if (fCapture.capture) {
-    fCapture.capture->OnCaptureLost(MakeEvent(fButtons ? kMouseDrag : kMouseMove, x, y, modifiers, 0, 0));
+  if (IMouseCapture* capture = Capture().capture) {
+    capture->OnCaptureLost(MakeEvent(fButtons ? kMouseDrag : kMouseMove, x, y, modifiers, 0, 0));
     return true;
   }
   // The root view is the window's content itself, no view over it.
-  const CFakeView* over = window->fRoot->HitTest(x, y);
+  const CFakeView* over = RootOf(window)->HitTest(x, y);
   if (over == nullptr || over == window->fRoot.get()) return true;
-  const TResult result = fModifierListeners.Notify();
-  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  const TResult result = ModifierListeners().Notify();
+  if (result != kOK && RunBehavior()) RunBehavior()->OnError(result);
   return true;
 }
 
@@ -1273,57 +878,29 @@ bool CFakeShell::DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel) {
   const std::int32_t x = wheel.x, y = wheel.y;
   TCallback callback;
   std::int32_t handled = 0;
-  if (fCapture.capture) {
-    fCapture.capture->OnMouseWheel(wheel, &handled);
+  if (IMouseCapture* capture = Capture().capture) {
+    capture->OnMouseWheel(wheel, &handled);
     return true;
   }
-  for (CFakeView* view = window->fRoot->HitTest(x, y); IsLive(view) && !handled;) {
-    CFakeView* parent = view->fParent;
-    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
-    view = parent;
-  }
+  OfferUpTheViews(RootOf(window)->HitTest(x, y), [&](CShellView* view, std::int32_t* outHandled) {
+    view->fBehavior->DoMouseWheel(wheel, outHandled);
+  });
   return true;
 }
 
-TResult CFakeShell::DispatchCommand(std::int32_t commandId, std::int64_t value) {
-  TCommandEvent command{};
-  command.kind = kEventCommand;
-  command.commandID = commandId;
-  command.userValue = static_cast<std::uint64_t>(value);
-  FillEventState(&command);
-  TCallback callback;
-  if (CFakeWindow* window = FrontWindow()) {
-    for (CFakeView* view = window->fFocused; IsLive(view);) {
-      CFakeView* parent = view->fParent;
-      std::int32_t handled = 0;
-      if (view->fBehavior) view->fBehavior->DoHandleCommand(command, &handled);
-      if (handled) return kOK;
-      view = parent;
-    }
-    std::int32_t handled = 0;
-    window->BehaviorCommand(command, &handled);
-    if (handled) return kOK;
-  }
-  if (!fRunBehavior) return kIllegalCallSequence;
-  std::int32_t handled = 0;
-  const TResult result = fRunBehavior->OnCommand(command, &handled);
-  if (result != kOK) fRunBehavior->OnError(result);
-  return result;
-}
-
-void CFakeShell::Draw(CFakeView* view) {
+void CFakeShell::Draw(CShellView* view) {
   if (view->fBehavior) {
     CFakeDrawTools tools(view->fRecord);
-    ILumShellRunBehavior* run = fRunBehavior;
+    ILumShellRunBehavior* run = RunBehavior();
     if (!run || run->BeginDrawing(&tools, 0) == kOK) {
       ++gRecord.paints;
       view->fBehavior->DoDraw(&tools);
       if (IsLive(view) && view->fBehavior) view->fBehavior->DoDrawOverlay(&tools);
-      if (run && fRunBehavior == run) run->EndDrawing(&tools);
+      if (run && RunBehavior() == run) run->EndDrawing(&tools);
     }
   }
-  const std::vector<CFakeView*> children = view->fChildren;
-  for (CFakeView* child : children)
+  const std::vector<CShellView*> children = view->fChildren;
+  for (CShellView* child : children)
     if (std::find(view->fChildren.begin(), view->fChildren.end(), child) != view->fChildren.end())
       Draw(child);
 }
@@ -1333,7 +910,6 @@ bool CFakeShell::Render(CFakeWindow* window) {
   Draw(window->fRoot.get());
   return true;
 }
-
 }  // namespace
 
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
@@ -1416,12 +992,12 @@ bool RenderWindow(ILumShell* shell, IWindow* window) {
 }
 
 IViewBehavior* GetViewBehavior(IView* view) {
-  return IsLive(static_cast<CFakeView*>(view)) ? static_cast<CFakeView*>(view)->fBehavior : nullptr;
+  auto* shellView = static_cast<CShellView*>(view);
+  return IsLive(shellView) ? shellView->fBehavior : nullptr;
 }
 
 void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
-  auto* fake = static_cast<CFakeShell*>(shell);
-  if (fake && !fake->fRunning) fake->fRunBehavior = behavior;
+  if (shell) static_cast<CFakeShell*>(shell)->SetRunBehaviorWithoutRun(behavior);
 }
 
 }  // namespace NSLumShell
@@ -1447,11 +1023,10 @@ NSLumShell::TScreenList DefaultScreens() {
 }
 void SetEventHook(std::function<void()> hook) { gEventHook = std::move(hook); }
 std::vector<IModalDialog*> GetOpenDialogs() {
-  std::vector<IModalDialog*> result;
-  if (gShell)
-    for (CFakeWindow* w : gShell->fOpen)
-      if (w->Kind() == EWindowKind::kModal) result.push_back(static_cast<CFakeDialog*>(w));
-  return result;
+  if (!gShell) return {};
+  std::vector<IModalDialog*> dialogs = gShell->OpenModalDialogs();
+  std::reverse(dialogs.begin(), dialogs.end());
+  return dialogs;
 }
 
 }  // namespace NSLumShellFake

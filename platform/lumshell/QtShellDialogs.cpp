@@ -1,0 +1,145 @@
+// Modal dialogs of the Qt shell.
+#include "platform/lumshell/QtShellInternal.h"
+
+namespace NSLumShellQtBackend {
+
+CQtModalDialog::CQtModalDialog() : fWidget(new CDialogWidget(this)) {
+  fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+  fWidget->setWindowModality(Qt::ApplicationModal);
+  fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+}
+
+CQtModalDialog::~CQtModalDialog() {
+  delete fBehavior;
+  fBehavior = nullptr;
+  OrphanViews();
+  if (fWidget) {
+    fWidget->fOwner = nullptr;
+    delete fWidget.data();
+  }
+}
+
+TResult CQtModalDialog::GetWindow(IWindow** outWindow) {
+  if (outWindow == nullptr) return kInvalidArgument;
+  *outWindow = this;
+  return kOK;
+}
+
+TResult CQtModalDialog::GetProperties(TModalDialogProperties* out) {
+  if (out == nullptr) return kInvalidArgument;
+  *out = fProperties;
+  if (fWidget && (fShown || fProperties.frameRight > fProperties.frameLeft)) ReadFrame(fWidget.data(), *out);
+  return kOK;
+}
+
+TResult CQtModalDialog::SetProperties(const TModalDialogProperties& p) {
+  const TResult result = ApplyProperties(fWidget.data(), p);
+  if (result == kOK) fProperties = p;
+  return result;
+}
+
+TResult CQtModalDialog::BehaviorCloseRequested(std::int32_t reason) {
+  return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
+}
+
+void CQtModalDialog::BehaviorActivated(bool active) {
+  if (fBehavior && !fClosed) fBehavior->DoWindowState(active ? 1 : 0);
+}
+
+void CQtModalDialog::BehaviorSizeChanged(const QSize& o, const QSize& n) {
+  if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+}
+
+void CQtModalDialog::BehaviorMoved(const QPoint& p) {
+  if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+}
+
+TResult CQtModalDialog::BehaviorUpdateMenus(IMenuBar* menuStatus) {
+  return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
+}
+
+TResult CQtModalDialog::BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) {
+  return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
+}
+
+TResult CQtModalDialog::BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) {
+  return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
+}
+
+void CDialogWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fOwner && !IsModifierKey(event->key())) {
+    CCallback callback;
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) QDialog::keyPressEvent(event);
+}
+
+void CDialogWidget::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
+}
+
+void CDialogWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether a close request closes the dialog.
+  event->ignore();
+  if (fOwner && fOwner->fBehavior && !fOwner->fClosed) {
+    CCallback callback;
+    fOwner->fBehavior->DoCloseRequested(0);
+  }
+}
+
+TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) {
+  if (creator == nullptr) return kInvalidArgument;
+  auto* dialog = new CQtModalDialog();
+  TResult result = kLogicError;
+  IModalDialogBehavior* behavior = nullptr;
+  {
+    CCallback callback;
+    behavior = creator->Create(dialog, &result);
+  }
+  if (result != kOK || behavior == nullptr) {
+    delete dialog;
+    return result == kOK ? kLogicError : result;
+  }
+  dialog->fBehavior = behavior;
+  dialog->fHeldByRun = true;
+  fWindows.insert(fWindows.begin(), dialog);
+  dialog->fWidget->show();
+  dialog->fShown = true;
+  if (fResponder) {
+    const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
+    if (step.action != TScriptStep::kNothing) {
+      QPointer<CDialogWidget> target = dialog->fWidget;
+      QTimer::singleShot(0, [this, target, step] {
+        if (target && target->fOwner) PerformStepOn(target->fOwner, step);
+      });
+    }
+  }
+  if (flag == kModalReturnAtOnce) {
+    dialog->fHeldByRun = false;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return kOK;
+  }
+  if (!dialog->fClosed) {
+    QEventLoop loop;
+    dialog->fLoop = &loop;
+    loop.exec();
+    dialog->fLoop = nullptr;
+  }
+  dialog->fHeldByRun = false;
+  FlushDeletes();
+  return kOK;
+}
+
+TResult CQtModalDialog::Close() {
+  if (fClosed) return kIllegalCallSequence;
+  fClosed = true;
+  if (fWidget) fWidget->hide();
+  if (fLoop) fLoop->quit();
+  if (gShell) gShell->ScheduleDelete(this);
+  return kOK;
+}
+
+}  // namespace NSLumShellQtBackend

@@ -1,0 +1,359 @@
+// Mouse, wheel and key events of views, mouse captures and modifier changes.
+#include "platform/lumshell/QtShellInternal.h"
+
+namespace NSLumShellQtBackend {
+
+TResult CQtShell::BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) {
+  if (capture == nullptr || window == nullptr || view == nullptr) return kInvalidArgument;
+  if (fCapture.capture != nullptr) return kIllegalCallSequence;
+  auto* qtView = static_cast<CQtView*>(view);
+  if (qtView->fWindow != window) return kInvalidArgument;
+  fCapture.capture = capture;
+  fCapture.window = static_cast<CQtWindow*>(window);
+  fCapture.view = qtView;
+  fCapture.press = fLastPress;
+  return kOK;
+}
+
+TResult CQtShell::EndMouseCapture(const TMouseEvent&) {
+  if (fCapture.capture == nullptr) return kIllegalCallSequence;
+  EndCapture();
+  return kOK;
+}
+
+TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) {
+  if (window == nullptr || outAnswer == nullptr) return kInvalidArgument;
+  *outAnswer = kNeitherDragNorClick;
+  if (fButtons == 0 || fWait.active) return kOK;
+  QEventLoop loop;
+  fWait = TWaitState{true, fLastPressGlobal, kNeitherDragNorClick, &loop};
+  loop.exec();
+  *outAnswer = fWait.answer;
+  fWait = TWaitState{};
+  return kOK;
+}
+
+TResult CQtShell::KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) {
+  if (out == nullptr) return kInvalidArgument;
+  *out = event.keyCode == entry.keyCode ? 1 : 0;
+  return kOK;
+}
+
+TResult CQtShell::AddModifierKeyListener(IModifierKeyListener* listener) {
+  return fModifierListeners.Add(listener);
+}
+
+TResult CQtShell::RemoveModifierKeyListener(IModifierKeyListener* listener) {
+  return fModifierListeners.Remove(listener);
+}
+
+void CQtShell::EndCapture() {
+  if (fCapture.capture == nullptr) return;
+  fPendingCaptures.push_back(fCapture.capture);
+  fCapture = {};
+  FlushDeletesSoon();
+}
+
+bool CQtShell::RouteKeyToCapture(QKeyEvent* event) {
+  if (fCapture.capture == nullptr || IsModifierKey(event->key())) return false;
+  std::int32_t status = kKeyNotConsumed;
+  CCallback callback;
+  fCapture.capture->OnKeyDown(ToKeyEvent(event), &status);
+  return status == kKeyConsumed;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, wheel and key events of views
+void CViewWidget::paintEvent(QPaintEvent* event) {
+  if (fView == nullptr || fView->fBehavior == nullptr) return;
+  CCallback callback;
+  QPainter painter(this);
+  const QPoint origin = fView->ContentOrigin();
+  painter.translate(-origin);
+  const QRegion region = event->region().translated(origin);
+  painter.setClipRegion(region);
+  CQtDrawTools tools(&painter, region, QRect(origin, size()));
+  ILumShellRunBehavior* run = gShell ? gShell->fRunBehavior : nullptr;
+  // Draw tools are bound to a canvas only inside the application's bracket.
+  if (run && run->BeginDrawing(&tools, 0) != kOK) return;
+  fView->fBehavior->DoDraw(&tools);
+  if (fView && fView->fBehavior) fView->fBehavior->DoDrawOverlay(&tools);
+  if (run && gShell && gShell->fRunBehavior == run) run->EndDrawing(&tools);
+}
+
+void CViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, true) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (fView == nullptr || gShell == nullptr || gShell->DeliverMouse(fView, event, false) != kOK)
+    event->ignore();
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* event) {
+  // Offered up the views here: Qt hands an unhandled wheel on to windows.
+  event->accept();
+  if (fView == nullptr || gShell == nullptr) return;
+  TWheelEvent wheel{};
+  const QPoint content = fView->ToContent(event->position());
+  wheel.x = content.x();
+  wheel.y = content.y();
+  wheel.modifiers = ToModifierWord(event->modifiers());
+  QPoint angle = event->angleDelta();
+  QPoint pixels = event->pixelDelta();
+  // The X11 backend turns the wheel sideways while Alt is held; Alt is the
+  // zoom modifier here, and the wheel stays the wheel.
+  if ((event->modifiers() & Qt::AltModifier) && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    angle = angle.transposed();
+    pixels = pixels.transposed();
+  }
+  // Qt's horizontal deltas are positive to the left.
+  if (!pixels.isNull()) {
+    wheel.kind = kWheelPixels;
+    wheel.deltaX = gShell->fWheelCarry.TakeX(-pixels.x());
+    wheel.deltaY = gShell->fWheelCarry.TakeY(pixels.y());
+  } else if (angle.x() % 120 == 0 && angle.y() % 120 == 0) {
+    wheel.kind = kWheelNotches;
+    wheel.deltaX = static_cast<float>(-angle.x() / 120);
+    wheel.deltaY = static_cast<float>(angle.y() / 120);
+  } else {
+    // A fine-grained wheel: a notch's 120 parts make the 20 pixels a notch
+    // scrolls.
+    wheel.kind = kWheelPixels;
+    wheel.deltaX = gShell->fWheelCarry.TakeX(-angle.x() / 6.0);
+    wheel.deltaY = gShell->fWheelCarry.TakeY(angle.y() / 6.0);
+  }
+  wheel.timeMs = Clock().elapsed();
+  if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return;
+  std::int32_t handled = 0;
+  CCallback callback;
+  if (gShell->fCapture.capture) {
+    gShell->fCapture.capture->OnMouseWheel(wheel, &handled);
+    return;
+  }
+  for (CQtView* view = fView; IsLive(view) && !handled;) {
+    CQtView* parent = view->fParent;
+    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
+    view = parent;
+  }
+}
+
+void CViewWidget::keyPressEvent(QKeyEvent* event) {
+  // Modifier keys are no key presses of their own: the modifier listeners
+  // and captures hear of them.
+  if (IsModifierKey(event->key())) {
+    event->ignore();
+    return;
+  }
+  if (gShell && gShell->RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) event->ignore();
+}
+
+void CViewWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fWindow) fView->fWindow->fFocused = fView;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(1);
+  }
+}
+
+void CViewWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (fView == nullptr) return;
+  if (fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoFocusChanged(0);
+  }
+}
+
+void CViewWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  if (fView && gShell) gShell->fHover = fView;
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(1);
+  }
+}
+
+void CViewWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (fView && gShell && gShell->fHover == fView) gShell->fHover = nullptr;
+  if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
+    CCallback callback;
+    fView->fBehavior->DoMouseInsideChanged(0);
+  }
+}
+
+void CViewWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fView && fView->fBehavior) {
+    CCallback callback;
+    fView->fBehavior->DoActivationChanged(isActiveWindow() ? 1 : 0);
+  }
+}
+
+// Presses and moves: a wait for a drag and a running capture come first; a
+// view that does not handle the event leaves it to its parent (kLogicError).
+TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
+  fButtons = ButtonBits(event->buttons());
+  fHover = view;
+  const QPointF global = event->globalPosition();
+  if (press) {
+    // A press that a child left unhandled reaches its parents as the same press.
+    const bool again = event->timestamp() == fLastPressStamp && global == fLastPressGlobalF;
+    if (!again) {
+      const qint64 now = Clock().elapsed();
+      const bool near =
+          (global.toPoint() - fLastPressGlobal).manhattanLength() <= QApplication::startDragDistance();
+      const bool repeated = near && now - fLastPressTime <= QApplication::doubleClickInterval() &&
+                            PressKind(event) == fLastPress.kind;
+      fClicks = repeated ? fClicks + 1 : 1;
+      fLastPressTime = now;
+      fLastPressGlobal = global.toPoint();
+      fLastPressGlobalF = global;
+      fLastPressStamp = event->timestamp();
+    }
+    fLastPress = MakeMouseEvent(PressKind(event), ContentPosition(view->fWindow, global), event, fClicks);
+  }
+  if (fWait.active) {
+    if (!press && (global.toPoint() - fWait.start).manhattanLength() >= QApplication::startDragDistance()) {
+      fWait.answer = kDragStarted;
+      fWait.active = false;
+      if (fWait.loop) fWait.loop->quit();
+    }
+    return kOK;
+  }
+  CCallback callback;
+  if (fCapture.capture) {
+    const TMouseEvent mouse =
+        MakeMouseEvent(press ? fLastPress.kind : (fButtons ? kMouseDrag : kMouseMove),
+                       ContentPosition(fCapture.window, global), event, press ? fClicks : 0);
+    if (press)
+      fCapture.capture->OnMouseDown(mouse);
+    else if (fButtons)
+      fCapture.capture->OnMouseDragged(mouse);
+    else
+      fCapture.capture->OnCaptureLost(mouse);
+    return kOK;
+  }
+  if (view->fBehavior == nullptr) return kLogicError;
+  std::int32_t handled = 0;
+  if (press) {
+    view->fBehavior->DoMouseDown(fLastPress, &handled);
+    return handled ? kOK : kLogicError;
+  }
+  const TMouseEvent mouse =
+      MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
+  view->fBehavior->DoMouseMoved(mouse, kHoverCode, &handled);
+  if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget) {
+    std::int32_t cursorHandled = 0;
+    ICursor* cursor = nullptr;
+    view->fBehavior->DoGetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
+    if (cursorHandled && cursor)
+      view->fWidget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+    else if (view->fWidget)
+      view->fWidget->unsetCursor();
+    if (cursor) cursor->Release();
+  }
+  return handled ? kOK : kLogicError;
+}
+
+void CQtShell::ModifiersChanged(std::uint32_t word) {
+  if (word == fLastModifiers) return;
+  fLastModifiers = word;
+  CCallback callback;
+  if (fCapture.capture) {
+    TMouseEvent mouse{};
+    mouse.kind = fButtons ? kMouseDrag : kMouseMove;
+    const QPoint content = ContentPosition(fCapture.window, fPointerGlobal);
+    mouse.x = content.x();
+    mouse.y = content.y();
+    mouse.modifiers = word;
+    mouse.timeMs = Clock().elapsed();
+    fCapture.capture->OnCaptureLost(mouse);
+    return;
+  }
+  if (!IsLive(fHover) || fModifierListeners.IsEmpty()) return;
+  fTellingModifiers = true;
+  const TResult result = fModifierListeners.Notify();
+  fTellingModifiers = false;
+  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+}
+
+TResult CQtShell::UpdateCursor() {
+  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  auto* widget = dynamic_cast<CViewWidget*>(under);
+  if (widget == nullptr || widget->fView == nullptr || widget->fView->fBehavior == nullptr) return kOK;
+  TMouseEvent mouse{};
+  mouse.kind = kMouseMove;
+  const QPoint content = widget->fView->ToContent(widget->mapFromGlobal(QCursor::pos()));
+  mouse.x = content.x();
+  mouse.y = content.y();
+  std::int32_t handled = 0;
+  ICursor* cursor = nullptr;
+  CCallback callback;
+  widget->fView->fBehavior->DoGetCursor(mouse, kHoverCode, &handled, &cursor);
+  if (handled && cursor)
+    widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+  else
+    widget->unsetCursor();
+  if (cursor) cursor->Release();
+  return kOK;
+}
+
+bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      if (watched->isWidgetType()) {
+        fShell->fButtons = ButtonBits(static_cast<QMouseEvent*>(event)->buttons());
+        fShell->fPointerGlobal = static_cast<QMouseEvent*>(event)->globalPosition();
+      }
+      return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // Each modifier change once, however many objects the event visits.
+      if (watched->isWidgetType() && IsModifierKey(key->key())) fShell->ModifiersChanged(ModifiersAfter(key));
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!watched->isWidgetType()) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      fShell->fButtons = ButtonBits(mouse->buttons());
+      if (fShell->fWait.active) {
+        fShell->fWait.answer = kClicked;
+        fShell->fWait.active = false;
+        if (fShell->fWait.loop) fShell->fWait.loop->quit();
+        return true;
+      }
+      if (fShell->fCapture.capture && fShell->fButtons == 0) {
+        TMouseEvent up = MakeMouseEvent(fShell->fLastPress.kind,
+                                        ContentPosition(fShell->fCapture.window, mouse->globalPosition()),
+                                        mouse, fShell->fLastPress.clickCount);
+        IMouseCapture* capture = fShell->fCapture.capture;
+        {
+          CCallback callback;
+          capture->OnMouseUp(up);
+        }
+        if (fShell->fCapture.capture == capture) fShell->EndCapture();
+        return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool RouteKeyToCapture(QKeyEvent* event) { return gShell && gShell->RouteKeyToCapture(event); }
+
+}  // namespace NSLumShellQtBackend

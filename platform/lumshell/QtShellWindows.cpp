@@ -1,0 +1,258 @@
+// Windows of the Qt shell: modeless dialogs and document windows, screens.
+#include "platform/lumshell/QtShellInternal.h"
+
+namespace NSLumShellQtBackend {
+
+TResult CQtWindow::GetRootView(IView** outView) {
+  if (outView == nullptr) return kInvalidArgument;
+  *outView = fRoot.get();
+  return kOK;
+}
+
+TResult CQtWindow::IsActive(std::int32_t* outActive) {
+  if (outActive == nullptr) return kInvalidArgument;
+  *outActive = Widget() && Widget()->isActiveWindow() ? 1 : 0;
+  return kOK;
+}
+
+TResult CQtWindow::ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) {
+  if (outFrame == nullptr) return kInvalidArgument;
+  *outFrame = content;
+  outFrame->top -= fTopInset;
+  return kOK;
+}
+
+TResult CQtWindow::FrameToContentRect(const TIntRect& frame, TIntRect* outContent) {
+  if (outContent == nullptr) return kInvalidArgument;
+  *outContent = frame;
+  outContent->top = std::min(frame.bottom, frame.top + fTopInset);
+  return kOK;
+}
+
+TResult CQtWindow::GetFocusedView(IView** outView) {
+  if (outView == nullptr) return kInvalidArgument;
+  *outView = fFocused;
+  return kOK;
+}
+
+TResult CQtWindow::SetFocusedView(IView* viewOrNull) {
+  auto* view = static_cast<CQtView*>(viewOrNull);
+  if (view != nullptr && view->fWindow != this) return kInvalidArgument;
+  fFocused = view;
+  if (view && view->fWidget)
+    view->fWidget->setFocus(Qt::OtherFocusReason);
+  else if (Widget())
+    Widget()->setFocus(Qt::OtherFocusReason);
+  return kOK;
+}
+
+TResult CQtWindow::SetFocusChain(IView* const* views, std::int32_t count) {
+  if (count < 0 || (count > 0 && views == nullptr)) return kInvalidArgument;
+  QWidget* previous = nullptr;
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto* view = static_cast<CQtView*>(views[i]);
+    if (view == nullptr || view->fWindow != this) return kInvalidArgument;
+    if (!view->fWidget) continue;
+    if (previous) QWidget::setTabOrder(previous, view->fWidget);
+    previous = view->fWidget;
+  }
+  return kOK;
+}
+
+TResult CQtWindow::GetNativeWindow(void** outWindow) {
+  if (outWindow == nullptr) return kInvalidArgument;
+  *outWindow = Widget();
+  return Widget() ? kOK : kIllegalCallSequence;
+}
+
+TResult CQtWindow::GetWindowRect(TIntRect* outFrame) {
+  if (outFrame == nullptr) return kInvalidArgument;
+  QWidget* widget = Widget();
+  if (widget == nullptr) return kIllegalCallSequence;
+  const QRect frame = widget->geometry();
+  *outFrame = TIntRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  return kOK;
+}
+
+void CQtWindow::ForgetView(CQtView* view) {
+  if (fFocused == view) fFocused = nullptr;
+}
+
+void CQtWindow::OrphanViews() {
+  if (!fRoot) return;
+  // The root view goes with the window: its children must not point at it.
+  for (CQtView* child : fRoot->fChildren) {
+    child->fParent = nullptr;
+    child->Orphan();
+  }
+  fRoot->fChildren.clear();
+}
+
+int WindowTopInset(const CQtWindow* window) { return window ? window->fTopInset : 0; }
+
+// The record as the widget takes it: sizes are the content's, the widget
+// holds the frame bars too.
+TWindowProperties WithFrameBars(TWindowProperties p, int inset) {
+  if (p.minHeight > 0) p.minHeight += inset;
+  if (p.maxHeight > 0) p.maxHeight += inset;
+  if (p.height > 0) p.height += inset;
+  return p;
+}
+
+CQtPlainWindow::CQtPlainWindow() : fWidget(new CTopWidget(this)) {
+  fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
+  fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
+  // The shell's first place for a window: near the main screen's corner,
+  // with no size until the program gives one.
+  const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                      : QRect(0, 0, 800, 600);
+  fProperties.windowKind = kWindowKindPlain;
+  fProperties.frameLeft = fProperties.frameRight = work.left() + 20;
+  fProperties.frameTop = fProperties.frameBottom = work.top() + 20;
+}
+
+CQtPlainWindow::~CQtPlainWindow() {
+  OrphanViews();
+  if (fWidget) {
+    fWidget->fOwner = nullptr;
+    delete fWidget.data();
+  }
+}
+
+TResult CQtPlainWindow::GetPlainProperties(TWindowProperties* out) {
+  if (out == nullptr) return kInvalidArgument;
+  struct TContentSize {
+    TWindowProperties* record;
+    int inset;
+    ~TContentSize() {
+      if (record->height > 0) record->height = std::max(0, record->height - inset);
+    }
+  } content{out, fTopInset};
+  *out = fProperties;
+  if (fWidget && (fWidget->isVisible() || fProperties.frameRight > fProperties.frameLeft))
+    ReadFrame(fWidget.data(), *out);
+  return kOK;
+}
+
+TResult CQtPlainWindow::SetPlainProperties(const TWindowProperties& p) {
+  const TResult result = ApplyProperties(fWidget.data(), WithFrameBars(p, fTopInset));
+  if (result == kOK) fProperties = p;
+  return result;
+}
+
+void CTopWidget::keyPressEvent(QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return;
+  std::int32_t handled = 0;
+  if (fOwner && !IsModifierKey(event->key())) {
+    CCallback callback;
+    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
+  }
+  if (!handled) QWidget::keyPressEvent(event);
+}
+
+void CTopWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether the close box closes the window.
+  event->ignore();
+  if (fOwner && !fOwner->IsClosed()) {
+    CCallback callback;
+    fOwner->BehaviorCloseRequested(0);
+  }
+}
+
+void CTopWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  NSLumShellQt::LayOutFrameBars(this);
+  if (fOwner && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    CCallback callback;
+    const QSize bars(0, fOwner->fTopInset);
+    fOwner->BehaviorSizeChanged(event->oldSize() - bars, event->size() - bars);
+  }
+}
+
+void CTopWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (fOwner) {
+    CCallback callback;
+    fOwner->BehaviorMoved(event->pos());
+  }
+}
+
+void CTopWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
+}
+
+TResult CQtShell::OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) {
+  return OpenPlain<CQtModeless>(creator);
+}
+
+TResult CQtShell::CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t, std::int32_t) {
+  const TResult result = OpenPlain<CQtDocument>(creator);
+  return result == kOK || result == kInvalidArgument ? result : kLogicError;
+}
+
+TResult CQtShell::EnumerateModalDialogs(IModalDialogGetter* getter) {
+  if (getter == nullptr) return kInvalidArgument;
+  std::vector<IModalDialog*> dialogs;
+  for (CQtWindow* window : fWindows)
+    if (window->Kind() == EWindowKind::kModal && !window->IsClosed())
+      dialogs.push_back(static_cast<CQtModalDialog*>(window));
+  return dialogs.empty() ? kOK : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
+}
+
+TResult CQtShell::EnumerateDocumentWindows(IDocumentWindowGetter* getter) {
+  if (getter == nullptr) return kInvalidArgument;
+  std::vector<IDocumentWindow*> windows;
+  for (CQtWindow* window : fWindows)
+    if (window->Kind() == EWindowKind::kDocument && !window->IsClosed())
+      windows.push_back(static_cast<CQtDocument*>(window));
+  return windows.empty() ? kOK : getter->AddWindow(windows.data(), static_cast<std::int32_t>(windows.size()));
+}
+
+TResult CQtShell::GetScreens(TScreenList* out) {
+  if (out == nullptr) return kInvalidArgument;
+  *out = TScreenList{};
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (QScreen* screen : screens) {
+    if (out->count == 32) break;
+    const QRect all = screen->geometry(), work = screen->availableGeometry();
+    TScreenRecord& record = out->screens[out->count];
+    record.bounds = TIntRect{all.left(), all.top(), all.left() + all.width(), all.top() + all.height()};
+    record.workArea =
+        TIntRect{work.left(), work.top(), work.left() + work.width(), work.top() + work.height()};
+    record.depth = screen->depth();
+    if (screen == QGuiApplication::primaryScreen()) out->mainIndex = out->count;
+    ++out->count;
+  }
+  return out->count > 0 ? kOK : kIllegalCallSequence;
+}
+
+bool CQtShell::IsOpen(const CQtWindow* window) const {
+  return std::find(fWindows.begin(), fWindows.end(), window) != fWindows.end() && !window->IsClosed();
+}
+
+void CQtShell::Activated(CQtWindow* window, bool active) {
+  if (!IsOpen(window)) return;
+  if (active) {
+    std::erase(fWindows, window);
+    fWindows.insert(fWindows.begin(), window);
+  }
+  CCallback callback;
+  window->BehaviorActivated(active);
+}
+
+TResult CQtPlainWindow::ClosePlain() {
+  if (fClosed) return kIllegalCallSequence;
+  fClosed = true;
+  if (fWidget) fWidget->hide();
+  if (gShell) gShell->ScheduleDelete(this);
+  return kOK;
+}
+
+void NoteActivation(CQtWindow* window, bool active) {
+  if (gShell) gShell->Activated(window, active);
+}
+
+CQtWindow* ToQtWindow(IWindow* window) { return static_cast<CQtWindow*>(window); }
+
+}  // namespace NSLumShellQtBackend
