@@ -16,6 +16,7 @@ Usage: job_under_xvfb.py PROGRAM LOOP_WRITER SCREENSHOT_FOLDER SOURCE_DIR
 """
 import collections
 import os
+import random
 import re
 import shutil
 import struct
@@ -42,27 +43,29 @@ def fail(message):
 
 
 def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    processes.append(xvfb)
-    number = b""
-    while not number.endswith(b"\n"):
-        part = os.read(read, 32)
-        if not part:
-            break
-        number += part
-    os.close(read)
-    if not number.strip():
-        fail("Xvfb did not start")
-    name = ":" + number.decode().strip()
-    # The display answers once Xvfb is up.
-    for _ in range(50):
-        if subprocess.run(["xdpyinfo", "-display", name], capture_output=True).returncode == 0:
-            return name
-        time.sleep(0.1)
-    fail("Xvfb's display %s does not answer" % name)
+    """An Xvfb of the test's own on a display no other server holds. Not
+    -displayfd: two servers started at once that way can both take display
+    0, and the one that loses removes the winner's socket."""
+    for _ in range(20):
+        number = random.randint(200, 2000)
+        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+            continue
+        name = ":%d" % number
+        xvfb = subprocess.Popen(["Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        processes.append(xvfb)
+        # The display answers once Xvfb is up; a server that ends found its
+        # display taken meanwhile.
+        for _ in range(100):
+            if xvfb.poll() is not None:
+                break
+            if subprocess.run(["xdpyinfo", "-display", name], capture_output=True).returncode == 0:
+                return name
+            time.sleep(0.1)
+        if xvfb.poll() is None:
+            xvfb.kill()
+            xvfb.wait()
+    fail("Xvfb did not start")
 
 
 def x(*arguments, check=True):
