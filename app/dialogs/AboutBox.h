@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "foundation/corvane/lengthy/IdleManager.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/WindowGlue.h"
-#include "gui/resources/ResourceID.h"
 
 namespace NSSnipora {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/PictureViews.h"
-#include "app/Preferences.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "gui/glue/MacWindowToolbar.h"
 #include "gui/glue/WidgetGlue.h"

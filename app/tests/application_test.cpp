@@ -1,7 +1,8 @@
-// The application object through its run behaviour, with the headless shell
-// and the silent audio driver: start and shut-down, the answers of every
-// operation, the first-run driver choice, the exception responder, bitmaps,
-// messages and the files of the launch.
+// The application object through its run behaviour, on the Qt shell
+// (offscreen) with the widget library and the silent audio driver: start and
+// shut-down, the answers of every operation, the menus and their keys, the
+// first-run driver choice, the exception responder, bitmaps, messages and the
+// files of the launch.
 #include "app/Snipora.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,14 @@
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/ShellMenus.h"
+#include "gui/glue/WidgetGlue.h"
+#include "gui/glue/WindowGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/Offscreen.h"
 #include "mainwindow/SniporaWindow.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
-#include "platform/lumshell/LumShellFake.h"
-#include "platform/lumshell/LumShellMenusFake.h"
+#include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
 
 using namespace NSSnipora;
@@ -47,11 +49,13 @@ class Application : public ::testing::Test {
     NSLumShellLaunch::ResetLaunch();
     NSLumShellUtils::OpenLumShell();
     NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fPress);
-    NSLumShellFake::GetRecord().alerts.clear();
+    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
     fApplication = new CSnipora();
   }
   void TearDown() override {
     delete fApplication;
+    NSLumShellUtils::GetLumShell().ProcessEvents();
+    NSLumControlsUtils::CloseLumControls();
     NSLumAudioPortUtils::ReleaseAudioPortLibrary();
     NSLumStoreSupport::ReleaseLumStore();
     NSLumShellUtils::CloseLumShell();
@@ -62,8 +66,8 @@ class Application : public ::testing::Test {
 
   std::vector<std::u16string> TakeAlertTitles() {
     std::vector<std::u16string> titles;
-    for (const auto& alert : NSLumShellFake::GetRecord().alerts) titles.push_back(alert.title);
-    NSLumShellFake::GetRecord().alerts.clear();
+    for (const auto& alert : fPress.fAsked) titles.push_back(alert.title);
+    fPress.fAsked.clear();
     return titles;
   }
   static std::u16string AlertTitle(std::uint16_t number) {
@@ -79,8 +83,8 @@ class Application : public ::testing::Test {
   // The bodies of the alerts shown since the last take.
   std::vector<std::u16string> TakeAlertBodies() {
     std::vector<std::u16string> bodies;
-    for (const auto& alert : NSLumShellFake::GetRecord().alerts) bodies.push_back(alert.body);
-    NSLumShellFake::GetRecord().alerts.clear();
+    for (const auto& alert : fPress.fAsked) bodies.push_back(alert.body);
+    fPress.fAsked.clear();
     return bodies;
   }
   static bool IsQuitting() {
@@ -102,7 +106,7 @@ class Application : public ::testing::Test {
   }
 
   std::filesystem::path fFolder;
-  NSLumShell::CPressButtonResponder fPress;
+  NSLumShell::CRecordingResponder fPress;
   CSnipora* fApplication = nullptr;
 };
 
@@ -363,27 +367,46 @@ TEST_F(Application, TheHalfOfASplitStereoPairOpensThePair) {
   EXPECT_EQ(document.GetWaveSample().GetFrameCount(), 400);
 }
 
-// The menu bar of the headless shell, whose commands reach the application
-// object as the shell's dispatch would.
+// A menu bar whose commands reach the application object as the shell's
+// dispatch would; it counts them, so that a key is known to have been a
+// shortcut.
 class CApplicationMenuHandler final : public NSLumShell::IMenuHandler {
  public:
   explicit CApplicationMenuHandler(CSnipora* application) : fApplication(application) {}
   NSLumShell::TResult UpdateMenus(NSLumShell::IMenuBar*) override { return NSLumShell::kOK; }
   NSLumShell::TResult MenuCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
+    ++fCommands;
     return fApplication->OnCommand(event, outHandled);
   }
+  int fCommands = 0;
 
  private:
   CSnipora* fApplication;
 };
 
+// A bare window showing that menu bar, where the keys are typed.
+class CMenuWindow final : public NSLumShellGlue::CABCDocumentWindow {
+ public:
+  CMenuWindow(NSLumShell::IDocumentWindow* window, const int&)
+      : CABCDocumentWindow(window, 320, 200, u"Menus") {}
+};
+
 TEST_F(Application, TheMenusEnableWhatTheApplicationAnswersAndQuitWorksFromMenuAndKey) {
   ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
   CApplicationMenuHandler handler(fApplication);
+  CMenuWindow* window = NSLumShellGlue::CreateDocumentWindow<CMenuWindow>(0);
+  ASSERT_NE(window, nullptr);
   NSLumShell::IMenuBar* bar = nullptr;
-  ASSERT_EQ(LumShell_CreateMenuBar(&NSLumShellUtils::GetLumShell(), nullptr, &handler, &bar),
+  ASSERT_EQ(LumShell_CreateMenuBar(&NSLumShellUtils::GetLumShell(), window->GetIWindow(), &handler, &bar),
             NSLumShell::kOK);
   ASSERT_EQ(fApplication->SetUpMenus(bar), NSLumShell::kOK);
+  ASSERT_EQ(LumShell_ShowMenuBarInWindow(bar, window->GetIWindow()), NSLumShell::kOK);
+  // A key typed into the window: whether a menu item took it.
+  const auto pressShortcut = [&](const NSLumShell::TKeyEvent& typed) {
+    const int before = handler.fCommands;
+    EXPECT_TRUE(NSLumShellQtTesting::PressKey(window->GetIWindow(), typed));
+    return handler.fCommands > before;
+  };
   const auto find = [bar](std::int32_t command) {
     for (std::int32_t menu : {0, 1, 2, 3, 9})
       for (const NSLumShell::TMenuItem& item : NSLumShellUtils::GetMenuItems(*bar, menu))
@@ -406,16 +429,19 @@ TEST_F(Application, TheMenusEnableWhatTheApplicationAnswersAndQuitWorksFromMenuA
   key.text[0] = u'Z';
   key.keyCode = u'Z';
   key.modifiers = kModifierShift;
-  EXPECT_FALSE(NSLumShellFake::PressMenuShortcut(bar, key));
+  EXPECT_FALSE(pressShortcut(key));
 
-  EXPECT_TRUE(NSLumShellFake::ChooseMenuCommand(bar, 50001));
+  EXPECT_TRUE(NSLumShellQtTesting::ChooseMenuItem(bar, window->GetIWindow(), 50001));
   EXPECT_TRUE(IsQuitting());
   NSLumShellUtils::GetLumShell().CancelQuit();
   key.text[0] = u'Q';
   key.keyCode = u'Q';
   key.modifiers = kModifierCommand;
-  EXPECT_TRUE(NSLumShellFake::PressMenuShortcut(bar, key));
+  EXPECT_TRUE(pressShortcut(key));
   EXPECT_TRUE(IsQuitting());
+  NSLumShellUtils::GetLumShell().CancelQuit();
+  window->Close();
+  NSLumShellUtils::GetLumShell().ProcessEvents();
   bar->Release();
 }
 
@@ -454,14 +480,14 @@ TEST_F(Application, AQuitDuringTheLaunchDropsTheFilesNotOpenedYet) {
   // The quit comes while the first loop's reminder is up (a signal).
   class CQuitAtAlert final : public NSLumShell::IScriptedResponder {
    public:
-    NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
+    explicit CQuitAtAlert(NSLumShell::CRecordingResponder& recorder) : fRecorder(recorder) {}
+    NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest& request, int attempt) override {
       NSLumShellUtils::GetLumShell().Quit();
-      NSLumShell::TScriptStep step;
-      step.action = NSLumShell::TScriptStep::kPressButton;
-      return step;
+      return fRecorder.AnswerAlert(request, attempt);
     }
     NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-  } quitAtAlert;
+    NSLumShell::CRecordingResponder& fRecorder;
+  } quitAtAlert(fPress);
   NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &quitAtAlert);
   Launch(
       {(fFolder / "one.wav").string(), (fFolder / "two.wav").string(), (fFolder / "missing.wav").string()});

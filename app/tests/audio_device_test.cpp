@@ -21,7 +21,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
-#include "platform/lumshell/LumShellFake.h"
+#include "platform/lumshell/LumShellTesting.h"
 
 using namespace NSSnipora;
 namespace Silent = NSLumAudioPort2::NSSilentDriver;
@@ -70,17 +70,19 @@ TEST(AudioDevices, ASoundDeviceComesFirstAndTheProbeIsQuiet) {
 
   NSLumShellLaunch::ResetLaunch();
   NSLumShellUtils::OpenLumShell();
-  NSLumShellFake::GetRecord().alerts.clear();
+  NSLumShell::CRecordingResponder alerts;
+  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &alerts);
   auto* application = new CSnipora();
   EXPECT_EQ(application->OnStart(), NSLumShell::kOK);
   EXPECT_TRUE(GetAudioCardManager().IsAudioOutputActive());
   EXPECT_NE(TypeOf(GetAudioCardManager().GetClient().GetCurrentDriverSpec()), Silent::kDriverType);
-  EXPECT_TRUE(NSLumShellFake::GetRecord().alerts.empty());
+  EXPECT_TRUE(alerts.fAsked.empty());
   EXPECT_EQ(application->OnShutdown(), NSLumShell::kOK);
   delete application;
   Silent::SetHardwareDriversEnabled(false);
   NSLumAudioPortUtils::ReleaseAudioPortLibrary();
   NSLumStoreSupport::ReleaseLumStore();
+  NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), nullptr);
   NSLumShellUtils::CloseLumShell();
   Silent::Reset();
   std::filesystem::remove_all(folder);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/ApplicationResourceIDs.h"
-#include "app/Preferences.h"
 #include "app/PreferencesFile.h"
 #include "app/Snipora.h"
 #include "app/dialogs/AboutBox.h"
@@ -22,6 +21,7 @@
 #include "app/dialogs/SelectActiveChannelDialog.h"
 #include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/TestConfigFolder.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/lengthy/IdleManager.h"

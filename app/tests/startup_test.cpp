@@ -1,6 +1,6 @@
-// The program's run from entry to exit with the headless shell and widget
-// library: the order of start-up and shut-down, what a normal end leaves, and
-// the alerts of a start that fails.
+// The program's run from entry to exit on the Qt shell (offscreen) and the
+// widget library: the order of start-up and shut-down, what a normal end
+// leaves, and the alerts of a start that fails.
 #include "app/StartUp.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "gui/glue/WidgetGlue.h"
 #include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
-#include "platform/lumshell/LumShellFake.h"
 #include "platform/system/FatalAlert.h"
 
 using namespace NSSnipora;

@@ -10,7 +10,7 @@
 #include "document/SampleOperations.h"
 #include "document/tests/DocumentTestSupport.h"
 #include "foundation/corvane/shell/Alerts.h"
-#include "gui/resources/ResourceID.h"
+#include "foundation/resources/ResourceID.h"
 
 using namespace NSSnipora;
 using namespace NSSnipora::NSDocumentUndoableAK;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "foundation/corvane/lengthy/IdleManager.h"
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/ViewGlue.h"
-#include "gui/resources/ResourceID.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,10 +6,10 @@
 // it.
 #pragma once
 
+#include "foundation/resources/ResourceID.h"
 #include "gui/glue/ViewGlue.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/Region.h"
-#include "gui/resources/ResourceID.h"
 
 #include <cstdint>
 #include <memory>

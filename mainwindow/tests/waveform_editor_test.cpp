@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "app/Snipora.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
+#include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Time.h"
 #include "foundation/corvane/files/LumStoreSupport.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Preferences.h"
 #include "document/SniporaDocument.h"
+#include "document/preferences/Preferences.h"
 #include "foundation/corvane/Geometry.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "gui/glue/FocusFramedView.h"

@@ -44,6 +44,7 @@ class CFakeBase : public ILayoutable {
     out->flag = 1;
     return kOK;
   }
+  bool Alive() const { return true; }
   virtual IWidgetView* Widget() = 0;
   virtual bool Enabled() const = 0;
   virtual bool DoClick(std::int32_t) { return false; }
@@ -58,60 +59,16 @@ class CFakeBase : public ILayoutable {
 };
 
 template <class TInterface, class TState>
-class CFakeWidget : public TInterface, public CFakeBase {
+class CFakeWidget : public CWidgetOf<TInterface, TState, CFakeBase> {
  public:
-  TResult GetState(TState* out) override {
-    if (!out) return kInvalidArgument;
-    *out = fState;
-    return kOK;
-  }
-  TResult SetState(const TState& state) override {
-    if (!Valid(state)) return kInvalidArgument;
-    fState = state;
-    if constexpr (requires { fState.frame; }) PlaceWidgetView(fView, fState.frame);
-    return kOK;
-  }
-  TResult GetIView(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fView;
-    return kOK;
-  }
-  TResult GetLayoutable(ILayoutable** out) override {
-    if (!out) return kInvalidArgument;
-    *out = this;
-    return kOK;
-  }
-  TResult Release() override {
-    delete this;
-    return kOK;
-  }
-  TResult SetFrame(const TFrame& frame) override {
-    if (!IsOrdered(frame)) return kInvalidArgument;
-    if constexpr (requires { fState.frame; }) {
-      fState.frame = frame;
-      PlaceWidgetView(fView, frame);
-    } else if constexpr (requires { fState.originX; }) {
-      fState.originX = frame.left;
-      fState.originY = frame.top;
-    }
-    return kOK;
-  }
   IWidgetView* Widget() override { return this; }
-  bool Enabled() const override { return fState.enabled != 0; }
-  virtual bool Valid(const TState& state) const {
-    if constexpr (requires { state.frame; })
-      return IsOrdered(state.frame);
-    else
-      return true;
-  }
-  TState fState{};
-};
+  bool Enabled() const override { return this->fState.enabled != 0; }
 
-template <class THandler, class TView>
-bool Tracks(THandler* handler, TView* view) {
-  std::int32_t track = kTrackClick;
-  return handler && handler->QueryTrack(view, &track) == kOK && track == kTrackClick;
-}
+ protected:
+  void Apply() override {
+    if constexpr (requires { this->fState.frame; }) PlaceWidgetView(this->fView, this->fState.frame);
+  }
+};
 
 class CPush final : public CFakeWidget<IPushButtonView, TPushButtonState> {
  public:
@@ -136,10 +93,6 @@ class CCheck final : public CFakeWidget<ICheckButtonView, TCheckButtonState> {
 class CRadio final : public CFakeWidget<IRadioButtonGroupView, TRadioButtonGroupState> {
  public:
   explicit CRadio(IRadioButtonGroupViewHandler* h) : fHandler(h) {}
-  bool Valid(const TRadioButtonGroupState& s) const override {
-    TFrame f;
-    return GetRadioGroupFrame(s, &f);
-  }
   bool DoClick(std::int32_t index) override {
     if (index < 0 || index >= fState.count) return false;
     if (Tracks(fHandler, this)) fHandler->SelectionChanged(this, static_cast<std::int16_t>(index));
@@ -152,7 +105,7 @@ class CPopup final : public CFakeWidget<IPopupButtonView, TPopupButtonState> {
  public:
   explicit CPopup(IPopupButtonViewHandler* h) : fHandler(h) {}
   TResult SetItems(std::int16_t count, const TPopupItemTitle* titles) override {
-    if (count < 0 || (count && !titles)) return kInvalidArgument;
+    if (!IsValidItemList(count, titles)) return kInvalidArgument;
     fCount = count;
     return kOK;
   }
@@ -174,7 +127,7 @@ class CMenuButton final : public CFakeWidget<IMenuButtonView, TMenuButtonState> 
  public:
   explicit CMenuButton(IMenuButtonViewHandler* h) : fHandler(h) {}
   TResult SetItems(const NSLumShell::TMenuItem* items, std::int32_t count) override {
-    if (count < 0 || (count && !items)) return kInvalidArgument;
+    if (!IsValidItemList(count, items)) return kInvalidArgument;
     fItems.assign(items, items + count);
     return kOK;
   }
@@ -211,12 +164,12 @@ class CSlider final : public CFakeWidget<ISliderView, TSliderState> {
     fHandler->TrackingStarted(this);
     for (std::int32_t p : positions)
       if (Tracks(fHandler, this))
-        fHandler->SliderAction(this, kSliderThumb, std::clamp(p, 0, fState.maximum));
+        fHandler->SliderAction(this, kSliderThumb, ClampSliderPosition(p, fState.maximum));
     fHandler->TrackingEnded(this);
     return true;
   }
   bool DoStep(std::int32_t part) override {
-    const std::int32_t page = std::max(1, fState.maximum / 10);
+    const std::int32_t page = SliderPageStep(fState.maximum);
     std::int32_t p = fState.position;
     switch (part) {
       case kSliderStepDown: p -= 1; break;
@@ -225,7 +178,7 @@ class CSlider final : public CFakeWidget<ISliderView, TSliderState> {
       case kSliderPageUp: p += page; break;
       default: return false;
     }
-    fState.position = std::clamp(p, 0, fState.maximum);
+    fState.position = ClampSliderPosition(p, fState.maximum);
     if (Tracks(fHandler, this)) fHandler->SliderAction(this, part, fState.position);
     return true;
   }
@@ -262,9 +215,9 @@ class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
  public:
   explicit CText(ITextFieldViewHandler* h) : fHandler(h) {}
   TResult SetStateNotify(const TTextFieldState& state, std::int32_t notify) override {
-    const TResult result = SetState(state);
-    if (result == kOK && notify && fHandler) fHandler->Notify(this, 0);
-    return result;
+    return SetStateAndNotify(state, notify, [this] {
+      if (fHandler) fHandler->Notify(this, 0);
+    });
   }
   TResult CanPaste(std::int32_t* out) override {
     if (!out) return kInvalidArgument;
@@ -273,21 +226,24 @@ class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
   }
   std::u16string Text() const { return ReadText(fState.text, kTextUnits); }
   void Selected(std::int32_t* s, std::int32_t* e) const {
-    const auto n = static_cast<std::int32_t>(Text().size());
-    *s = std::clamp(fState.selectionStart, 0, n);
-    *e = std::clamp(fState.selectionEnd, *s, n);
+    const TSelection selection =
+        ClampSelection(fState.selectionStart, fState.selectionEnd, static_cast<std::int32_t>(Text().size()));
+    *s = selection.start;
+    *e = selection.end;
   }
   // The edit as the user makes it: the handler filters, then it is taken.
   void Take(const std::u16string& text, std::int32_t start, std::int32_t end) {
-    char16_t buffer[kTextUnits + 1] = {};
-    WriteText(buffer, kTextUnits, text);
-    std::int32_t s = start, e = end;
-    if (fHandler) fHandler->FilterText(this, buffer, &s, &e);
-    buffer[kTextUnits] = 0;
-    WriteText(fState.text, kTextUnits, ReadText(buffer, kTextUnits));
-    const auto n = static_cast<std::int32_t>(Text().size());
-    fState.selectionStart = std::clamp(s, 0, n);
-    fState.selectionEnd = std::clamp(e, fState.selectionStart, n);
+    TFilteredEdit edit;
+    TEditFilter filter;
+    if (fHandler)
+      filter = [this](char16_t* buffer, std::int32_t* s, std::int32_t* e) {
+        fHandler->FilterText(this, buffer, s, e);
+        return true;
+      };
+    FilterEdit(text, start, end, filter, &edit);
+    WriteText(fState.text, kTextUnits, edit.text);
+    fState.selectionStart = edit.selection.start;
+    fState.selectionEnd = edit.selection.end;
     if (fHandler) fHandler->TextChanged(this);
   }
   void Replace(const std::u16string& inserted) {
@@ -337,32 +293,22 @@ class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
   ITextFieldViewHandler* fHandler;
 };
 
-class CPaged final : public CFakeWidget<IPagedView, TPagedViewState> {
+class CPaged final : public CPagedViewOf<CFakeBase> {
  public:
-  ~CPaged() override {
-    for (IView* page : fPages) page->Destroy();
-  }
-  TResult GetPageContentView(std::int16_t page, IView** out) override {
-    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
-    *out = fPages[static_cast<std::size_t>(page)];
-    return kOK;
-  }
-  TResult GetPageContentRect(std::int16_t page, TFrame* out) override {
-    if (!out || page < 0 || static_cast<std::size_t>(page) >= fPages.size()) return kInvalidArgument;
-    *out = fState.frame;
-    return kOK;
-  }
-  std::vector<IView*> fPages;
+  IWidgetView* Widget() override { return this; }
+  bool Enabled() const override { return fState.enabled != 0; }
+
+ protected:
+  void Apply() override { PlaceWidgetView(fView, fState.frame); }
 };
 
 class CButtons final : public CFakeWidget<IButtonGroupView, TButtonGroupState> {
  public:
   explicit CButtons(IButtonGroupViewHandler* h) : fHandler(h) {}
-  bool Valid(const TButtonGroupState& s) const override { return IsValidButtonGroup(s); }
   TResult SetStateNotify(const TButtonGroupState& state, std::int32_t notify) override {
-    const TResult result = SetState(state);
-    if (result == kOK && notify && fHandler) fHandler->Notify(this, 0);
-    return result;
+    return SetStateAndNotify(state, notify, [this] {
+      if (fHandler) fHandler->Notify(this, 0);
+    });
   }
   bool DoClick(std::int32_t index) override {
     if (index < 0 || index >= fState.count) return false;
@@ -372,70 +318,14 @@ class CButtons final : public CFakeWidget<IButtonGroupView, TButtonGroupState> {
   IButtonGroupViewHandler* fHandler;
 };
 
-class CManager final : public IToolbarManager {
- public:
-  ~CManager() {
-    if (fView) fView->Destroy();
-  }
-  TResult GetIView(IView** out) override {
-    if (!out) return kInvalidArgument;
-    *out = fView;
+class CManager final : public CToolbarManagerBase {
+ protected:
+  // Every row and item is placed, whatever one of them answers.
+  TResult Layout() override {
+    LayOutToolbarRows(Record(), Record().width, false);
     return kOK;
   }
-  TResult GetToolbars(TToolbarManagerRecord* out) override {
-    if (!out) return kInvalidArgument;
-    *out = *fRecord;
-    return kOK;
-  }
-  TResult SetToolbars(const TToolbarManagerRecord& record) override {
-    if (!IsValidToolbarRecord(record)) return kInvalidArgument;
-    *fRecord = record;
-    std::int32_t y = record.top;
-    for (int i = 0; i < record.count; ++i) {
-      const TToolbarLayoutEntry& entry = record.entries[i];
-      if (entry.toolbar) {
-        TToolbarViewState state{};
-        entry.toolbar->GetState(&state);
-        state.frame = TFrame{record.left, y, record.left + record.width, y + entry.height};
-        entry.toolbar->SetState(state);
-      }
-      std::int32_t x = record.left + 4;
-      for (int j = 0; j < entry.count; ++j) {
-        const TToolbarLayoutItem& item = entry.items[j];
-        const std::int32_t top = y + (entry.height - item.height) / 2;
-        if (item.item) item.item->SetFrame(TFrame{x, top, x + item.width, top + item.height});
-        x += item.width;
-      }
-      y += entry.height;
-    }
-    return kOK;
-  }
-  TResult GetHeight(std::int32_t* out) override {
-    if (!out) return kInvalidArgument;
-    *out = 0;
-    for (int i = 0; i < fRecord->count; ++i) *out += fRecord->entries[i].height;
-    return kOK;
-  }
-  TResult Release() override {
-    delete this;
-    return kOK;
-  }
-  IView* fView = nullptr;
-  std::unique_ptr<TToolbarManagerRecord> fRecord = std::make_unique<TToolbarManagerRecord>();
 };
-
-TResult& ResultOf(TResult* out) {
-  static thread_local TResult ignored;
-  return out ? *out : ignored;
-}
-
-template <class TWidget, class TState>
-TWidget* Build(TWidget* widget, IView* parent, const char* name, const TState& state, TResult* outResult) {
-  TResult& result = ResultOf(outResult);
-  result = widget->Init(parent, name);
-  if (result == kOK) result = widget->SetState(state);
-  return widget;
-}
 
 class CFakeControls;
 CFakeControls* gControls = nullptr;
@@ -461,17 +351,13 @@ class CFakeControls final : public ILumControls {
                                           std::int16_t count, const TPopupItemTitle* titles, std::int32_t,
                                           std::int32_t, std::int32_t, std::int32_t, const char* n,
                                           TResult* r) override {
-    auto* popup = Build(new CPopup(h), p, n, s, r);
-    if (ResultOf(r) == kOK) ResultOf(r) = popup->SetItems(count, titles);
-    return popup;
+    return Build(new CPopup(h), p, n, s, r, [&](CPopup* w) { return w->SetItems(count, titles); });
   }
   IMenuButtonView* CreateMenuButtonView(IView* p, IMenuButtonViewHandler* h, const TMenuButtonState& s,
                                         const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t,
                                         std::int32_t, std::int32_t, std::int32_t, const char* n,
                                         TResult* r) override {
-    auto* button = Build(new CMenuButton(h), p, n, s, r);
-    if (ResultOf(r) == kOK) ResultOf(r) = button->SetItems(items, count);
-    return button;
+    return Build(new CMenuButton(h), p, n, s, r, [&](CMenuButton* w) { return w->SetItems(items, count); });
   }
   IUpDownButtonView* CreateUpDownButtonView(IView* p, IUpDownButtonViewHandler* h,
                                             const TUpDownButtonState& s, std::int32_t, std::int32_t,
@@ -517,13 +403,7 @@ class CFakeControls final : public ILumControls {
       ResultOf(r) = kInvalidArgument;
       return nullptr;
     }
-    auto* paged = Build(new CPaged(), p, n, s, r);
-    for (int i = 0; i < count && ResultOf(r) == kOK; ++i) {
-      IView* page = nullptr;
-      ResultOf(r) = CreateWidgetView(gShell, paged->fView, "page", &page);
-      if (page) paged->fPages.push_back(page);
-    }
-    return paged;
+    return Build(new CPaged(), p, n, s, r, [&](CPaged* w) { return w->MakePages(gShell, count); });
   }
   IToolbarView* CreateToolbarView(IView* p, const TToolbarViewState& s, std::int32_t, std::int32_t,
                                   const char* n, TResult* r) override {
@@ -606,14 +486,8 @@ CFakeBase* Find(const std::string& name) {
 NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLumShell::ILumShell* shell,
                                                 NSLumShell::TResult* outResult) {
   TResult& result = ResultOf(outResult);
-  if (!interfaceName || std::string(interfaceName) != "ILumControls") {
-    result = NSLumShell::kUnsupported;
-    return nullptr;
-  }
-  if (!shell || gControls) {
-    result = kIllegalCallSequence;
-    return nullptr;
-  }
+  result = CheckLibraryCreation(interfaceName, shell, true, gControls != nullptr);
+  if (result != kOK) return nullptr;
   gShell = shell;
   gControls = new CFakeControls();
   result = kOK;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace NSLumControlsTesting {
 
@@ -20,6 +21,9 @@ bool ClickWidget(const std::string& name, int index = 0);
 // Presses the slider's or scroll bar's thumb, moves it to the fraction of
 // its track (0 to 1), calls whileHeld, then releases it.
 bool DragThumb(const std::string& name, double toFraction, const std::function<void()>& whileHeld);
+// Presses the thumb and moves the pointer so that the thumb stands at each
+// of these positions (in the control's own range) in turn, then releases it.
+bool DragThumbThrough(const std::string& name, const std::vector<int>& positions);
 // A click on the track beyond the thumb (a page step).
 bool ClickTrack(const std::string& name, bool towardMaximum);
 // The position the slider or scroll bar shows now, or -1.

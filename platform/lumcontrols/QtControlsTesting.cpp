@@ -1,5 +1,7 @@
 #include "platform/lumcontrols/LumControlsTesting.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -150,6 +152,35 @@ bool DragThumb(const std::string& name, double toFraction, const std::function<v
   }
   if (whileHeld) whileHeld();
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, to);
+  Settle();
+  return true;
+}
+
+bool DragThumbThrough(const std::string& name, const std::vector<int>& positions) {
+  auto* slider = qobject_cast<QAbstractSlider*>(Find(name));
+  if (!slider || !slider->isEnabled()) return false;
+  // The thumb moves as far as the pointer does: the style's own mapping of
+  // positions to pixels along the groove tells where each position lies.
+  const bool horizontal = slider->orientation() == Qt::Horizontal;
+  const QRect groove = PartRect(slider, QStyle::SC_SliderGroove, QStyle::SC_ScrollBarGroove);
+  const QRect handle = HandleRect(slider);
+  const int span = horizontal ? groove.width() - handle.width() : groove.height() - handle.height();
+  const bool upsideDown = OptionOf(slider).upsideDown;
+  const auto pixel = [&](int position) {
+    return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position, span, upsideDown);
+  };
+  const int start = slider->sliderPosition();
+  const QPoint from = handle.center();
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+  Settle();
+  QPoint at = from;
+  for (int position : positions) {
+    const int along = pixel(std::clamp(position, slider->minimum(), slider->maximum())) - pixel(start);
+    at = horizontal ? from + QPoint(along, 0) : from + QPoint(0, along);
+    QTest::mouseMove(slider, at);
+    Settle();
+  }
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
   Settle();
   return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/lumshell/LumShell.h"
 
 #include <string>
+#include <vector>
 
 namespace NSLumShell {
 
@@ -47,6 +48,33 @@ class CPressButtonResponder final : public IScriptedResponder {
   }
   TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
   int fButton = 0;
+};
+
+// The same script keeping the title and body of each alert it was asked
+// about, so that a test sees what the person would have read (on every
+// backend; an alert answered at once during a quit asks nobody).
+class CRecordingResponder final : public IScriptedResponder {
+ public:
+  struct TAsked {
+    std::u16string title, body;
+  };
+  TScriptStep AnswerAlert(const TAlertRequest& request, int attempt) override {
+    if (attempt == 0) fAsked.push_back({Text(request.title), Text(request.body)});
+    TScriptStep step;
+    step.action = TScriptStep::kPressButton;
+    step.buttonIndex = fButton;
+    return step;
+  }
+  TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
+  int fButton = 0;
+  std::vector<TAsked> fAsked;
+
+ private:
+  static std::u16string Text(const char16_t* text) {
+    std::u16string copy;
+    for (std::size_t i = 0; i < kAlertTextUnits && text[i] != 0; ++i) copy.push_back(text[i]);
+    return copy;
+  }
 };
 
 // Behaviours for tests that need only a few of the calls: the rest answer

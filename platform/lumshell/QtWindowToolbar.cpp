@@ -355,7 +355,10 @@ class CQtWindowToolbar final : public IWindowToolbar {
         field->installEventFilter(&fWatch);
         QObject::connect(field, &QLineEdit::returnPressed, field, [this, index] { Activated(index, 0); });
         QObject::connect(field, &QLineEdit::textEdited, field, [this, index] { fEdited = index; });
+        // Qt ends the editing again on Return and on leaving the field; an
+        // edit that a press on another item committed already is not told twice.
         QObject::connect(field, &QLineEdit::editingFinished, field, [this, index] {
+          if (fEdited != index) return;
           fEdited = -1;
           const TItem& edited = fItems[static_cast<std::size_t>(index)];
           if (!edited.field) return;

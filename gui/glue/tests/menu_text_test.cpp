@@ -2,9 +2,11 @@
 #include "gui/glue/ContextMenus.h"
 #include "gui/glue/MenuText.h"
 #include "gui/glue/ShellMenus.h"
-#include "platform/lumshell/LumShellFake.h"
-#include "platform/lumshell/LumShellMenusFake.h"
 #include "platform/lumshell/LumShellTestDialog.h"
+#include "platform/lumshell/LumShellTesting.h"
+#if SNIPORA_FAKE_SHELL
+#include "platform/lumshell/LumShellFake.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -122,10 +124,14 @@ TEST_F(MenuTexts, TokensLoseLeadingBlanksOnly) {
 
 TEST_F(MenuTexts, AResourceIsReadOnceAndAMissingOneRaisesAndIsNotKept) {
   const auto id = NSCorvane::MakeMenuResourceID(128, 90);
+#if SNIPORA_FAKE_SHELL
   auto& paths = NSLumShellFake::GetRecord().textPaths;
+#endif
   EXPECT_ANY_THROW(LoadMenus(id));
   Write(id, "Tools;+Tools+Run#R=300");
+#if SNIPORA_FAKE_SHELL
   const std::size_t before = paths.size();
+#endif
   TUTF16String title;
   const auto items = LoadMenusFromResource(id, title);
   EXPECT_EQ(title, u"Tools");
@@ -133,7 +139,9 @@ TEST_F(MenuTexts, AResourceIsReadOnceAndAMissingOneRaisesAndIsNotKept) {
   EXPECT_EQ(items[1].commandID, 300);
   std::filesystem::remove_all(fFolder / "texts");
   EXPECT_EQ(LoadMenus(id).size(), 2u);
+#if SNIPORA_FAKE_SHELL
   EXPECT_EQ(paths.size(), before + 1);
+#endif
 }
 
 class CRecordingMenuBar final : public NSLumShell::IMenuBar {
@@ -229,6 +237,18 @@ TEST(ShellMenus, WindowPropertyRecordsAreChecked) {
   }
 }
 
+// Answers a context menu with one item as a person would, keeping what it showed.
+class CChoosingPopupResponder final : public NSLumShell::IPopupMenuResponder {
+ public:
+  explicit CChoosingPopupResponder(std::int32_t choice) : fChoice(choice) {}
+  std::int32_t AnswerPopupMenu(const TMenuItem* items, std::int32_t count) override {
+    fShown.assign(items, items + count);
+    return fChoice;
+  }
+  std::int32_t fChoice;
+  std::vector<TMenuItem> fShown;
+};
+
 TEST_F(MenuTexts, ContextMenusShowNoShortcutsAndAnswerTheChoice) {
   NSLumShell::CTestDialog* dialog = NSLumShell::CTestDialog::Open(GetLumShell(), 200, 100);
   ASSERT_NE(dialog, nullptr);
@@ -238,14 +258,17 @@ TEST_F(MenuTexts, ContextMenusShowNoShortcutsAndAnswerTheChoice) {
   const std::vector<TMenuItem> items = {TMenuItem(-1, u"Lock", 2, 21000, &key, 0),
                                         TMenuItem(-1, u"Mute", 2, 21001)};
   std::int32_t index = -1;
-  NSLumShellFake::SetPopupMenuChoice(1);
+  CChoosingPopupResponder choose(1);
+  NSLumShell::SetPopupMenuResponder(&choose);
   EXPECT_TRUE(
       NSLumShellGlue::TrackPopupMenu(*dialog->fRoot, NSCorvane::TPoint(12.7f, 1e20f), true, items, index));
   EXPECT_EQ(index, 1);
-  ASSERT_EQ(NSLumShellFake::GetLastPopupMenu().size(), 2u);
-  EXPECT_EQ(NSLumShellFake::GetLastPopupMenu()[0].shortcut.keyText[0], 0);
-  EXPECT_EQ(NSLumShellFake::GetLastPopupMenu()[0].shortcut.modifiers, 0u);
+  ASSERT_EQ(choose.fShown.size(), 2u);
+  EXPECT_EQ(choose.fShown[0].shortcut.keyText[0], 0);
+  EXPECT_EQ(choose.fShown[0].shortcut.modifiers, 0u);
+  choose.fChoice = -1;
   EXPECT_FALSE(NSLumShellGlue::TrackPopupMenu(*dialog->fRoot, NSCorvane::TPoint(0, 0), false, items, index));
+  NSLumShell::SetPopupMenuResponder(nullptr);
   dialog->fDialog->Close();
   GetLumShell().ProcessEvents();
 }

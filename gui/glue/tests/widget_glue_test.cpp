@@ -1,6 +1,6 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/ShellMenus.h"
-#include "platform/lumcontrols/LumControlsFake.h"
+#include "platform/lumcontrols/LumControlsTesting.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ TEST_F(WidgetGlue, NibControlsGiveCodesAndFrames) {
     EXPECT_EQ(GetTextFieldSizeCode(control), c.textFieldSizeCode);
     EXPECT_EQ(GetStaticTextFont(control), c.staticFont);
   }
-  // The headless library measures a line as 22 pixels: a grown frame of 26
+  // A line of the system font measures 22 pixels here: a grown frame of 26
   // is one line, 27 is not.
   const TDialogControl oneLine = Control(9, TDialogControl::kEditText, TRect(20, 10, 120, 30));
   const TDialogControl taller = Control(9, TDialogControl::kEditText, TRect(20, 10, 120, 31));
@@ -198,7 +198,7 @@ TEST_F(WidgetGlue, EditCommandsAreEnabledByTheFieldsState) {
     state.selectionStart = start;
     state.selectionEnd = end;
     SetTextFieldViewState(*field, state, false);
-    NSLumControlsFake::SetClipboardText(clipboard);
+    NSLumControlsTesting::SetClipboardText(clipboard);
     EXPECT_EQ(fRecorder.UpdateEditCommands(field.get(), bar), kOK);
     std::string answer;
     for (const TMenuItem& item : NSLumShellUtils::GetMenuItems(*bar, 1))
@@ -212,7 +212,7 @@ TEST_F(WidgetGlue, EditCommandsAreEnabledByTheFieldsState) {
   EXPECT_EQ(flags(u"abc", 1, 2, u""), "++-++");
 
   // The commands themselves.
-  NSLumControlsFake::SetClipboardText(u"");
+  NSLumControlsTesting::SetClipboardText(u"");
   SetTextFieldText(*field, u"hello", false);
   std::int32_t handled = 0;
   ASSERT_EQ(fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandSelectAll, 0), &handled), kOK);
@@ -222,7 +222,7 @@ TEST_F(WidgetGlue, EditCommandsAreEnabledByTheFieldsState) {
   EXPECT_EQ(state.selectionEnd, 5);
   fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandCut, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"");
-  EXPECT_EQ(NSLumControlsFake::GetClipboardText(), u"hello");
+  EXPECT_EQ(NSLumControlsTesting::GetClipboardText(), u"hello");
   fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
   fRecorder.EditCommand(field.get(), MakeCommandEvent(kCommandPaste, 0), &handled);
   EXPECT_EQ(GetTextFieldText(*field), u"hellohello");
@@ -294,11 +294,11 @@ TEST_F(WidgetGlue, ClicksChangeNothingUntilTheHandlerWritesIt) {
   const TDialogControl check = Control(3, TDialogControl::kCheckBox, TRect(10, 10, 200, 30), u"Loop");
   auto box = CreateCheckButtonViewFromControl(Root(), TPoint(0, 0), check, &fRecorder, u"", 0, "fCheck");
   fRecorder.Add(box.get(), 3);
-  ASSERT_TRUE(NSLumControlsFake::Click("fCheck"));
+  ASSERT_TRUE(NSLumControlsTesting::ClickWidget("fCheck"));
   EXPECT_EQ(fRecorder.Last(), "Toggled 3 0");
   EXPECT_EQ(GetCheckButtonViewState(*box).checkState, 0);
   fRecorder.fConfirm = true;
-  NSLumControlsFake::Click("fCheck");
+  NSLumControlsTesting::ClickWidget("fCheck");
   EXPECT_EQ(GetCheckButtonViewState(*box).checkState, 1);
 
   // A drag reports as it goes and ends where the handler left the slider.
@@ -306,12 +306,12 @@ TEST_F(WidgetGlue, ClicksChangeNothingUntilTheHandlerWritesIt) {
   auto slider =
       CreateSliderView(Root(), TRect(10, 40, 200, 60), &fRecorder, u"", 100, 30, kSizeNormal, 0, "fSlider");
   fRecorder.Add(slider.get(), 10);
-  NSLumControlsFake::Drag("fSlider", {40, 55});
+  NSLumControlsTesting::DragThumbThrough("fSlider", {40, 55});
   EXPECT_TRUE(fRecorder.Saw("Thumb 10 40"));
   EXPECT_TRUE(fRecorder.Saw("Thumb 10 55"));
   EXPECT_EQ(GetSliderViewState(*slider).position, 30);
   SetSliderEnabled(*slider, false);
-  EXPECT_FALSE(NSLumControlsFake::Drag("fSlider", {50}));
+  EXPECT_FALSE(NSLumControlsTesting::DragThumbThrough("fSlider", {50}));
 
   // A handler's failure reaches the library as its code, never as an exception.
   EXPECT_EQ(AnswerWidgetCallback([] { throw std::bad_alloc(); }), 12001);

@@ -1,6 +1,12 @@
+// The window glue's modal dialogs on both shells: size and title, the close
+// box, a constructor that fails and handlers that throw. What only the
+// headless shell can tell (its counts, a failure it is told to give) is
+// checked there.
 #include "gui/glue/WindowGlue.h"
-#include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
+#if SNIPORA_FAKE_SHELL
+#include "platform/lumshell/LumShellFake.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -45,7 +51,9 @@ TEST_F(WindowGlue, DialogGetsItsSizeAndTitle) {
   TData data{TUTF16String(1500, u't')};
   CTestDialog* dialog = RunModalDialog<CTestDialog>(nullptr, NSLumShell::kModalReturnAtOnce, 0, data);
   ASSERT_NE(dialog, nullptr);
+#if SNIPORA_FAKE_SHELL
   EXPECT_EQ(NSLumShellFake::GetRecord().commandStatusInvalidations, 1);
+#endif
   const auto properties = dialog->GetWindowProperties();
   EXPECT_EQ(properties.width, 320);
   EXPECT_EQ(properties.minHeight, 140);
@@ -60,7 +68,9 @@ TEST_F(WindowGlue, DialogGetsItsSizeAndTitle) {
   NSLumShell::TScriptStep close;
   close.action = NSLumShell::TScriptStep::kCloseWindow;
   EXPECT_TRUE(NSLumShell::PerformStep(&NSLumShellUtils::GetLumShell(), dialog->GetIWindow(), close));
+#if SNIPORA_FAKE_SHELL
   EXPECT_EQ(NSLumShellFake::GetRecord().dialogsOpen, 0);
+#endif
   NSLumShellUtils::GetLumShell().ProcessEvents();
   EXPECT_EQ(CABCModalDialog::GetOpenModalDialogCount(), 0);
 }
@@ -70,9 +80,11 @@ TEST_F(WindowGlue, AFailingConstructorComesBackAsItsException) {
   EXPECT_THROW(RunModalDialog<CTestDialog>(nullptr, NSLumShell::kModalReturnAtOnce, 0, data),
                NSVorlith::XFormatViolation);
   EXPECT_EQ(CABCModalDialog::GetOpenModalDialogCount(), 0);
+#if SNIPORA_FAKE_SHELL
   NSLumShellFake::GetFailures().runModalDialog = NSLumShell::kOutOfMemory;
   TData fine{u"x"};
   EXPECT_THROW(RunModalDialog<CTestDialog>(nullptr, NSLumShell::kModalReturnAtOnce, 0, fine), std::bad_alloc);
+#endif
 }
 
 class CResponder final : public NSVorlith::IExceptionResponder {

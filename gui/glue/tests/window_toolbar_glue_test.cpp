@@ -1,9 +1,8 @@
-// The window toolbar's controller on the headless shell: ids resolve to the
+// The window toolbar's controller on the Qt shell: ids resolve to the
 // first spec that carries them, unknown ids raise "bad command id", item
 // identifiers, and clicks reach the handler by command id; a momentary
 // segmented control reports the segment that was clicked.
 #include "gui/glue/MacWindowToolbar.h"
-#include "platform/lumshell/LumShellFake.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/LumShellToolbarTesting.h"
 
