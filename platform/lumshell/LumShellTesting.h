@@ -60,12 +60,10 @@ class CRecordingResponder final : public IScriptedResponder {
   };
   TScriptStep AnswerAlert(const TAlertRequest& request, int attempt) override {
     if (attempt == 0) fAsked.push_back({Text(request.title), Text(request.body)});
-    TScriptStep step;
-    step.action = TScriptStep::kPressButton;
-    step.buttonIndex = fButton;
-    return step;
+    fPress.fButton = fButton;
+    return fPress.AnswerAlert(request, attempt);
   }
-  TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
+  TScriptStep AnswerDialog(const std::u16string& title) override { return fPress.AnswerDialog(title); }
   int fButton = 0;
   std::vector<TAsked> fAsked;
 
@@ -75,6 +73,7 @@ class CRecordingResponder final : public IScriptedResponder {
     for (std::size_t i = 0; i < kAlertTextUnits && text[i] != 0; ++i) copy.push_back(text[i]);
     return copy;
   }
+  CPressButtonResponder fPress;
 };
 
 // Behaviours for tests that need only a few of the calls: the rest answer
