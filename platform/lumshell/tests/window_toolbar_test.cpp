@@ -254,6 +254,9 @@ TEST_F(WindowToolbar, APressElsewhereCommitsTheFieldsEditFirst) {
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports[0], (TReport{"edited", kField, 0, u"12"}));
   EXPECT_EQ(reports[1], (TReport{"activated", kButton, 0, {}}));
+  // The committed edit is told once: Return in the field now only activates it.
+  ASSERT_TRUE(ClickToolbarItem(fToolbar, kField, 0));
+  EXPECT_EQ(fListener.Take(), (std::vector<TReport>{{"activated", kField, 0, {}}}));
 }
 
 TEST_F(WindowToolbar, TheRepresentedFileIsKept) {
