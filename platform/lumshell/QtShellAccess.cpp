@@ -5,11 +5,6 @@ using namespace NSLumShellQtBackend;
 
 namespace NSLumShellQt {
 
-CCallbackScope::CCallbackScope() noexcept { ++gCallbackDepth; }
-CCallbackScope::~CCallbackScope() {
-  if (--gCallbackDepth == 0) FlushDeletesSoon();
-}
-
 QWidget* GetViewWidget(IView* view) { return view ? static_cast<CQtView*>(view)->fWidget.data() : nullptr; }
 
 std::uint32_t ToModifierWord(Qt::KeyboardModifiers modifiers) {
@@ -38,7 +33,7 @@ void UpdateWindowFrameBars(IWindow* window) {
   qtWindow->fTopInset = inset;
   // The content keeps its size and its views their place in it.
   if (qtWindow->fRoot)
-    for (CQtView* child : qtWindow->fRoot->fChildren) child->Apply();
+    for (CShellView* child : qtWindow->fRoot->fChildren) static_cast<CQtView*>(child)->Apply();
   top->setMinimumHeight(std::max(0, top->minimumHeight() + delta));
   if (top->maximumHeight() < QWIDGETSIZE_MAX) top->setMaximumHeight(top->maximumHeight() + delta);
   top->resize(top->width(), top->height() + delta);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/lumshell/LumShell.h"
+#include "platform/lumshell/ShellCore.h"
 
 #include <QIcon>
 #include <QPoint>
@@ -45,12 +46,6 @@ int GetWindowTopInset(NSLumShell::IWindow* window);
 
 // Held while a widget calls the program back: closed dialogs and destroyed
 // views wait until no such call is running.
-class CCallbackScope {
- public:
-  CCallbackScope() noexcept;
-  ~CCallbackScope();
-  CCallbackScope(const CCallbackScope&) = delete;
-  CCallbackScope& operator=(const CCallbackScope&) = delete;
-};
+using CCallbackScope = NSLumShellCore::CCallbackScope;
 
 }  // namespace NSLumShellQt

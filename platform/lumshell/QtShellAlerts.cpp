@@ -61,7 +61,7 @@ TResult CQtShell::ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& req
   // Once a quit is under way nobody may be left to answer (a signal, the
   // end of the session): an alert that opens now is answered as Quit
   // answers the open ones, without waiting.
-  if (fQuitting) box.fChosen = box.fCancel ? box.fCancel : pushed[0];
+  if (IsQuittingNow()) box.fChosen = box.fCancel ? box.fCancel : pushed[0];
 
   std::function<void(int)> script;
   if (fResponder && box.fChosen == nullptr) {

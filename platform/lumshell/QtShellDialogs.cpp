@@ -3,20 +3,25 @@
 
 namespace NSLumShellQtBackend {
 
-CQtModalDialog::CQtModalDialog() : fWidget(new CDialogWidget(this)) {
+CQtDialogWindow::CQtDialogWindow() : fWidget(new CDialogWidget(this)) {
   fWidget->setAttribute(Qt::WA_DeleteOnClose, false);
   fWidget->setWindowModality(Qt::ApplicationModal);
   fRoot = std::make_unique<CQtView>(fWidget.data(), nullptr, this, true);
 }
 
-CQtModalDialog::~CQtModalDialog() {
-  delete fBehavior;
-  fBehavior = nullptr;
+// The behaviour above has gone already; the views the program holds lose
+// their window before the widget goes.
+CQtDialogWindow::~CQtDialogWindow() {
   OrphanViews();
   if (fWidget) {
     fWidget->fOwner = nullptr;
     delete fWidget.data();
   }
+}
+
+void CQtDialogWindow::Closing() {
+  if (fWidget) fWidget->hide();
+  if (fLoop) fLoop->quit();
 }
 
 TResult CQtModalDialog::GetWindow(IWindow** outWindow) {
@@ -38,32 +43,16 @@ TResult CQtModalDialog::SetProperties(const TModalDialogProperties& p) {
   return result;
 }
 
-TResult CQtModalDialog::BehaviorCloseRequested(std::int32_t reason) {
-  return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
-}
-
 void CQtModalDialog::BehaviorActivated(bool active) {
-  if (fBehavior && !fClosed) fBehavior->DoWindowState(active ? 1 : 0);
+  if (Answers()) fBehavior->DoWindowState(active ? 1 : 0);
 }
 
 void CQtModalDialog::BehaviorSizeChanged(const QSize& o, const QSize& n) {
-  if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+  if (Answers()) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
 }
 
 void CQtModalDialog::BehaviorMoved(const QPoint& p) {
-  if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
-}
-
-TResult CQtModalDialog::BehaviorUpdateMenus(IMenuBar* menuStatus) {
-  return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
-}
-
-TResult CQtModalDialog::BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) {
-  return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
-}
-
-TResult CQtModalDialog::BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) {
-  return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
+  if (Answers()) fBehavior->DoWindowChange(p.x(), p.y());
 }
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
@@ -84,28 +73,18 @@ void CDialogWidget::changeEvent(QEvent* event) {
 void CDialogWidget::closeEvent(QCloseEvent* event) {
   // The program decides whether a close request closes the dialog.
   event->ignore();
-  if (fOwner && fOwner->fBehavior && !fOwner->fClosed) {
+  if (fOwner && !fOwner->IsClosed()) {
     CCallback callback;
-    fOwner->fBehavior->DoCloseRequested(0);
+    fOwner->BehaviorCloseRequested(0);
   }
 }
 
 TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) {
   if (creator == nullptr) return kInvalidArgument;
   auto* dialog = new CQtModalDialog();
-  TResult result = kLogicError;
-  IModalDialogBehavior* behavior = nullptr;
-  {
-    CCallback callback;
-    behavior = creator->Create(dialog, &result);
-  }
-  if (result != kOK || behavior == nullptr) {
-    delete dialog;
-    return result == kOK ? kLogicError : result;
-  }
-  dialog->fBehavior = behavior;
+  const TResult created = CreateWindowBehavior(dialog, creator);
+  if (created != kOK) return created;
   dialog->fHeldByRun = true;
-  fWindows.insert(fWindows.begin(), dialog);
   dialog->fWidget->show();
   dialog->fShown = true;
   if (fResponder) {
@@ -122,7 +101,7 @@ TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::in
     QApplication::processEvents(QEventLoop::AllEvents);
     return kOK;
   }
-  if (!dialog->fClosed) {
+  if (!dialog->IsClosed()) {
     QEventLoop loop;
     dialog->fLoop = &loop;
     loop.exec();
@@ -130,15 +109,6 @@ TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::in
   }
   dialog->fHeldByRun = false;
   FlushDeletes();
-  return kOK;
-}
-
-TResult CQtModalDialog::Close() {
-  if (fClosed) return kIllegalCallSequence;
-  fClosed = true;
-  if (fWidget) fWidget->hide();
-  if (fLoop) fLoop->quit();
-  if (gShell) gShell->ScheduleDelete(this);
   return kOK;
 }
 

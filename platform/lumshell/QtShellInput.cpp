@@ -148,16 +148,6 @@ QKeyEvent ToQKeyEvent(const TKeyEvent& key, QEvent::Type type) {
   return QKeyEvent(type, qtKey, modifiers, text);
 }
 
-TResult CQtShell::TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) {
-  return NSLumShellCommon::TranslateModifierCode(code, outModifiers);
-}
-
-TResult CQtShell::KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) {
-  if (outMatches == nullptr) return kInvalidArgument;
-  *outMatches = NSLumShellCommon::KeyMatches(event, shortcut) ? 1 : 0;
-  return kOK;
-}
-
 TResult CQtShell::GetInputState(IWindow* windowOrNull, TInputState* out) {
   if (out == nullptr) return kInvalidArgument;
   *out = TInputState{};
@@ -211,8 +201,8 @@ std::uint32_t ButtonBits(Qt::MouseButtons buttons) {
 
 // Content coordinates of a global position in the window of a view.
 // The window's frame bars (its toolbar) lie above the content.
-QPoint ContentPosition(CQtWindow* window, const QPointF& global) {
-  QWidget* widget = window ? window->Widget() : nullptr;
+QPoint ContentPosition(CShellWindow* window, const QPointF& global) {
+  QWidget* widget = window ? static_cast<CQtWindow*>(window)->Widget() : nullptr;
   const QPoint point(static_cast<int>(global.x()), static_cast<int>(global.y()));
   return widget ? widget->mapFromGlobal(point) - QPoint(0, WindowTopInset(window)) : point;
 }

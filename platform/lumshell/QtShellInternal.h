@@ -9,6 +9,7 @@
 #include "platform/lumshell/QtMenuAccess.h"
 #include "platform/lumshell/QtShellAccess.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -57,14 +58,12 @@ class CQtShell;
 class CQtView;
 class CQtWindow;
 class CQtModalDialog;
-enum class EWindowKind;
+using NSLumShellCore::CShellView;
+using NSLumShellCore::CShellWindow;
+using NSLumShellCore::EWindowKind;
+using NSLumShellCore::OfferUpTheViews;
 
 extern CQtShell* gShell;
-// How many of the program's callbacks are running: while one is, nothing it
-// may still touch (a dialog it closed, a view it destroyed) is deleted, not
-// even by a ProcessEvents that the callback's own work calls.
-extern int gCallbackDepth;
-extern int gSignalPipe[2];
 
 QElapsedTimer& Clock();
 std::uint32_t ToModifierWord(Qt::KeyboardModifiers m);
@@ -74,22 +73,20 @@ std::uint32_t ModifiersAfter(const QKeyEvent* event);
 QString ToQString(const char16_t* text, std::size_t limit);
 TKeyEvent ToKeyEvent(const QKeyEvent* event);
 QKeyEvent ToQKeyEvent(const TKeyEvent& key, QEvent::Type type);
-std::set<const CQtView*>& LiveViews();
-bool IsLive(const CQtView* view);
+inline bool IsLive(const CShellView* view) { return CShellView::IsLive(view); }
 TWindowProperties WithFrameBars(TWindowProperties p, int inset);
 QCursor DrawnCursor(std::int32_t id);
 bool FindCursor(std::int32_t id, QCursor* outCursor);
 QIcon IconOf(IIcon* icon);
-extern "C" void OnQuitSignal(int);
 std::int32_t PressKind(const QMouseEvent* event);
 std::int32_t ButtonIndex(Qt::MouseButton button);
 std::uint32_t ButtonBits(Qt::MouseButtons buttons);
-QPoint ContentPosition(CQtWindow* window, const QPointF& global);
+QPoint ContentPosition(CShellWindow* window, const QPointF& global);
 TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks);
 CQtWindow* ToQtWindow(IWindow* window);
 
 void FlushDeletesSoon();
-using CCallback = NSLumShellQt::CCallbackScope;
+using CCallback = NSLumShellCore::CCallbackScope;
 
 // ---------------------------------------------------------------------------
 // Views
@@ -133,82 +130,51 @@ class CViewWidget : public QWidget {
 
 // The height of the bars along the top of the window's frame (menu bar,
 // toolbar): the content, and with it the root view, begins below them.
-int WindowTopInset(const CQtWindow* window);
+int WindowTopInset(const CShellWindow* window);
 
-class CQtView final : public IView {
+// A view over its widget: the record places the widget inside its parent's.
+class CQtView final : public CShellView {
  public:
   CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted);
-  ~CQtView() { LiveViews().erase(this); }
 
-  TResult GetViewRecord(TViewRecord* outRecord) override;
-  TResult SetViewRecord(const TViewRecord& record) override;
-  TResult MoveBy(std::int32_t dx, std::int32_t dy) override;
   TResult SetHelpText(const char16_t* text) override;
-  TResult GetWindow(IWindow** outWindow) override;
   TResult IsWindowActive(std::int32_t* outActive) override;
-  TResult GetParent(IView** outParent) override;
-  TResult Detach() override;
-  TResult Destroy() override;
 
   QPoint ContentOrigin() const;
-  void Shift(std::int64_t dx, std::int64_t dy);
   void Apply();
-  // The window went away before this view: it stays a handle that answers
-  // failures until the program destroys it.
-  void Orphan();
   QPoint ToContent(const QPointF& local) const;
 
   // Survives Qt deleting the widget (a closed window takes its children along).
   QPointer<QWidget> fWidget;
-  CQtView* fParent;
-  CQtWindow* fWindow;
-  bool fAdopted;
-  TViewRecord fRecord{};
-  IViewBehavior* fBehavior = nullptr;
-  std::vector<CQtView*> fChildren;
+
+ protected:
+  void RecordWritten() override { Apply(); }
+  void Moved() override;
+  void Detaching() override;
+  void Destroying() override;
 };
 
 // ---------------------------------------------------------------------------
 // Windows: every kind has a top-level widget with the root view on it.
 
-enum class EWindowKind { kModal, kModeless, kDocument };
-
-class CQtWindow : public IWindow {
+class CQtWindow : public CShellWindow {
  public:
-  virtual ~CQtWindow() = default;
   virtual QWidget* Widget() const = 0;
-  virtual EWindowKind Kind() const = 0;
-  virtual bool IsClosed() const = 0;
-  // A modal dialog whose run has not returned yet stays alive after it
-  // closes: its run still reads it once its loop ends.
-  bool fHeldByRun = false;
   // Nothing for a closed window.
-  virtual TResult BehaviorCloseRequested(std::int32_t reason) = 0;
   virtual void BehaviorActivated(bool active) = 0;
   virtual void BehaviorSizeChanged(const QSize& oldSize, const QSize& newSize) = 0;
   virtual void BehaviorMoved(const QPoint& position) = 0;
-  virtual TResult BehaviorUpdateMenus(IMenuBar* menuStatus) = 0;
-  // The window's behaviour, by kind.
-  virtual TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
 
-  TResult GetRootView(IView** outView) override;
   TResult IsActive(std::int32_t* outActive) override;
   // The window system draws its frame around the widget; the widget's own
   // frame holds the bars above the content.
   TResult ContentToFrameRect(const TIntRect& content, TIntRect* outFrame) override;
   TResult FrameToContentRect(const TIntRect& frame, TIntRect* outContent) override;
-  TResult GetFocusedView(IView** outView) override;
   TResult SetFocusedView(IView* viewOrNull) override;
   TResult SetFocusChain(IView* const* views, std::int32_t count) override;
   TResult GetNativeWindow(void** outWindow) override;
   TResult GetWindowRect(TIntRect* outFrame) override;
-  void ForgetView(CQtView* view);
-  // Views the program still holds outlive the window and its root view.
-  void OrphanViews();
 
-  std::unique_ptr<CQtView> fRoot;
-  CQtView* fFocused = nullptr;
   int fTopInset = 0;
 };
 
@@ -260,10 +226,12 @@ void ReadFrame(const QWidget* widget, TProperties& p) {
   p.height = frame.height();
 }
 
+class CQtDialogWindow;
+
 class CDialogWidget : public QDialog {
  public:
-  explicit CDialogWidget(CQtModalDialog* owner) : fOwner(owner) {}
-  CQtModalDialog* fOwner;
+  explicit CDialogWidget(CQtDialogWindow* owner) : fOwner(owner) {}
+  CQtDialogWindow* fOwner;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -272,34 +240,38 @@ class CDialogWidget : public QDialog {
   void reject() override {}
 };
 
-class CQtModalDialog final : public IModalDialog, public CQtWindow {
+// A modal dialog's widget and its loop; the behaviour comes above it.
+class CQtDialogWindow : public CQtWindow {
  public:
-  CQtModalDialog();
-  ~CQtModalDialog() override;
+  CQtDialogWindow();
+  ~CQtDialogWindow() override;
+  QWidget* Widget() const override { return fWidget.data(); }
+  EWindowKind Kind() const override { return EWindowKind::kModal; }
 
+  QPointer<CDialogWidget> fWidget;
+  QEventLoop* fLoop = nullptr;
+  bool fShown = false;
+
+ protected:
+  void Closing() override;
+};
+
+class CQtModalDialog final
+    : public IModalDialog,
+      public NSLumShellCore::CWindowWithBehavior<CQtDialogWindow, IModalDialogBehavior> {
+ public:
   // IModalDialog
   TResult GetWindow(IWindow** outWindow) override;
   TResult GetProperties(TModalDialogProperties* out) override;
   TResult SetProperties(const TModalDialogProperties& p) override;
-  TResult Close() override;
+  TResult Close() override { return CloseWindow(); }
 
-  QWidget* Widget() const override { return fWidget.data(); }
-  EWindowKind Kind() const override { return EWindowKind::kModal; }
-  bool IsClosed() const override { return fClosed; }
-  TResult BehaviorCloseRequested(std::int32_t reason) override;
+  IModalDialog* AsModalDialog() override { return this; }
   void BehaviorActivated(bool active) override;
   void BehaviorSizeChanged(const QSize& o, const QSize& n) override;
   void BehaviorMoved(const QPoint& p) override;
-  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override;
-  bool fShown = false;
-  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override;
-  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
 
-  QPointer<CDialogWidget> fWidget;
-  IModalDialogBehavior* fBehavior = nullptr;
   TModalDialogProperties fProperties{};
-  QEventLoop* fLoop = nullptr;
-  bool fClosed = false;
 };
 
 // Modeless dialogs and document windows: a top-level widget whose close box,
@@ -324,32 +296,35 @@ class CQtPlainWindow : public CQtWindow {
   CQtPlainWindow();
   ~CQtPlainWindow() override;
   QWidget* Widget() const override { return fWidget.data(); }
-  bool IsClosed() const override { return fClosed; }
   TResult GetPlainProperties(TWindowProperties* out);
   TResult SetPlainProperties(const TWindowProperties& p);
-  TResult ClosePlain();
 
   QPointer<CTopWidget> fWidget;
   TWindowProperties fProperties{};
-  bool fClosed = false;
+
+ protected:
+  void Closing() override;
 };
 
 // The behaviour calls of both kinds, in one place.
 template <class TShellObject, class TBehavior, EWindowKind kKind>
-class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
+class CQtWindowOfKind final : public TShellObject,
+                              public NSLumShellCore::CWindowWithBehavior<CQtPlainWindow, TBehavior> {
  public:
-  ~CQtWindowOfKind() override {
-    delete fBehavior;
-    fBehavior = nullptr;
-  }
   TResult GetWindow(IWindow** out) override {
     if (out == nullptr) return kInvalidArgument;
     *out = this;
     return kOK;
   }
-  TResult GetProperties(TWindowProperties* out) override { return GetPlainProperties(out); }
-  TResult SetProperties(const TWindowProperties& p) override { return SetPlainProperties(p); }
-  TResult Close() override { return ClosePlain(); }
+  TResult GetProperties(TWindowProperties* out) override { return this->GetPlainProperties(out); }
+  TResult SetProperties(const TWindowProperties& p) override { return this->SetPlainProperties(p); }
+  TResult Close() override { return this->CloseWindow(); }
+  IDocumentWindow* AsDocumentWindow() override {
+    if constexpr (kKind == EWindowKind::kDocument)
+      return this;
+    else
+      return nullptr;
+  }
   // One template serves the modeless dialog, where this overrides, and the
   // document window, whose interface has no such call: no `override` fits both.
 #ifdef __clang__
@@ -357,9 +332,9 @@ class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
 #pragma clang diagnostic ignored "-Winconsistent-missing-override"
 #endif
   TResult BringToFront() {
-    if (fClosed || !fWidget) return kIllegalCallSequence;
-    fWidget->raise();
-    fWidget->activateWindow();
+    if (this->IsClosed() || !this->fWidget) return kIllegalCallSequence;
+    this->fWidget->raise();
+    this->fWidget->activateWindow();
     return kOK;
   }
 #ifdef __clang__
@@ -367,33 +342,19 @@ class CQtWindowOfKind final : public TShellObject, public CQtPlainWindow {
 #endif
 
   EWindowKind Kind() const override { return kKind; }
-  TResult BehaviorKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoKeyDown(event, outHandled) : kOK;
-  }
-  TResult BehaviorCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
-    return fBehavior && !fClosed ? fBehavior->DoCommand(event, outHandled) : kOK;
-  }
-  TResult BehaviorCloseRequested(std::int32_t reason) override {
-    return fBehavior && !fClosed ? fBehavior->DoCloseRequested(reason) : kOK;
-  }
   void BehaviorActivated(bool active) override {
-    if (fBehavior == nullptr || fClosed) return;
+    if (!this->Answers()) return;
     if constexpr (kKind == EWindowKind::kDocument)
-      fBehavior->DoWindowState(active ? 1 : 0, 0, 0, 0, 0);
+      this->fBehavior->DoWindowState(active ? 1 : 0, 0, 0, 0, 0);
     else
-      fBehavior->DoWindowState(active ? 1 : 0);
+      this->fBehavior->DoWindowState(active ? 1 : 0);
   }
   void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
-    if (fBehavior && !fClosed) fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
+    if (this->Answers()) this->fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
   }
   void BehaviorMoved(const QPoint& p) override {
-    if (fBehavior && !fClosed) fBehavior->DoWindowChange(p.x(), p.y());
+    if (this->Answers()) this->fBehavior->DoWindowChange(p.x(), p.y());
   }
-  TResult BehaviorUpdateMenus(IMenuBar* menuStatus) override {
-    return fBehavior && !fClosed ? fBehavior->DoUpdateMenus(menuStatus) : kOK;
-  }
-
-  TBehavior* fBehavior = nullptr;
 };
 
 using CQtModeless = CQtWindowOfKind<IModelessDialog, IModelessDialogBehavior, EWindowKind::kModeless>;
@@ -432,28 +393,6 @@ class CQtNativeImageService final : public INativeImageService {
   TResult ToolbarOperation(const void* record, std::size_t byteSize) override;
 };
 
-class CSignalWatch {
- public:
-  CSignalWatch();
-  ~CSignalWatch();
-  CSignalWatch(const CSignalWatch&) = delete;
-  CSignalWatch& operator=(const CSignalWatch&) = delete;
-  int ReadEnd() const noexcept { return gSignalPipe[0]; }
-  // Answers whether a signal came since the last call.
-  static bool Drain();
-
- private:
-  struct sigaction fOldInt {
-  }, fOldTerm{};
-};
-
-struct TCaptureState {
-  IMouseCapture* capture = nullptr;
-  CQtWindow* window = nullptr;
-  CQtView* view = nullptr;
-  TMouseEvent press{};
-};
-
 struct TWaitState {
   bool active = false;
   QPoint start;
@@ -474,34 +413,20 @@ class CEventRouter final : public QObject {
   CQtShell* fShell;
 };
 
-// The application's menu bar asks the front window to update the menus and
-// hands chosen commands to the dispatch of commands.
-class CShellMenuHandler final : public IMenuHandler {
- public:
-  TResult UpdateMenus(IMenuBar* menuStatus) override;
-  TResult MenuCommand(const TCommandEvent& event, std::int32_t* outHandled) override;
-};
-
-class CQtShell final : public ILumShell {
+class CQtShell final : public NSLumShellCore::CShellCore {
  public:
   CQtShell();
-  ~CQtShell();
+  ~CQtShell() override;
 
   TResult Release() override;
 
   // ---- Event loop and quitting.
   TResult Run(ILumShellRunBehavior* behavior, const TRunParameters& parameters) override;
-  TResult GetRunBehavior(ILumShellRunBehavior** out) override;
-  TResult PostMessage(std::int32_t code, void* data) override;
   TResult Quit() override;
-  TResult IsQuitting(std::int32_t* out) override;
-  TResult CancelQuit() override;
   TResult ProcessEvents() override;
   TResult WakeUp() override;
 
-  // ---- Texts, alerts, sound, cursors, commands.
-  TResult SetResourceFolder(const char* utf8Path) override;
-  TResult GetResourceText(const char* path, ITextGetter* getter) override;
+  // ---- Alerts, sound, cursors, commands.
   TResult ShowAlert(std::int32_t, std::int32_t, const TAlertRequest& request,
                     IAlertListener* listener) override;
   TResult PlayAlertSound() override;
@@ -513,8 +438,6 @@ class CQtShell final : public ILumShell {
   TResult GetStandardIcon(std::int32_t iconId, IIcon** outIcon) override;
   TResult GetNativeImageService(INativeImageService** outService) override;
   TResult InvalidateCommandStatus() override;
-  TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) override;
-  TResult KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) override;
   TResult GetInputState(IWindow* windowOrNull, TInputState* out) override;
   TResult FillEventState(TCommandEvent* event) override;
 
@@ -522,13 +445,7 @@ class CQtShell final : public ILumShell {
   TResult CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) override;
   TResult InvalidateRect(IView* view, std::int32_t left, std::int32_t top, std::int32_t right,
                          std::int32_t bottom) override;
-  TResult BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) override;
-  TResult EndMouseCapture(const TMouseEvent&) override;
   TResult WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) override;
-  TResult KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) override;
-  TResult RemoveKeyUpCallback(const TKeyEntry&, IKeyUpCallback*) override { return kOK; }
-  TResult AddModifierKeyListener(IModifierKeyListener* listener) override;
-  TResult RemoveModifierKeyListener(IModifierKeyListener* listener) override;
   // A modifier key went down or up: a capture hears it wherever the pointer
   // is, the listeners while it is over a view.
   void ModifiersChanged(std::uint32_t word);
@@ -538,8 +455,6 @@ class CQtShell final : public ILumShell {
 
   TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override;
   TResult CreateDocumentWindow(IDocumentWindowCreator* creator, std::int32_t, std::int32_t) override;
-  TResult EnumerateModalDialogs(IModalDialogGetter* getter) override;
-  TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) override;
   TResult GetScreens(TScreenList* out) override;
 
   template <class TWindow, class TCreator>
@@ -550,50 +465,16 @@ class CQtShell final : public ILumShell {
     if (window->Kind() == EWindowKind::kDocument && fMenuBar &&
         NSLumShellQt::ShowMenuBarIn(fMenuBar, window->Widget()) == kOK)
       NSLumShellQt::UpdateWindowFrameBars(window);
-    TResult result = kLogicError;
-    decltype(window->fBehavior) behavior = nullptr;
-    {
-      CCallback callback;
-      behavior = creator->Create(window, &result);
-    }
-    if (result != kOK || behavior == nullptr) {
-      delete window;
-      return result == kOK ? kLogicError : result;
-    }
-    window->fBehavior = behavior;
-    fWindows.insert(fWindows.begin(), window);
+    const TResult created = CreateWindowBehavior(window, creator);
+    if (created != kOK) return created;
     window->fWidget->show();
     window->fWidget->raise();
     window->fWidget->activateWindow();
     return kOK;
   }
-  bool IsOpen(const CQtWindow* window) const;
   void Activated(CQtWindow* window, bool active);
 
   // ---- Inside the shell.
-  void ScheduleDelete(CQtWindow* window);
-  void ScheduleDelete(IViewBehavior* behavior);
-  bool HasPendingDeletes() const noexcept;
-  void FlushDeletes(bool evenInCallbacks = false);
-  void ForgetView(CQtView* view);
-  // The capture object is the program's; it is deleted outside its callbacks.
-  void EndCapture();
-  // Runs a call of the run behaviour and reports a failure back to it.
-  template <class TCall>
-  void Report(TCall call) {
-    if (fRunBehavior == nullptr) return;
-    CCallback callback;
-    const TResult result = call();
-    if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
-  }
-  void AskToQuit();
-  void ScheduleMessages();
-  void DeliverMessage();
-  void ScheduleQuitPass();
-  void QuitPass();
-  // Menu commands and commands of the tests: the focused view and its
-  // parents, then the active window, then the application.
-  TResult DispatchCommand(std::int32_t commandId, std::int64_t value);
   TResult DeliverMouse(CQtView* view, QMouseEvent* event, bool press);
   // During a capture keys go to it first; answers whether it consumed the key.
   bool RouteKeyToCapture(QKeyEvent* event);
@@ -601,31 +482,15 @@ class CQtShell final : public ILumShell {
   bool PerformStepOn(CQtWindow* window, const TScriptStep& step);
   static bool PerformStepOnWidget(QWidget* widget, const TScriptStep& step);
 
-  std::string fResourceFolder;
-  ILumShellRunBehavior* fRunBehavior = nullptr;
-  bool fRunning = false;
-  bool fQuitting = false;
-  bool fEnded = false;
   QEventLoop* fMainLoop = nullptr;
-  std::deque<std::pair<std::int32_t, void*>> fMessages;
-  std::size_t fUnscheduledMessages = 0;
   IMenuBar* fMenuBar = nullptr;
   // The alert boxes running now, innermost last.
   std::vector<CAlertBox*> fOpenAlerts;
-  CShellMenuHandler fMenuHandler;
   QTimer fIdleTimer;
   bool fOverride = false;
-  bool fInTick = false;
-  bool fWoken = false;
   int fCommandStatusGeneration = 0;
   IScriptedResponder* fResponder = nullptr;
-  // Open windows of every kind, the front one first.
-  std::vector<CQtWindow*> fWindows;
-  std::vector<CQtWindow*> fPendingDeletes;
-  std::vector<IViewBehavior*> fPendingBehaviors;
-  std::vector<IMouseCapture*> fPendingCaptures;
   CEventRouter fRouter;
-  TCaptureState fCapture;
   TWaitState fWait;
   std::uint32_t fButtons = 0;
   TMouseEvent fLastPress{};
@@ -638,13 +503,22 @@ class CQtShell final : public ILumShell {
   QPointer<QWidget> fHookGrab;
   Qt::MouseButtons fHookButtons;
   quint64 fHookStamp = 1;
-  CQtView* fHover = nullptr;
+  CShellView* fHover = nullptr;
   QPointF fPointerGlobal;
   std::uint32_t fLastModifiers = 0;
   bool fTellingModifiers = false;
-  NSLumShellCommon::CModifierListeners fModifierListeners;
   CQtNativeImageService fImageService;
   NSLumShellCommon::CWheelPixelCarry fWheelCarry;
+
+ protected:
+  void ScheduleQuitPass() override;
+  void ScheduleMessage() override;
+  void DeletesWaiting() override;
+  void QuitPassEnded() override;
+  void ViewForgotten(CShellView* view) override;
+  // The active window; without a window system nothing is active, and the
+  // front window stands in.
+  CShellWindow* CommandWindow() override;
 
  private:
   void IdleTick();

@@ -188,7 +188,7 @@ bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
   if (shell == nullptr || window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
-  CQtView* focused = ToQtWindow(window)->fFocused;
+  auto* focused = static_cast<CQtView*>(ToQtWindow(window)->fFocused);
   QWidget* target = focused && focused->fWidget ? focused->fWidget.data() : top;
   QKeyEvent event = ToQKeyEvent(key, QEvent::KeyPress);
   QApplication::sendEvent(target, &event);
@@ -207,7 +207,7 @@ bool PressKey(IWindow* window, const TKeyEvent& key) {
   if (window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
-  CQtView* focused = ToQtWindow(window)->fFocused;
+  auto* focused = static_cast<CQtView*>(ToQtWindow(window)->fFocused);
   QWidget* target = focused && focused->fWidget ? focused->fWidget.data() : top;
   // A person types into the window in front.
   if (!top->isActiveWindow()) {
@@ -244,12 +244,12 @@ bool RenderWindow(ILumShell* shell, IWindow* window) {
 }
 
 IViewBehavior* GetViewBehavior(IView* view) {
-  return IsLive(static_cast<CQtView*>(view)) ? static_cast<CQtView*>(view)->fBehavior : nullptr;
+  auto* shellView = static_cast<CShellView*>(view);
+  return IsLive(shellView) ? shellView->fBehavior : nullptr;
 }
 
 void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
-  auto* qtShell = static_cast<CQtShell*>(shell);
-  if (qtShell && !qtShell->fRunning) qtShell->fRunBehavior = behavior;
+  if (shell) static_cast<CQtShell*>(shell)->SetRunBehaviorWithoutRun(behavior);
 }
 
 }  // namespace NSLumShell

@@ -3,24 +3,6 @@
 
 namespace NSLumShellQtBackend {
 
-TResult CQtShell::BeginMouseCapture(IMouseCapture* capture, IWindow* window, IView* view) {
-  if (capture == nullptr || window == nullptr || view == nullptr) return kInvalidArgument;
-  if (fCapture.capture != nullptr) return kIllegalCallSequence;
-  auto* qtView = static_cast<CQtView*>(view);
-  if (qtView->fWindow != window) return kInvalidArgument;
-  fCapture.capture = capture;
-  fCapture.window = static_cast<CQtWindow*>(window);
-  fCapture.view = qtView;
-  fCapture.press = fLastPress;
-  return kOK;
-}
-
-TResult CQtShell::EndMouseCapture(const TMouseEvent&) {
-  if (fCapture.capture == nullptr) return kIllegalCallSequence;
-  EndCapture();
-  return kOK;
-}
-
 TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) {
   if (window == nullptr || outAnswer == nullptr) return kInvalidArgument;
   *outAnswer = kNeitherDragNorClick;
@@ -33,32 +15,12 @@ TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::i
   return kOK;
 }
 
-TResult CQtShell::KeyUpMatches(const TKeyEvent& event, const TKeyEntry& entry, std::int32_t* out) {
-  if (out == nullptr) return kInvalidArgument;
-  *out = event.keyCode == entry.keyCode ? 1 : 0;
-  return kOK;
-}
-
-TResult CQtShell::AddModifierKeyListener(IModifierKeyListener* listener) {
-  return fModifierListeners.Add(listener);
-}
-
-TResult CQtShell::RemoveModifierKeyListener(IModifierKeyListener* listener) {
-  return fModifierListeners.Remove(listener);
-}
-
-void CQtShell::EndCapture() {
-  if (fCapture.capture == nullptr) return;
-  fPendingCaptures.push_back(fCapture.capture);
-  fCapture = {};
-  FlushDeletesSoon();
-}
-
 bool CQtShell::RouteKeyToCapture(QKeyEvent* event) {
-  if (fCapture.capture == nullptr || IsModifierKey(event->key())) return false;
+  IMouseCapture* capture = Capture().capture;
+  if (capture == nullptr || IsModifierKey(event->key())) return false;
   std::int32_t status = kKeyNotConsumed;
   CCallback callback;
-  fCapture.capture->OnKeyDown(ToKeyEvent(event), &status);
+  capture->OnKeyDown(ToKeyEvent(event), &status);
   return status == kKeyConsumed;
 }
 
@@ -73,12 +35,12 @@ void CViewWidget::paintEvent(QPaintEvent* event) {
   const QRegion region = event->region().translated(origin);
   painter.setClipRegion(region);
   CQtDrawTools tools(&painter, region, QRect(origin, size()));
-  ILumShellRunBehavior* run = gShell ? gShell->fRunBehavior : nullptr;
+  ILumShellRunBehavior* run = gShell ? gShell->RunBehavior() : nullptr;
   // Draw tools are bound to a canvas only inside the application's bracket.
   if (run && run->BeginDrawing(&tools, 0) != kOK) return;
   fView->fBehavior->DoDraw(&tools);
   if (fView && fView->fBehavior) fView->fBehavior->DoDrawOverlay(&tools);
-  if (run && gShell && gShell->fRunBehavior == run) run->EndDrawing(&tools);
+  if (run && gShell && gShell->RunBehavior() == run) run->EndDrawing(&tools);
 }
 
 void CViewWidget::mousePressEvent(QMouseEvent* event) {
@@ -128,15 +90,13 @@ void CViewWidget::wheelEvent(QWheelEvent* event) {
   if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return;
   std::int32_t handled = 0;
   CCallback callback;
-  if (gShell->fCapture.capture) {
-    gShell->fCapture.capture->OnMouseWheel(wheel, &handled);
+  if (IMouseCapture* capture = gShell->Capture().capture) {
+    capture->OnMouseWheel(wheel, &handled);
     return;
   }
-  for (CQtView* view = fView; IsLive(view) && !handled;) {
-    CQtView* parent = view->fParent;
-    if (view->fBehavior) view->fBehavior->DoMouseWheel(wheel, &handled);
-    view = parent;
-  }
+  OfferUpTheViews(fView, [&](CShellView* view, std::int32_t* outHandled) {
+    view->fBehavior->DoMouseWheel(wheel, outHandled);
+  });
 }
 
 void CViewWidget::keyPressEvent(QKeyEvent* event) {
@@ -232,16 +192,16 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     return kOK;
   }
   CCallback callback;
-  if (fCapture.capture) {
+  if (IMouseCapture* capture = Capture().capture) {
     const TMouseEvent mouse =
         MakeMouseEvent(press ? fLastPress.kind : (fButtons ? kMouseDrag : kMouseMove),
-                       ContentPosition(fCapture.window, global), event, press ? fClicks : 0);
+                       ContentPosition(Capture().window, global), event, press ? fClicks : 0);
     if (press)
-      fCapture.capture->OnMouseDown(mouse);
+      capture->OnMouseDown(mouse);
     else if (fButtons)
-      fCapture.capture->OnMouseDragged(mouse);
+      capture->OnMouseDragged(mouse);
     else
-      fCapture.capture->OnCaptureLost(mouse);
+      capture->OnCaptureLost(mouse);
     return kOK;
   }
   if (view->fBehavior == nullptr) return kLogicError;
@@ -270,22 +230,22 @@ void CQtShell::ModifiersChanged(std::uint32_t word) {
   if (word == fLastModifiers) return;
   fLastModifiers = word;
   CCallback callback;
-  if (fCapture.capture) {
+  if (IMouseCapture* capture = Capture().capture) {
     TMouseEvent mouse{};
     mouse.kind = fButtons ? kMouseDrag : kMouseMove;
-    const QPoint content = ContentPosition(fCapture.window, fPointerGlobal);
+    const QPoint content = ContentPosition(Capture().window, fPointerGlobal);
     mouse.x = content.x();
     mouse.y = content.y();
     mouse.modifiers = word;
     mouse.timeMs = Clock().elapsed();
-    fCapture.capture->OnCaptureLost(mouse);
+    capture->OnCaptureLost(mouse);
     return;
   }
-  if (!IsLive(fHover) || fModifierListeners.IsEmpty()) return;
+  if (!IsLive(fHover) || ModifierListeners().IsEmpty()) return;
   fTellingModifiers = true;
-  const TResult result = fModifierListeners.Notify();
+  const TResult result = ModifierListeners().Notify();
   fTellingModifiers = false;
-  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+  if (result != kOK && RunBehavior()) RunBehavior()->OnError(result);
 }
 
 TResult CQtShell::UpdateCursor() {
@@ -336,16 +296,16 @@ bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
         if (fShell->fWait.loop) fShell->fWait.loop->quit();
         return true;
       }
-      if (fShell->fCapture.capture && fShell->fButtons == 0) {
+      if (fShell->Capture().capture && fShell->fButtons == 0) {
         TMouseEvent up = MakeMouseEvent(fShell->fLastPress.kind,
-                                        ContentPosition(fShell->fCapture.window, mouse->globalPosition()),
+                                        ContentPosition(fShell->Capture().window, mouse->globalPosition()),
                                         mouse, fShell->fLastPress.clickCount);
-        IMouseCapture* capture = fShell->fCapture.capture;
+        IMouseCapture* capture = fShell->Capture().capture;
         {
           CCallback callback;
           capture->OnMouseUp(up);
         }
-        if (fShell->fCapture.capture == capture) fShell->EndCapture();
+        if (fShell->Capture().capture == capture) fShell->EndCapture();
         return true;
       }
       return false;

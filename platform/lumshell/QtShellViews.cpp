@@ -1,4 +1,4 @@
-// Views of the Qt shell: their records, drawing tools and lifetime.
+// Views of the Qt shell: the widgets their records place, drawing tools.
 #include "platform/lumshell/QtShellInternal.h"
 
 namespace NSLumShellQtBackend {
@@ -31,46 +31,8 @@ TResult CQtDrawTools::BeginCanvasDrawing(TCanvasDrawingRecord* out) {
   return kOK;
 }
 
-// Views that exist: a callback may destroy its view or the view's parents,
-// so a walk up the parents checks each step here.
-std::set<const CQtView*>& LiveViews() {
-  static std::set<const CQtView*> views;
-  return views;
-}
-bool IsLive(const CQtView* view) { return view != nullptr && LiveViews().contains(view); }
-
 CQtView::CQtView(QWidget* widget, CQtView* parent, CQtWindow* window, bool adopted)
-    : fWidget(widget), fParent(parent), fWindow(window), fAdopted(adopted) {
-  fRecord.flags = 1;
-  fRecord.drawMode = kDrawModeSelf;
-  if (parent) parent->fChildren.push_back(this);
-  LiveViews().insert(this);
-}
-
-TResult CQtView::GetViewRecord(TViewRecord* outRecord) {
-  if (outRecord == nullptr) return kInvalidArgument;
-  *outRecord = fRecord;
-  return kOK;
-}
-
-TResult CQtView::SetViewRecord(const TViewRecord& record) {
-  if (record.right < record.left || record.bottom < record.top) return kInvalidArgument;
-  if (fAdopted) {
-    fRecord.flags = record.flags;
-    fRecord.word5 = record.word5;
-    fRecord.word6 = record.word6;
-    fRecord.drawMode = record.drawMode;
-    return kOK;
-  }
-  const std::int64_t dx = std::int64_t{record.left} - fRecord.left;
-  const std::int64_t dy = std::int64_t{record.top} - fRecord.top;
-  fRecord = record;
-  // Children keep their place inside the view.
-  if (dx != 0 || dy != 0)
-    for (CQtView* child : fChildren) child->Shift(dx, dy);
-  Apply();
-  return kOK;
-}
+    : CShellView(window, parent, adopted), fWidget(widget) {}
 
 TResult CQtView::SetHelpText(const char16_t* text) {
   if (text == nullptr) return kInvalidArgument;
@@ -84,26 +46,15 @@ TResult CQtView::IsWindowActive(std::int32_t* outActive) {
   return kOK;
 }
 
-TResult CQtView::GetParent(IView** outParent) {
-  if (outParent == nullptr) return kInvalidArgument;
-  *outParent = fParent;
-  return fParent || fAdopted ? kOK : kIllegalCallSequence;
-}
-
 QPoint CQtView::ContentOrigin() const {
   if (fAdopted) return fParent == nullptr ? QPoint(0, -WindowTopInset(fWindow)) : QPoint(0, 0);
   return QPoint(std::clamp(fRecord.left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
                 std::clamp(fRecord.top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
-void CQtView::Shift(std::int64_t dx, std::int64_t dy) {
-  NSLumShellCommon::ShiftRecord(fRecord, dx, dy);
-  for (CQtView* child : fChildren) child->Shift(dx, dy);
-}
-
 void CQtView::Apply() {
   if (!fWidget || fAdopted) return;
-  const QPoint parentOrigin = fParent ? fParent->ContentOrigin() : QPoint(0, 0);
+  const QPoint parentOrigin = fParent ? static_cast<const CQtView*>(fParent)->ContentOrigin() : QPoint(0, 0);
   // Records may hold any 32-bit edges; widgets take far smaller ones.
   const auto limit = [](std::int64_t v, std::int64_t low, std::int64_t high) {
     return static_cast<int>(std::clamp(v, low, high));
@@ -117,19 +68,8 @@ void CQtView::Apply() {
   fWidget->setFocusPolicy((fRecord.flags & 2) ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void CQtView::Orphan() {
-  fWindow = nullptr;
-  for (CQtView* child : fChildren) child->Orphan();
-}
-
 QPoint CQtView::ToContent(const QPointF& local) const {
   return QPoint(static_cast<int>(local.x()), static_cast<int>(local.y())) + ContentOrigin();
-}
-
-TResult CQtView::GetWindow(IWindow** outWindow) {
-  if (outWindow == nullptr) return kInvalidArgument;
-  *outWindow = fWindow;
-  return fWindow ? kOK : kIllegalCallSequence;
 }
 
 TResult CQtShell::CreateView(IViewCreator* creator, IView* parent, const char* name, IView** outView) {
@@ -138,7 +78,8 @@ TResult CQtShell::CreateView(IViewCreator* creator, IView* parent, const char* n
   if (!parentView->fWidget || parentView->fWindow == nullptr) return kIllegalCallSequence;
   auto* widget = new CViewWidget(parentView->fWidget, nullptr);
   if (name) widget->setObjectName(QString::fromUtf8(name));
-  auto view = std::make_unique<CQtView>(widget, parentView, parentView->fWindow, false);
+  auto view =
+      std::make_unique<CQtView>(widget, parentView, static_cast<CQtWindow*>(parentView->fWindow), false);
   view->fRecord.left = view->fRecord.right = parentView->ContentOrigin().x();
   view->fRecord.top = view->fRecord.bottom = parentView->ContentOrigin().y();
   view->Apply();
@@ -178,54 +119,25 @@ TResult CQtShell::InvalidateRect(IView* view, std::int32_t left, std::int32_t to
   return kOK;
 }
 
-void CQtShell::ForgetView(CQtView* view) {
-  if (fCapture.view == view) EndCapture();
+void CQtShell::ViewForgotten(CShellView* view) {
   if (fHover == view) fHover = nullptr;
-  if (view->fWindow) view->fWindow->ForgetView(view);
 }
 
-TResult CQtView::MoveBy(std::int32_t dx, std::int32_t dy) {
-  if (fAdopted) return kIllegalCallSequence;
-  Shift(dx, dy);
+void CQtView::Moved() {
   Apply();
-  for (CQtView* child : fChildren) child->Apply();
-  if (fBehavior && (dx != 0 || dy != 0)) {
-    CCallback callback;
-    fBehavior->DoMoved(dx, dy);
-  }
-  return kOK;
+  for (CShellView* child : fChildren) static_cast<CQtView*>(child)->Apply();
 }
 
-TResult CQtView::Detach() {
+void CQtView::Detaching() {
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) widget->fView = nullptr;
-  if (fBehavior && gShell) gShell->ScheduleDelete(fBehavior);
-  fBehavior = nullptr;
-  return kOK;
 }
 
-TResult CQtView::Destroy() {
-  if (fAdopted) return kIllegalCallSequence;
-  if (gShell) gShell->ForgetView(this);
-  for (CQtView* child : fChildren) {
-    child->fParent = nullptr;
-    child->Orphan();
-  }
-  if (fParent) std::erase(fParent->fChildren, this);
+void CQtView::Destroying() {
   if (auto* widget = dynamic_cast<CViewWidget*>(fWidget.data())) {
     widget->fView = nullptr;
     widget->hide();
     widget->deleteLater();
   }
-  // The view may be destroyed from inside one of its own callbacks, so its
-  // behaviour goes once control is back in the loop.
-  if (fBehavior) {
-    if (gShell)
-      gShell->ScheduleDelete(fBehavior);
-    else
-      delete fBehavior;
-  }
-  delete this;
-  return kOK;
 }
 
 }  // namespace NSLumShellQtBackend

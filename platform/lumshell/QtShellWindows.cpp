@@ -3,12 +3,6 @@
 
 namespace NSLumShellQtBackend {
 
-TResult CQtWindow::GetRootView(IView** outView) {
-  if (outView == nullptr) return kInvalidArgument;
-  *outView = fRoot.get();
-  return kOK;
-}
-
 TResult CQtWindow::IsActive(std::int32_t* outActive) {
   if (outActive == nullptr) return kInvalidArgument;
   *outActive = Widget() && Widget()->isActiveWindow() ? 1 : 0;
@@ -26,12 +20,6 @@ TResult CQtWindow::FrameToContentRect(const TIntRect& frame, TIntRect* outConten
   if (outContent == nullptr) return kInvalidArgument;
   *outContent = frame;
   outContent->top = std::min(frame.bottom, frame.top + fTopInset);
-  return kOK;
-}
-
-TResult CQtWindow::GetFocusedView(IView** outView) {
-  if (outView == nullptr) return kInvalidArgument;
-  *outView = fFocused;
   return kOK;
 }
 
@@ -74,21 +62,9 @@ TResult CQtWindow::GetWindowRect(TIntRect* outFrame) {
   return kOK;
 }
 
-void CQtWindow::ForgetView(CQtView* view) {
-  if (fFocused == view) fFocused = nullptr;
+int WindowTopInset(const CShellWindow* window) {
+  return window ? static_cast<const CQtWindow*>(window)->fTopInset : 0;
 }
-
-void CQtWindow::OrphanViews() {
-  if (!fRoot) return;
-  // The root view goes with the window: its children must not point at it.
-  for (CQtView* child : fRoot->fChildren) {
-    child->fParent = nullptr;
-    child->Orphan();
-  }
-  fRoot->fChildren.clear();
-}
-
-int WindowTopInset(const CQtWindow* window) { return window ? window->fTopInset : 0; }
 
 // The record as the widget takes it: sizes are the content's, the widget
 // holds the frame bars too.
@@ -112,6 +88,7 @@ CQtPlainWindow::CQtPlainWindow() : fWidget(new CTopWidget(this)) {
 }
 
 CQtPlainWindow::~CQtPlainWindow() {
+  // Before the widget goes: the views the program holds lose their window.
   OrphanViews();
   if (fWidget) {
     fWidget->fOwner = nullptr;
@@ -191,24 +168,6 @@ TResult CQtShell::CreateDocumentWindow(IDocumentWindowCreator* creator, std::int
   return result == kOK || result == kInvalidArgument ? result : kLogicError;
 }
 
-TResult CQtShell::EnumerateModalDialogs(IModalDialogGetter* getter) {
-  if (getter == nullptr) return kInvalidArgument;
-  std::vector<IModalDialog*> dialogs;
-  for (CQtWindow* window : fWindows)
-    if (window->Kind() == EWindowKind::kModal && !window->IsClosed())
-      dialogs.push_back(static_cast<CQtModalDialog*>(window));
-  return dialogs.empty() ? kOK : getter->AddDialog(dialogs.data(), static_cast<std::int32_t>(dialogs.size()));
-}
-
-TResult CQtShell::EnumerateDocumentWindows(IDocumentWindowGetter* getter) {
-  if (getter == nullptr) return kInvalidArgument;
-  std::vector<IDocumentWindow*> windows;
-  for (CQtWindow* window : fWindows)
-    if (window->Kind() == EWindowKind::kDocument && !window->IsClosed())
-      windows.push_back(static_cast<CQtDocument*>(window));
-  return windows.empty() ? kOK : getter->AddWindow(windows.data(), static_cast<std::int32_t>(windows.size()));
-}
-
 TResult CQtShell::GetScreens(TScreenList* out) {
   if (out == nullptr) return kInvalidArgument;
   *out = TScreenList{};
@@ -227,26 +186,15 @@ TResult CQtShell::GetScreens(TScreenList* out) {
   return out->count > 0 ? kOK : kIllegalCallSequence;
 }
 
-bool CQtShell::IsOpen(const CQtWindow* window) const {
-  return std::find(fWindows.begin(), fWindows.end(), window) != fWindows.end() && !window->IsClosed();
-}
-
 void CQtShell::Activated(CQtWindow* window, bool active) {
   if (!IsOpen(window)) return;
-  if (active) {
-    std::erase(fWindows, window);
-    fWindows.insert(fWindows.begin(), window);
-  }
+  if (active) BringWindowToFront(window);
   CCallback callback;
   window->BehaviorActivated(active);
 }
 
-TResult CQtPlainWindow::ClosePlain() {
-  if (fClosed) return kIllegalCallSequence;
-  fClosed = true;
+void CQtPlainWindow::Closing() {
   if (fWidget) fWidget->hide();
-  if (gShell) gShell->ScheduleDelete(this);
-  return kOK;
 }
 
 void NoteActivation(CQtWindow* window, bool active) {
