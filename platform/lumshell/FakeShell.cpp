@@ -526,19 +526,8 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
     auto view = std::make_unique<CFakeView>(parentView->fWindow, parentView, false);
     view->fRecord.left = view->fRecord.right = parentView->fAdopted ? 0 : parentView->fRecord.left;
     view->fRecord.top = view->fRecord.bottom = parentView->fAdopted ? 0 : parentView->fRecord.top;
-    IViewBehavior* behavior = nullptr;
-    TResult r = kOK;
-    {
-      TCallback callback;
-      r = creator->CreateBehavior(view.get(), &behavior);
-    }
-    // A view without a behaviour is a plain container (the widgets' own views).
-    if (r != kOK) {
-      std::erase(parentView->fChildren, view.get());
-      delete behavior;
-      return r;
-    }
-    view->fBehavior = behavior;
+    const TResult r = CreateViewBehavior(view.get(), creator);
+    if (r != kOK) return r;
     ++gRecord.viewsCreated;
     *out = view.release();
     return kOK;
@@ -575,25 +564,7 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
     if (!creator) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.runModalDialog);
     if (failure != kOK) return failure;
-    auto* dialog = new CFakeDialog();
-    const TResult created = CreateWindowBehavior(dialog, creator);
-    if (created != kOK) return created;
-    ++gRecord.dialogsRun;
-    ++gRecord.dialogsOpen;
-    if (fResponder) {
-      const TScriptStep step =
-          fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023));
-      Perform(dialog, step);
-    }
-    if (flag != kModalReturnAtOnce && !dialog->IsClosed()) {
-      // Headless: nobody can close it later, so a blocking run must have been
-      // closed by its script.
-      dialog->Close();
-      FlushDeletes();
-      return kIllegalCallSequence;
-    }
-    if (flag != kModalReturnAtOnce) FlushDeletes();
-    return kOK;
+    return RunModal(new CFakeDialog(), creator, flag);
   }
 
   TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override {
@@ -704,6 +675,19 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
   // Tests hand messages to a run behaviour set without a run.
   bool SchedulesMessagesBeforeRun() const override { return true; }
   void QuitStepDone() override { FlushDeletes(); }
+  void ModalDialogOpened(CShellWindow* window) override {
+    ++gRecord.dialogsRun;
+    ++gRecord.dialogsOpen;
+    auto* dialog = static_cast<CFakeDialog*>(window);
+    if (fResponder)
+      Perform(dialog, fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023)));
+  }
+  // Headless: nobody can close the dialog later, so a blocking run must have
+  // been closed by its script.
+  TResult WaitUntilClosed(CShellWindow* window) override {
+    static_cast<CFakeDialog*>(window)->Close();
+    return kIllegalCallSequence;
+  }
   void ViewForgotten(CShellView* view) override {
     if (fGrab == view) fGrab = nullptr;
   }
@@ -915,21 +899,14 @@ bool CFakeShell::Render(CFakeWindow* window) {
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
   TResult ignored;
   TResult& result = outResult ? *outResult : ignored;
-  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) {
-    result = kUnsupported;
-    return nullptr;
-  }
-  if (gShell) {
-    result = kIllegalCallSequence;
-    return nullptr;
-  }
+  result = NSLumShellCore::CShellCore::MayCreate(interfaceName);
+  if (result != kOK) return nullptr;
   gRecord = {};
   gFailures = {};
   NSLumShellFake::GetInput() = {};
   NSLumShellFake::GetScreens() = NSLumShellFake::DefaultScreens();
   gEventHook = nullptr;
   gShell = new CFakeShell();
-  result = kOK;
   return gShell;
 }
 

@@ -519,6 +519,9 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   // The active window; without a window system nothing is active, and the
   // front window stands in.
   CShellWindow* CommandWindow() override;
+  void ModalDialogOpened(CShellWindow* dialog) override;
+  void ModalRunReturning() override;
+  TResult WaitUntilClosed(CShellWindow* dialog) override;
 
  private:
   void IdleTick();

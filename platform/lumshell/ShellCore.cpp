@@ -229,6 +229,11 @@ CShellCore::~CShellCore() {
 
 CShellCore* CShellCore::Current() noexcept { return gCore; }
 
+TResult CShellCore::MayCreate(const char* interfaceName) {
+  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) return kUnsupported;
+  return gCore == nullptr ? kOK : kIllegalCallSequence;
+}
+
 TResult CShellCore::Release() {
   // What the windows' and behaviours' destructors do must not reach the
   // shell that is going.
@@ -366,6 +371,22 @@ std::vector<IDocumentWindow*> CShellCore::OpenDocumentWindows() const {
     if (!window->IsClosed())
       if (IDocumentWindow* document = window->AsDocumentWindow()) windows.push_back(document);
   return windows;
+}
+
+TResult CShellCore::CreateViewBehavior(CShellView* view, IViewCreator* creator) {
+  IViewBehavior* behavior = nullptr;
+  TResult result = kOK;
+  {
+    CCallbackScope callback;
+    result = creator->CreateBehavior(view, &behavior);
+  }
+  if (result != kOK) {
+    if (view->fParent) std::erase(view->fParent->fChildren, view);
+    delete behavior;
+    return result;
+  }
+  view->fBehavior = behavior;
+  return kOK;
 }
 
 void CShellCore::WindowClosed(CShellWindow* window) {
