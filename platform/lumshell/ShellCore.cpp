@@ -537,7 +537,12 @@ void CShellCore::QuitPass() {
 }
 
 void CShellCore::DeliverMessage() {
-  if (fRunBehavior == nullptr || fMessages.empty()) return;
+  if (fMessages.empty()) return;
+  // Nobody to tell: the message waits for the run, which schedules it again.
+  if (fRunBehavior == nullptr) {
+    ++fUnscheduledMessages;
+    return;
+  }
   const std::int32_t code = fMessages.front().first;
   void* const data = fMessages.front().second;
   fMessages.pop_front();
