@@ -506,7 +506,6 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   CShellView* fHover = nullptr;
   QPointF fPointerGlobal;
   std::uint32_t fLastModifiers = 0;
-  bool fTellingModifiers = false;
   CQtNativeImageService fImageService;
   NSLumShellCommon::CWheelPixelCarry fWheelCarry;
 

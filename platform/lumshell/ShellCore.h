@@ -270,6 +270,26 @@ class CShellCore : public NSLumShell::ILumShell {
   // A view is destroyed: nothing of the shell points at it any more.
   void ForgetView(CShellView* view);
 
+  // ---- Input and drawing, as the backends feed them: a running capture
+  // takes the pointer, the wheel and keys first, wherever they are.
+  // A press, a drag or a move without buttons (which tells the capture the
+  // buttons went up elsewhere); answers whether a capture took it.
+  bool OfferMouseToCapture(const NSLumShell::TMouseEvent& event, bool press, bool buttonsDown);
+  // The release that ends the capture, unless its OnMouseUp began another.
+  bool OfferReleaseToCapture(const NSLumShell::TMouseEvent& up);
+  // Answers whether the capture consumed the key.
+  bool OfferKeyToCapture(const NSLumShell::TKeyEvent& key);
+  // To the capture, else to the view under the pointer and up its parents.
+  void DeliverWheel(CShellView* target, const NSLumShell::TWheelEvent& wheel);
+  // A modifier key went down or up: a capture hears it (as a move with the
+  // new word), the listeners while the pointer is over a view.
+  void TellModifiers(const NSLumShell::TMouseEvent& pointer, bool overView);
+  // While the listeners are told: the platform's own word may lag behind.
+  bool IsTellingModifiers() const noexcept { return fTellingModifiers; }
+  // Paints a view inside the run behaviour's drawing bracket; answers
+  // whether it drew.
+  bool DrawView(CShellView* view, NSLumShell::IDrawTools* tools);
+
   // ---- The run and its callbacks.
   NSLumShell::ILumShellRunBehavior* RunBehavior() const noexcept { return fRunBehavior; }
   bool IsRunning() const noexcept { return fRunning; }
@@ -343,6 +363,7 @@ class CShellCore : public NSLumShell::ILumShell {
   bool fEnded = false;
   bool fInTick = false;
   bool fWoken = false;
+  bool fTellingModifiers = false;
   std::deque<std::pair<std::int32_t, void*>> fMessages;
   std::size_t fUnscheduledMessages = 0;
   std::vector<CShellWindow*> fWindows;
