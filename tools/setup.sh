@@ -25,7 +25,7 @@ packages=(build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-svg-dev libicu-dev libpng-dev portaudio19-dev
   clang clang-format libclang-rt-14-dev
   sox libsox-fmt-all sndfile-programs libsndfile1-dev fluidsynth
-  python3 python3-mido aubio-tools flac xvfb xauth x11-apps x11-utils xdg-utils xdotool
+  python3 python3-mido aubio-tools flac xvfb xauth x11-apps x11-utils xdg-utils xdotool tesseract-ocr
   libsamplerate0-dev libsoxr-dev)
 
 usage() {

@@ -526,19 +526,8 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
     auto view = std::make_unique<CFakeView>(parentView->fWindow, parentView, false);
     view->fRecord.left = view->fRecord.right = parentView->fAdopted ? 0 : parentView->fRecord.left;
     view->fRecord.top = view->fRecord.bottom = parentView->fAdopted ? 0 : parentView->fRecord.top;
-    IViewBehavior* behavior = nullptr;
-    TResult r = kOK;
-    {
-      TCallback callback;
-      r = creator->CreateBehavior(view.get(), &behavior);
-    }
-    // A view without a behaviour is a plain container (the widgets' own views).
-    if (r != kOK) {
-      std::erase(parentView->fChildren, view.get());
-      delete behavior;
-      return r;
-    }
-    view->fBehavior = behavior;
+    const TResult r = CreateViewBehavior(view.get(), creator);
+    if (r != kOK) return r;
     ++gRecord.viewsCreated;
     *out = view.release();
     return kOK;
@@ -575,25 +564,7 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
     if (!creator) return kInvalidArgument;
     const TResult failure = TakeFailure(gFailures.runModalDialog);
     if (failure != kOK) return failure;
-    auto* dialog = new CFakeDialog();
-    const TResult created = CreateWindowBehavior(dialog, creator);
-    if (created != kOK) return created;
-    ++gRecord.dialogsRun;
-    ++gRecord.dialogsOpen;
-    if (fResponder) {
-      const TScriptStep step =
-          fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023));
-      Perform(dialog, step);
-    }
-    if (flag != kModalReturnAtOnce && !dialog->IsClosed()) {
-      // Headless: nobody can close it later, so a blocking run must have been
-      // closed by its script.
-      dialog->Close();
-      FlushDeletes();
-      return kIllegalCallSequence;
-    }
-    if (flag != kModalReturnAtOnce) FlushDeletes();
-    return kOK;
+    return RunModal(new CFakeDialog(), creator, flag);
   }
 
   TResult OpenModelessDialog(IModelessDialogCreator* creator, std::int32_t, std::int32_t) override {
@@ -652,7 +623,7 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
   bool Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps, std::uint32_t modifiers);
   bool WheelPixels(CFakeWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
                    std::uint32_t modifiers);
-  bool DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel);
+  bool WheelAt(CFakeWindow* window, const TWheelEvent& wheel);
   bool Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
   bool Render(CFakeWindow* window);
   void Draw(CShellView* view);
@@ -704,6 +675,19 @@ class CFakeShell final : public NSLumShellCore::CShellCore {
   // Tests hand messages to a run behaviour set without a run.
   bool SchedulesMessagesBeforeRun() const override { return true; }
   void QuitStepDone() override { FlushDeletes(); }
+  void ModalDialogOpened(CShellWindow* window) override {
+    ++gRecord.dialogsRun;
+    ++gRecord.dialogsOpen;
+    auto* dialog = static_cast<CFakeDialog*>(window);
+    if (fResponder)
+      Perform(dialog, fResponder->AnswerDialog(NSLumShellCommon::CopyText(dialog->fProperties.title, 1023)));
+  }
+  // Headless: nobody can close the dialog later, so a blocking run must have
+  // been closed by its script.
+  TResult WaitUntilClosed(CShellWindow* window) override {
+    static_cast<CFakeDialog*>(window)->Close();
+    return kIllegalCallSequence;
+  }
   void ViewForgotten(CShellView* view) override {
     if (fGrab == view) fGrab = nullptr;
   }
@@ -758,10 +742,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
                             std::abs(x - fLastPress.x) + std::abs(y - fLastPress.y) <= 4;
       fLastPress = MakeEvent(kind, x, y, modifiers, repeated ? fLastPress.clickCount + 1 : 1, button);
       fLastPressTime = now;
-      if (IMouseCapture* capture = Capture().capture) {
-        capture->OnMouseDown(fLastPress);
-        return true;
-      }
+      if (OfferMouseToCapture(fLastPress, true, true)) return true;
       fGrab = RootOf(window)->HitTest(x, y);
       OfferUpTheViews(fGrab, [&](CShellView* view, std::int32_t* handled) {
         view->fBehavior->DoMouseDown(fLastPress, handled);
@@ -778,13 +759,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         }
         return true;
       }
-      if (IMouseCapture* capture = Capture().capture) {
-        if (fButtons)
-          capture->OnMouseDragged(event);
-        else
-          capture->OnCaptureLost(event);
-        return true;
-      }
+      if (OfferMouseToCapture(event, false, fButtons != 0)) return true;
       CShellView* target = fButtons && fGrab ? fGrab : RootOf(window)->HitTest(x, y);
       for (CShellView* view = target; IsLive(view);) {
         CShellView* parent = view->fParent;
@@ -811,14 +786,12 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
         fWaiting = false;
         return true;
       }
-      if (Capture().capture && fButtons == 0) {
-        IMouseCapture* capture = Capture().capture;
+      if (fButtons == 0) {
         TMouseEvent up = fLastPress;
         up.x = x;
         up.y = y;
         up.timeMs = NowMs();
-        capture->OnMouseUp(up);
-        if (Capture().capture == capture) EndCapture();
+        OfferReleaseToCapture(up);
       }
       if (fButtons == 0) fGrab = nullptr;
       return true;
@@ -829,11 +802,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
 
 bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
   TCallback callback;
-  if (IMouseCapture* capture = Capture().capture) {
-    std::int32_t status = kKeyNotConsumed;
-    capture->OnKeyDown(key, &status);
-    if (status == kKeyConsumed) return true;
-  }
+  if (OfferKeyToCapture(key)) return true;
   const bool taken = OfferUpTheViews(window->fFocused, [&](CShellView* view, std::int32_t* handled) {
     view->fBehavior->DoKeyDown(key, handled);
   });
@@ -845,7 +814,7 @@ bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
 
 bool CFakeShell::Wheel(CFakeWindow* window, std::int32_t x, std::int32_t y, float steps,
                        std::uint32_t modifiers) {
-  return DeliverWheel(window, TWheelEvent{kWheelNotches, x, y, modifiers, 0.0f, steps, NowMs()});
+  return WheelAt(window, TWheelEvent{kWheelNotches, x, y, modifiers, 0.0f, steps, NowMs()});
 }
 
 bool CFakeShell::WheelPixels(CFakeWindow* window, std::int32_t x, std::int32_t y, float dx, float dy,
@@ -853,7 +822,7 @@ bool CFakeShell::WheelPixels(CFakeWindow* window, std::int32_t x, std::int32_t y
   const TWheelEvent wheel{kWheelPixels,          x,      y, modifiers, fWheelCarry.TakeX(dx),
                           fWheelCarry.TakeY(dy), NowMs()};
   if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return true;
-  return DeliverWheel(window, wheel);
+  return WheelAt(window, wheel);
 }
 
 bool CFakeShell::Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
@@ -861,43 +830,22 @@ bool CFakeShell::Modifiers(CFakeWindow* window, std::int32_t x, std::int32_t y, 
   NSLumShellFake::GetInput().modifiers = modifiers;
   fPointerX = x;
   fPointerY = y;
-  TCallback callback;
-  if (IMouseCapture* capture = Capture().capture) {
-    capture->OnCaptureLost(MakeEvent(fButtons ? kMouseDrag : kMouseMove, x, y, modifiers, 0, 0));
-    return true;
-  }
   // The root view is the window's content itself, no view over it.
   const CFakeView* over = RootOf(window)->HitTest(x, y);
-  if (over == nullptr || over == window->fRoot.get()) return true;
-  const TResult result = ModifierListeners().Notify();
-  if (result != kOK && RunBehavior()) RunBehavior()->OnError(result);
+  TellModifiers(MakeEvent(fButtons ? kMouseDrag : kMouseMove, x, y, modifiers, 0, 0),
+                over != nullptr && over != window->fRoot.get());
   return true;
 }
 
-bool CFakeShell::DeliverWheel(CFakeWindow* window, const TWheelEvent& wheel) {
-  const std::int32_t x = wheel.x, y = wheel.y;
-  TCallback callback;
-  std::int32_t handled = 0;
-  if (IMouseCapture* capture = Capture().capture) {
-    capture->OnMouseWheel(wheel, &handled);
-    return true;
-  }
-  OfferUpTheViews(RootOf(window)->HitTest(x, y), [&](CShellView* view, std::int32_t* outHandled) {
-    view->fBehavior->DoMouseWheel(wheel, outHandled);
-  });
+bool CFakeShell::WheelAt(CFakeWindow* window, const TWheelEvent& wheel) {
+  DeliverWheel(RootOf(window)->HitTest(wheel.x, wheel.y), wheel);
   return true;
 }
 
 void CFakeShell::Draw(CShellView* view) {
   if (view->fBehavior) {
     CFakeDrawTools tools(view->fRecord);
-    ILumShellRunBehavior* run = RunBehavior();
-    if (!run || run->BeginDrawing(&tools, 0) == kOK) {
-      ++gRecord.paints;
-      view->fBehavior->DoDraw(&tools);
-      if (IsLive(view) && view->fBehavior) view->fBehavior->DoDrawOverlay(&tools);
-      if (run && RunBehavior() == run) run->EndDrawing(&tools);
-    }
+    if (DrawView(view, &tools)) ++gRecord.paints;
   }
   const std::vector<CShellView*> children = view->fChildren;
   for (CShellView* child : children)
@@ -915,21 +863,14 @@ bool CFakeShell::Render(CFakeWindow* window) {
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
   TResult ignored;
   TResult& result = outResult ? *outResult : ignored;
-  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) {
-    result = kUnsupported;
-    return nullptr;
-  }
-  if (gShell) {
-    result = kIllegalCallSequence;
-    return nullptr;
-  }
+  result = NSLumShellCore::CShellCore::MayCreate(interfaceName);
+  if (result != kOK) return nullptr;
   gRecord = {};
   gFailures = {};
   NSLumShellFake::GetInput() = {};
   NSLumShellFake::GetScreens() = NSLumShellFake::DefaultScreens();
   gEventHook = nullptr;
   gShell = new CFakeShell();
-  result = kOK;
   return gShell;
 }
 

@@ -36,6 +36,21 @@ QWidget* ParentWidget(IWindow* window) {
   return widget ? widget->window() : nullptr;
 }
 
+// The kind whose extension list holds the default name's extension, else the
+// first: a name proposed with the last export's extension comes with that
+// export's kind, so that Save does not write one kind under another's name.
+int KindOfName(const std::u16string& name, const TSaveAsFileKind* kinds, std::int32_t count) {
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || dot == 0) return 0;
+  const QString extension = ToQString(name.substr(dot)).toLower();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const QStringList list = ToQString(NSLumShellCommon::CopyText(kinds[i].extensions, 1024)).split(u';');
+    for (const QString& entry : list)
+      if (entry.toLower() == extension) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TResult NSLumShellCore::CShellCore::RunSaveAsDialog(ISaveAsDialogListener* listener, std::int32_t,
@@ -59,13 +74,14 @@ TResult NSLumShellCore::CShellCore::RunSaveAsDialog(ISaveAsDialogListener* liste
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filterList);
   dialog.setLabelText(QFileDialog::LookIn, ToQString(promptText));
-  dialog.setDefaultSuffix(ToQString(NSLumShellClipboard::FirstSuffix(kinds[0])));
+  const int shownKind = KindOfName(nameText, kinds, count);
+  dialog.setDefaultSuffix(ToQString(NSLumShellClipboard::FirstSuffix(kinds[shownKind])));
   // The name typed without an extension gets the chosen kind's first one.
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
     const int index = static_cast<int>(filterList.indexOf(filter));
     if (index >= 0) dialog.setDefaultSuffix(ToQString(NSLumShellClipboard::FirstSuffix(kinds[index])));
   });
-  dialog.selectNameFilter(filterList.front());
+  dialog.selectNameFilter(filterList[shownKind]);
   dialog.selectFile(ToQString(nameText));
 
   ISaveAsResponder* responder = NSLumShellClipboard::SaveAsResponder();

@@ -163,14 +163,8 @@ using namespace NSLumShellQtBackend;
 NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outResult) {
   TResult ignored;
   TResult& result = outResult ? *outResult : ignored;
-  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) {
-    result = kUnsupported;
-    return nullptr;
-  }
-  if (gShell != nullptr) {
-    result = kIllegalCallSequence;
-    return nullptr;
-  }
+  result = NSLumShellCore::CShellCore::MayCreate(interfaceName);
+  if (result != kOK) return nullptr;
   if (QApplication::instance() == nullptr) {
     static int argc = 1;
     static char name[] = "snipora";
@@ -178,6 +172,5 @@ NSLumShell::ILumShell* LumShell_Create(const char* interfaceName, TResult* outRe
     gApplication = new QApplication(argc, argv);
   }
   gShell = new CQtShell();
-  result = kOK;
   return gShell;
 }

@@ -81,34 +81,31 @@ void CDialogWidget::closeEvent(QCloseEvent* event) {
 
 TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) {
   if (creator == nullptr) return kInvalidArgument;
-  auto* dialog = new CQtModalDialog();
-  const TResult created = CreateWindowBehavior(dialog, creator);
-  if (created != kOK) return created;
-  dialog->fHeldByRun = true;
+  return RunModal(new CQtModalDialog(), creator, flag);
+}
+
+void CQtShell::ModalDialogOpened(CShellWindow* window) {
+  auto* dialog = static_cast<CQtDialogWindow*>(window);
   dialog->fWidget->show();
   dialog->fShown = true;
-  if (fResponder) {
-    const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
-    if (step.action != TScriptStep::kNothing) {
-      QPointer<CDialogWidget> target = dialog->fWidget;
-      QTimer::singleShot(0, [this, target, step] {
-        if (target && target->fOwner) PerformStepOn(target->fOwner, step);
-      });
-    }
-  }
-  if (flag == kModalReturnAtOnce) {
-    dialog->fHeldByRun = false;
-    QApplication::processEvents(QEventLoop::AllEvents);
-    return kOK;
-  }
-  if (!dialog->IsClosed()) {
-    QEventLoop loop;
-    dialog->fLoop = &loop;
-    loop.exec();
-    dialog->fLoop = nullptr;
-  }
-  dialog->fHeldByRun = false;
-  FlushDeletes();
+  if (fResponder == nullptr) return;
+  const TScriptStep step = fResponder->AnswerDialog(dialog->fWidget->windowTitle().toStdU16String());
+  if (step.action == TScriptStep::kNothing) return;
+  // Answered from the loop, as a person would once the dialog shows.
+  QPointer<CDialogWidget> target = dialog->fWidget;
+  QTimer::singleShot(0, [this, target, step] {
+    if (target && target->fOwner) PerformStepOn(target->fOwner, step);
+  });
+}
+
+void CQtShell::ModalRunReturning() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+TResult CQtShell::WaitUntilClosed(CShellWindow* window) {
+  auto* dialog = static_cast<CQtDialogWindow*>(window);
+  QEventLoop loop;
+  dialog->fLoop = &loop;
+  loop.exec();
+  dialog->fLoop = nullptr;
   return kOK;
 }
 

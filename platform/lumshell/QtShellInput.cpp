@@ -168,7 +168,7 @@ TResult CQtShell::GetInputState(IWindow* windowOrNull, TInputState* out) {
   // While a modifier change is told, the word after it: the platform's may
   // not have caught up with the key being handled.
   out->modifiers =
-      fTellingModifiers ? fLastModifiers : ToModifierWord(QGuiApplication::queryKeyboardModifiers());
+      IsTellingModifiers() ? fLastModifiers : ToModifierWord(QGuiApplication::queryKeyboardModifiers());
   out->buttons = fButtons;
   return kOK;
 }

@@ -506,7 +506,6 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   CShellView* fHover = nullptr;
   QPointF fPointerGlobal;
   std::uint32_t fLastModifiers = 0;
-  bool fTellingModifiers = false;
   CQtNativeImageService fImageService;
   NSLumShellCommon::CWheelPixelCarry fWheelCarry;
 
@@ -519,6 +518,9 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   // The active window; without a window system nothing is active, and the
   // front window stands in.
   CShellWindow* CommandWindow() override;
+  void ModalDialogOpened(CShellWindow* dialog) override;
+  void ModalRunReturning() override;
+  TResult WaitUntilClosed(CShellWindow* dialog) override;
 
  private:
   void IdleTick();

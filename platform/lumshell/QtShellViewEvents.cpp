@@ -16,12 +16,8 @@ TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::i
 }
 
 bool CQtShell::RouteKeyToCapture(QKeyEvent* event) {
-  IMouseCapture* capture = Capture().capture;
-  if (capture == nullptr || IsModifierKey(event->key())) return false;
-  std::int32_t status = kKeyNotConsumed;
-  CCallback callback;
-  capture->OnKeyDown(ToKeyEvent(event), &status);
-  return status == kKeyConsumed;
+  if (Capture().capture == nullptr || IsModifierKey(event->key())) return false;
+  return OfferKeyToCapture(ToKeyEvent(event));
 }
 
 // ---------------------------------------------------------------------------
@@ -35,12 +31,7 @@ void CViewWidget::paintEvent(QPaintEvent* event) {
   const QRegion region = event->region().translated(origin);
   painter.setClipRegion(region);
   CQtDrawTools tools(&painter, region, QRect(origin, size()));
-  ILumShellRunBehavior* run = gShell ? gShell->RunBehavior() : nullptr;
-  // Draw tools are bound to a canvas only inside the application's bracket.
-  if (run && run->BeginDrawing(&tools, 0) != kOK) return;
-  fView->fBehavior->DoDraw(&tools);
-  if (fView && fView->fBehavior) fView->fBehavior->DoDrawOverlay(&tools);
-  if (run && gShell && gShell->RunBehavior() == run) run->EndDrawing(&tools);
+  if (gShell) gShell->DrawView(fView, &tools);
 }
 
 void CViewWidget::mousePressEvent(QMouseEvent* event) {
@@ -88,15 +79,7 @@ void CViewWidget::wheelEvent(QWheelEvent* event) {
   }
   wheel.timeMs = Clock().elapsed();
   if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f) return;
-  std::int32_t handled = 0;
-  CCallback callback;
-  if (IMouseCapture* capture = gShell->Capture().capture) {
-    capture->OnMouseWheel(wheel, &handled);
-    return;
-  }
-  OfferUpTheViews(fView, [&](CShellView* view, std::int32_t* outHandled) {
-    view->fBehavior->DoMouseWheel(wheel, outHandled);
-  });
+  gShell->DeliverWheel(fView, wheel);
 }
 
 void CViewWidget::keyPressEvent(QKeyEvent* event) {
@@ -192,16 +175,11 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     return kOK;
   }
   CCallback callback;
-  if (IMouseCapture* capture = Capture().capture) {
+  if (Capture().capture) {
     const TMouseEvent mouse =
         MakeMouseEvent(press ? fLastPress.kind : (fButtons ? kMouseDrag : kMouseMove),
                        ContentPosition(Capture().window, global), event, press ? fClicks : 0);
-    if (press)
-      capture->OnMouseDown(mouse);
-    else if (fButtons)
-      capture->OnMouseDragged(mouse);
-    else
-      capture->OnCaptureLost(mouse);
+    OfferMouseToCapture(mouse, press, fButtons != 0);
     return kOK;
   }
   if (view->fBehavior == nullptr) return kLogicError;
@@ -229,23 +207,14 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
 void CQtShell::ModifiersChanged(std::uint32_t word) {
   if (word == fLastModifiers) return;
   fLastModifiers = word;
-  CCallback callback;
-  if (IMouseCapture* capture = Capture().capture) {
-    TMouseEvent mouse{};
-    mouse.kind = fButtons ? kMouseDrag : kMouseMove;
-    const QPoint content = ContentPosition(Capture().window, fPointerGlobal);
-    mouse.x = content.x();
-    mouse.y = content.y();
-    mouse.modifiers = word;
-    mouse.timeMs = Clock().elapsed();
-    capture->OnCaptureLost(mouse);
-    return;
-  }
-  if (!IsLive(fHover) || ModifierListeners().IsEmpty()) return;
-  fTellingModifiers = true;
-  const TResult result = ModifierListeners().Notify();
-  fTellingModifiers = false;
-  if (result != kOK && RunBehavior()) RunBehavior()->OnError(result);
+  TMouseEvent pointer{};
+  pointer.kind = fButtons ? kMouseDrag : kMouseMove;
+  const QPoint content = ContentPosition(Capture().window, fPointerGlobal);
+  pointer.x = content.x();
+  pointer.y = content.y();
+  pointer.modifiers = word;
+  pointer.timeMs = Clock().elapsed();
+  TellModifiers(pointer, IsLive(fHover));
 }
 
 TResult CQtShell::UpdateCursor() {
@@ -297,16 +266,10 @@ bool CEventRouter::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (fShell->Capture().capture && fShell->fButtons == 0) {
-        TMouseEvent up = MakeMouseEvent(fShell->fLastPress.kind,
-                                        ContentPosition(fShell->Capture().window, mouse->globalPosition()),
-                                        mouse, fShell->fLastPress.clickCount);
-        IMouseCapture* capture = fShell->Capture().capture;
-        {
-          CCallback callback;
-          capture->OnMouseUp(up);
-        }
-        if (fShell->Capture().capture == capture) fShell->EndCapture();
-        return true;
+        const TMouseEvent up = MakeMouseEvent(
+            fShell->fLastPress.kind, ContentPosition(fShell->Capture().window, mouse->globalPosition()),
+            mouse, fShell->fLastPress.clickCount);
+        return fShell->OfferReleaseToCapture(up);
       }
       return false;
     }

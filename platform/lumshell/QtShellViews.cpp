@@ -83,20 +83,11 @@ TResult CQtShell::CreateView(IViewCreator* creator, IView* parent, const char* n
   view->fRecord.left = view->fRecord.right = parentView->ContentOrigin().x();
   view->fRecord.top = view->fRecord.bottom = parentView->ContentOrigin().y();
   view->Apply();
-  IViewBehavior* behavior = nullptr;
-  TResult result = kOK;
-  {
-    CCallback callback;
-    result = creator->CreateBehavior(view.get(), &behavior);
-  }
-  // A view without a behaviour is a plain container (the widgets' own views).
+  const TResult result = CreateViewBehavior(view.get(), creator);
   if (result != kOK) {
-    std::erase(parentView->fChildren, view.get());
     delete widget;
-    delete behavior;
     return result;
   }
-  view->fBehavior = behavior;
   widget->fView = view.get();
   widget->show();
   *outView = view.release();

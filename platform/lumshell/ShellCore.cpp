@@ -229,6 +229,11 @@ CShellCore::~CShellCore() {
 
 CShellCore* CShellCore::Current() noexcept { return gCore; }
 
+TResult CShellCore::MayCreate(const char* interfaceName) {
+  if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) return kUnsupported;
+  return gCore == nullptr ? kOK : kIllegalCallSequence;
+}
+
 TResult CShellCore::Release() {
   // What the windows' and behaviours' destructors do must not reach the
   // shell that is going.
@@ -369,6 +374,22 @@ std::vector<IDocumentWindow*> CShellCore::OpenDocumentWindows() const {
   return windows;
 }
 
+TResult CShellCore::CreateViewBehavior(CShellView* view, IViewCreator* creator) {
+  IViewBehavior* behavior = nullptr;
+  TResult result = kOK;
+  {
+    CCallbackScope callback;
+    result = creator->CreateBehavior(view, &behavior);
+  }
+  if (result != kOK) {
+    if (view->fParent) std::erase(view->fParent->fChildren, view);
+    delete behavior;
+    return result;
+  }
+  view->fBehavior = behavior;
+  return kOK;
+}
+
 void CShellCore::WindowClosed(CShellWindow* window) {
   std::erase(fWindows, window);
   if (fCapture.window == window) EndCapture();
@@ -426,6 +447,76 @@ void CShellCore::ForgetView(CShellView* view) {
   ViewForgotten(view);
 }
 
+bool CShellCore::OfferMouseToCapture(const TMouseEvent& event, bool press, bool buttonsDown) {
+  IMouseCapture* const capture = fCapture.capture;
+  if (capture == nullptr) return false;
+  CCallbackScope callback;
+  if (press)
+    capture->OnMouseDown(event);
+  else if (buttonsDown)
+    capture->OnMouseDragged(event);
+  else
+    capture->OnCaptureLost(event);
+  return true;
+}
+
+bool CShellCore::OfferReleaseToCapture(const TMouseEvent& up) {
+  IMouseCapture* const capture = fCapture.capture;
+  if (capture == nullptr) return false;
+  {
+    CCallbackScope callback;
+    capture->OnMouseUp(up);
+  }
+  if (fCapture.capture == capture) EndCapture();
+  return true;
+}
+
+bool CShellCore::OfferKeyToCapture(const TKeyEvent& key) {
+  IMouseCapture* const capture = fCapture.capture;
+  if (capture == nullptr) return false;
+  std::int32_t status = kKeyNotConsumed;
+  CCallbackScope callback;
+  capture->OnKeyDown(key, &status);
+  return status == kKeyConsumed;
+}
+
+void CShellCore::DeliverWheel(CShellView* target, const TWheelEvent& wheel) {
+  CCallbackScope callback;
+  if (IMouseCapture* capture = fCapture.capture) {
+    std::int32_t handled = 0;
+    capture->OnMouseWheel(wheel, &handled);
+    return;
+  }
+  OfferUpTheViews(target, [&](CShellView* view, std::int32_t* handled) {
+    view->fBehavior->DoMouseWheel(wheel, handled);
+  });
+}
+
+void CShellCore::TellModifiers(const TMouseEvent& pointer, bool overView) {
+  CCallbackScope callback;
+  if (IMouseCapture* capture = fCapture.capture) {
+    capture->OnCaptureLost(pointer);
+    return;
+  }
+  if (!overView || fModifierListeners.IsEmpty()) return;
+  fTellingModifiers = true;
+  const TResult result = fModifierListeners.Notify();
+  fTellingModifiers = false;
+  if (result != kOK && fRunBehavior) fRunBehavior->OnError(result);
+}
+
+bool CShellCore::DrawView(CShellView* view, IDrawTools* tools) {
+  if (view->fBehavior == nullptr) return false;
+  CCallbackScope callback;
+  ILumShellRunBehavior* const run = fRunBehavior;
+  // Draw tools are bound to a canvas only inside the application's bracket.
+  if (run && run->BeginDrawing(tools, 0) != kOK) return false;
+  view->fBehavior->DoDraw(tools);
+  if (CShellView::IsLive(view) && view->fBehavior) view->fBehavior->DoDrawOverlay(tools);
+  if (run && fRunBehavior == run) run->EndDrawing(tools);
+  return true;
+}
+
 void CShellCore::AskToQuit() {
   Report([&] { return fRunBehavior->OnQuitRequest(); });
 }
@@ -447,7 +538,12 @@ void CShellCore::QuitPass() {
 }
 
 void CShellCore::DeliverMessage() {
-  if (fRunBehavior == nullptr || fMessages.empty()) return;
+  if (fMessages.empty()) return;
+  // Nobody to tell: the message waits for the run, which schedules it again.
+  if (fRunBehavior == nullptr) {
+    ++fUnscheduledMessages;
+    return;
+  }
   const std::int32_t code = fMessages.front().first;
   void* const data = fMessages.front().second;
   fMessages.pop_front();

@@ -196,6 +196,9 @@ class CShellCore : public NSLumShell::ILumShell {
   CShellCore(const CShellCore&) = delete;
   CShellCore& operator=(const CShellCore&) = delete;
   static CShellCore* Current() noexcept;
+  // Whether LumShell_Create may make a shell under this name now: 12001
+  // for another name, 12003 while a shell exists.
+  static NSLumShell::TResult MayCreate(const char* interfaceName);
 
   NSLumShell::TResult Release() override;
 
@@ -256,8 +259,17 @@ class CShellCore : public NSLumShell::ILumShell {
   // window in front; deletes the window when the creator refuses.
   template <class TWindow, class TCreator>
   NSLumShell::TResult CreateWindowBehavior(TWindow* window, TCreator* creator);
+  // Calls the creator back for the view's behaviour; a refused view leaves
+  // its parent again (the caller deletes it). A view without a behaviour is
+  // a plain container (the widgets' own views).
+  NSLumShell::TResult CreateViewBehavior(CShellView* view, NSLumShell::IViewCreator* creator);
   // A window closed: out of the registry, its capture ended, deleted later.
   void WindowClosed(CShellWindow* window);
+  // The run of a modal dialog the creator makes: the run holds the dialog
+  // until it returns. A run that returns at once leaves the dialog open;
+  // one that waits returns once it closed and deletes it.
+  template <class TDialog>
+  NSLumShell::TResult RunModal(TDialog* dialog, NSLumShell::IModalDialogCreator* creator, std::int32_t flag);
 
   // ---- Deferred deletes.
   void ScheduleDelete(NSLumShell::IViewBehavior* behavior);
@@ -273,6 +285,26 @@ class CShellCore : public NSLumShell::ILumShell {
   void EndCapture();
   // A view is destroyed: nothing of the shell points at it any more.
   void ForgetView(CShellView* view);
+
+  // ---- Input and drawing, as the backends feed them: a running capture
+  // takes the pointer, the wheel and keys first, wherever they are.
+  // A press, a drag or a move without buttons (which tells the capture the
+  // buttons went up elsewhere); answers whether a capture took it.
+  bool OfferMouseToCapture(const NSLumShell::TMouseEvent& event, bool press, bool buttonsDown);
+  // The release that ends the capture, unless its OnMouseUp began another.
+  bool OfferReleaseToCapture(const NSLumShell::TMouseEvent& up);
+  // Answers whether the capture consumed the key.
+  bool OfferKeyToCapture(const NSLumShell::TKeyEvent& key);
+  // To the capture, else to the view under the pointer and up its parents.
+  void DeliverWheel(CShellView* target, const NSLumShell::TWheelEvent& wheel);
+  // A modifier key went down or up: a capture hears it (as a move with the
+  // new word), the listeners while the pointer is over a view.
+  void TellModifiers(const NSLumShell::TMouseEvent& pointer, bool overView);
+  // While the listeners are told: the platform's own word may lag behind.
+  bool IsTellingModifiers() const noexcept { return fTellingModifiers; }
+  // Paints a view inside the run behaviour's drawing bracket; answers
+  // whether it drew.
+  bool DrawView(CShellView* view, NSLumShell::IDrawTools* tools);
 
   // ---- The run and its callbacks.
   NSLumShell::ILumShellRunBehavior* RunBehavior() const noexcept { return fRunBehavior; }
@@ -322,6 +354,14 @@ class CShellCore : public NSLumShell::ILumShell {
   virtual void ViewForgotten(CShellView*) {}
   // The window commands go to; the front one unless the platform knows better.
   virtual CShellWindow* CommandWindow() { return FrontWindow(); }
+  // A modal dialog's run made it: the backend shows it and hands it the
+  // script's answer.
+  virtual void ModalDialogOpened(CShellWindow*) {}
+  // A run that returns at once is about to.
+  virtual void ModalRunReturning() {}
+  // A run that waits: answers once the dialog closed, or the failure when
+  // it cannot wait.
+  virtual NSLumShell::TResult WaitUntilClosed(CShellWindow* dialog) = 0;
 
  private:
   friend class CCallbackScope;
@@ -339,6 +379,7 @@ class CShellCore : public NSLumShell::ILumShell {
   bool fEnded = false;
   bool fInTick = false;
   bool fWoken = false;
+  bool fTellingModifiers = false;
   std::deque<std::pair<std::int32_t, void*>> fMessages;
   std::size_t fUnscheduledMessages = 0;
   std::vector<CShellWindow*> fWindows;
@@ -365,6 +406,24 @@ NSLumShell::TResult CShellCore::CreateWindowBehavior(TWindow* window, TCreator* 
   window->fBehavior = behavior;
   fWindows.insert(fWindows.begin(), window);
   return NSLumShell::kOK;
+}
+
+template <class TDialog>
+NSLumShell::TResult CShellCore::RunModal(TDialog* dialog, NSLumShell::IModalDialogCreator* creator,
+                                         std::int32_t flag) {
+  const NSLumShell::TResult created = CreateWindowBehavior(dialog, creator);
+  if (created != NSLumShell::kOK) return created;
+  dialog->fHeldByRun = true;
+  ModalDialogOpened(dialog);
+  if (flag == NSLumShell::kModalReturnAtOnce) {
+    dialog->fHeldByRun = false;
+    ModalRunReturning();
+    return NSLumShell::kOK;
+  }
+  const NSLumShell::TResult result = dialog->IsClosed() ? NSLumShell::kOK : WaitUntilClosed(dialog);
+  dialog->fHeldByRun = false;
+  FlushDeletes();
+  return result;
 }
 
 template <class TCall>

@@ -14,14 +14,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-exec 3>&-
-display=":$(tr -d '\n' <"$work/display")"
-[ "$display" != ":" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+# An Xvfb on a display no other server holds. Not -displayfd: two servers
+# started at once that way can both take display 0, and the one that loses
+# removes the winner's socket. A server that ends found its display taken.
+display=
+for _ in $(seq 20); do
+  n=$((200 + RANDOM % 1800))
+  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then display=":$n"; break; fi
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill -TERM "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+done
+[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 # A fresh user: no preferences, the silent audio driver. The built tree is
 # named relative to the clone's root, as `build` is there.

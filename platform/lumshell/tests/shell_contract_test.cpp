@@ -136,6 +136,35 @@ TEST(ShellContract, AFailedStartEndsTheRunAndLeavesTheBehaviourToTheCaller) {
   EXPECT_EQ(log, std::vector<std::string>{"start"});
 }
 
+// Posts one message at the start and records those it is given; a start
+// that fails leaves its message undelivered.
+class CPostingRun final : public CRunBehaviorBase {
+ public:
+  CPostingRun(std::int32_t code, bool startFails, std::vector<std::int32_t>* delivered)
+      : fCode(code), fStartFails(startFails), fDelivered(delivered) {}
+  TResult OnStart() override {
+    Shell()->PostMessage(fCode, nullptr);
+    return fStartFails ? kFormatViolation : kOK;
+  }
+  TResult OnMessage(std::int32_t code, void*) override {
+    fDelivered->push_back(code);
+    Shell()->Quit();
+    return kOK;
+  }
+  std::int32_t fCode;
+  bool fStartFails;
+  std::vector<std::int32_t>* fDelivered;
+};
+
+TEST(ShellContract, AMessageOfAFailedStartNeverReachesTheNextRun) {
+  std::vector<std::int32_t> delivered;
+  CPostingRun failed(1, true, &delivered);
+  ASSERT_EQ(Shell()->Run(&failed, TRunParameters{}), kFormatViolation);
+  Shell()->ProcessEvents();
+  ASSERT_EQ(Shell()->Run(new CPostingRun(7, false, &delivered), TRunParameters{}), kOK);
+  EXPECT_EQ(delivered, std::vector<std::int32_t>{7});
+}
+
 TEST(ShellContract, SigtermAsksTheApplicationToQuit) {
   std::vector<std::string> log;
   auto* run = new CRecordingRun(&log);
