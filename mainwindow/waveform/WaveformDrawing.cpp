@@ -66,8 +66,8 @@ void DrawSpan(CLockableBitmap& bitmap, std::int32_t column, float yOffset, float
 }
 
 void DrawWaveformColumn(CLockableBitmap& bitmap, std::int32_t column, float yOffset, float h, float minimum,
-                float maximum, float previousMinimum, float previousMaximum, double zoom,
-                const TRGBAColor& color) {
+                        float maximum, float previousMinimum, float previousMaximum, double zoom,
+                        const TRGBAColor& color) {
   const auto scaled = [zoom](float v) {
     return std::clamp(static_cast<float>(static_cast<double>(v) * zoom), -1.0f, 1.0f);
   };
@@ -191,10 +191,10 @@ void DrawWaveformFromSamples(CLockableBitmap& bitmap, const TRect& rect, double 
     }
     const auto column = static_cast<std::int32_t>(i);
     DrawWaveformColumn(bitmap, column, 0, h, minimum[0], maximum[0], previousMinimum[0], previousMaximum[0],
-               verticalZoom, waveColor);
+                       verticalZoom, waveColor);
     if (split)
       DrawWaveformColumn(bitmap, column, lowerOffset, h, minimum[1], maximum[1], previousMinimum[1],
-                 previousMaximum[1], verticalZoom, waveColor);
+                         previousMaximum[1], verticalZoom, waveColor);
     for (std::int32_t c = 0; c < channels; ++c) {
       previousMinimum[c] = minimum[c];
       previousMaximum[c] = maximum[c];
