@@ -65,7 +65,10 @@ void CEqualizerEffect::Process(float* left, float* right) {
   }
   UpdateCoefficients();
   if (active) {
-    FilterBlocks(left, right);
+    // Left first: with one buffer for both, the right pass filters the left
+    // pass's output, as two calls in this order always have.
+    FilterBlock(left, fLeftState);
+    FilterBlock(right, fRightState);
   }
 }
 
@@ -110,18 +113,15 @@ void CEqualizerEffect::UpdateCoefficients() {
   fH0 = static_cast<float>(1.0 - static_cast<double>(fH1) + static_cast<double>(fH2));
 }
 
-// Both channels in one loop, their recursions side by side so that the
-// processor works on both at once, with the state and the coefficients in
-// locals. Every operation is the same, in the same order, as for one channel
-// alone.
-void CEqualizerEffect::FilterBlocks(float* left, float* right) {
+// One channel's block with its state; the state and the coefficients sit in
+// locals for the length of the block.
+void CEqualizerEffect::FilterBlock(float* samples, TChannelState& state) {
   const TBand low = fLowBand;
   const TBand high = fHighBand;
   const float k0 = fK0, k1 = fK1, k2 = fK2;
   const float h0 = fH0, h1 = fH1, h2 = fH2;
-  TChannelState a = fLeftState;
-  TChannelState c = fRightState;
-  auto step = [&](float* samples, int k, TChannelState& s) __attribute__((always_inline)) {
+  TChannelState s = state;
+  for (int k = 0; k < kBlockFrames; ++k) {
     const float x = samples[k];
     // The tiny offset keeps the recursions out of denormal numbers.
     const float b = x - s.x2 + 0.000001f;
@@ -140,18 +140,6 @@ void CEqualizerEffect::FilterBlocks(float* left, float* right) {
     s.E1 = E;
     s.Y2 = s.Y1;
     s.Y1 = y;
-  };
-  if (left == right) {
-    // One buffer for both: the left pass must see its input before the
-    // right one filters it again.
-    for (int k = 0; k < kBlockFrames; ++k) step(left, k, a);
-    for (int k = 0; k < kBlockFrames; ++k) step(right, k, c);
-  } else {
-    for (int k = 0; k < kBlockFrames; ++k) {
-      step(left, k, a);
-      step(right, k, c);
-    }
   }
-  fLeftState = a;
-  fRightState = c;
+  state = s;
 }

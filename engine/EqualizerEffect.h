@@ -76,7 +76,7 @@ class CEqualizerEffect {
   void UpdateCoefficients();
   void ComputeBand(TBand& band, float frequency, float qValue, float gainValue, float rate,
                    float maxFrequency);
-  void FilterBlocks(float* left, float* right);
+  void FilterBlock(float* samples, TChannelState& state);
 
   std::atomic<bool> fEnabled{false};
   std::atomic<bool> fPreviewActive{false};

@@ -97,7 +97,7 @@ bool IsCommandCharacterKey(const NSLumShell::TKeyEvent& event, char16_t characte
   NSLumShellUtils::CheckLumShellResult(
       shell.TranslateModifierCode(NSLumShell::kModifierCodeCommand, &shortcut.modifiers));
   std::int32_t matches = 0;
-  NSLumShellUtils::CheckLumShellResult(shell.KeyMatches(event, shortcut, &matches));
+  NSLumShellUtils::CheckLumShellResult(shell.EventMatchesShortcut(event, shortcut, &matches));
   return matches != 0;
 }
 

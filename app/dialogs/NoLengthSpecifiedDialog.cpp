@@ -44,7 +44,7 @@ CNoLengthSpecifiedDialog::CNoLengthSpecifiedDialog(NSLumShell::IModalDialog* dia
   if (fAnswer) *fAnswer = false;
   if (fBars) *fBars = -1;
   SetPushButtonEnabled(*fOK, false);
-  CheckLumControlsResult(fBarsTextEdit->Focus());
+  CheckLumControlsResult(fBarsTextEdit->SetFocus());
   NSLumControls::TTextFieldState field = GetTextFieldViewState(*fBarsTextEdit);
   field.selectionStart = 0;
   field.selectionEnd = static_cast<std::int32_t>(NSTextPackageUtils::UTF16StrLen(field.text));

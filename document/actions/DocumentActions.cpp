@@ -200,8 +200,8 @@ void CopyLoop(CSniporaDocument& document) {
 
     const NSLumShell::TClipboardFlavour flavours[] = {MakeFlavour(u"MIDI"), MakeFlavour(u"WAVE")};
     // The shell owns the supplier from the call on, whatever it answers.
-    NSLumShellUtils::CheckLumShellResult(LumShell_SetClipboard(&NSLumShellUtils::GetLumShell(), flavours, 2,
-                                                               new CLoopDataSupplier(midi, wave, nullptr)));
+    NSLumShellUtils::CheckLumShellResult(
+        NSLumShellUtils::GetLumShell().SetClipboard(flavours, 2, new CLoopDataSupplier(midi, wave, nullptr)));
     NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().InvalidateCommandStatus());
     operation.Finish();
   } catch (const NSVorlith::XAbort&) {
@@ -231,10 +231,9 @@ void BeginExport(CSniporaDocument& document) {
   if (!FindWindowOfDocument(document, window))
     NSVorlith::RaiseWithMessage<NSVorlith::XIllegalCallSequence>("no window of the document");
   const TUTF16String prompt = NSLumShellUtils::GetResourceString(NSCorvane::MakeStringResourceID(129, 12));
-  NSLumShellUtils::CheckLumShellResult(LumShell_RunSaveAsDialog(
-      &NSLumShellUtils::GetLumShell(), window.fSaveAsListener, kExportSaveAsDialogKey,
-      kExportSaveAsDialogCode, window.fDialogParent, 0, defaultName.c_str(), kinds.data(),
-      static_cast<std::int32_t>(kinds.size()), prompt.c_str()));
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().RunSaveAsDialog(
+      window.fSaveAsListener, kExportSaveAsDialogKey, kExportSaveAsDialogCode, window.fDialogParent, 0,
+      defaultName.c_str(), kinds.data(), static_cast<std::int32_t>(kinds.size()), prompt.c_str()));
 }
 
 }  // namespace NSSnipora::NSDocumentAK

@@ -22,10 +22,10 @@ bool TrackPopupMenu(NSLumShell::IView& view, const NSCorvane::TPoint& point, boo
   NSLumShell::IWindow* window = nullptr;
   NSLumShellUtils::CheckLumShellResult(view.GetWindow(&window));
   std::int32_t chosen = 0;
-  NSLumShellUtils::CheckLumShellResult(LumShell_TrackPopupMenu(
-      &NSLumShellUtils::GetLumShell(), shown.empty() ? nullptr : shown.data(),
-      static_cast<std::int32_t>(shown.size()), window, ToInt(point.x), ToInt(point.y),
-      atPoint ? NSLumShell::kPopupMenuAtPoint : NSLumShell::kPopupMenuOverItem, &outIndex, &chosen));
+  NSLumShellUtils::CheckLumShellResult(NSLumShellUtils::GetLumShell().TrackPopupMenu(
+      shown.empty() ? nullptr : shown.data(), static_cast<std::int32_t>(shown.size()), window, ToInt(point.x),
+      ToInt(point.y), atPoint ? NSLumShell::kPopupMenuAtPoint : NSLumShell::kPopupMenuOverItem, &outIndex,
+      &chosen));
   return chosen == 1;
 }
 

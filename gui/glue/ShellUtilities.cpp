@@ -43,7 +43,7 @@ bool IsKeyCodeEvent(const NSLumShell::TKeyEvent& event, std::uint32_t keyCode) {
   shortcut.keyText[0] = static_cast<char16_t>(keyCode);
   shortcut.form = 1;
   std::int32_t matches = 0;
-  CheckLumShellResult(GetLumShell().KeyMatches(event, shortcut, &matches));
+  CheckLumShellResult(GetLumShell().EventMatchesShortcut(event, shortcut, &matches));
   return matches != 0;
 }
 

@@ -156,7 +156,7 @@ class CViewBehaviorProxy final : public NSLumShell::IViewBehavior {
   TResult DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) override {
     return WithInput(outHandled, [&](CABCView& view) { return view.KeyDown(event); });
   }
-  TResult DoShellEvent(std::int64_t value) override {
+  TResult ShellEvent(std::int64_t value) override {
     return Forward([&](CABCView& view) { view.OnShellEvent(value); });
   }
   TResult DoHandleCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
@@ -442,10 +442,10 @@ bool CABCView::TrackPopupMenu(const NSCorvane::TPoint& point, bool atPoint,
   std::vector<NSLumShell::TMenuItem> copy = items;
   for (NSLumShell::TMenuItem& item : copy) item.shortcut = NSLumShell::TShortcut{};
   std::int32_t chosen = 0;
-  CheckLumShellResult(LumShell_TrackPopupMenu(
-      &NSLumShellUtils::GetLumShell(), copy.data(), static_cast<std::int32_t>(copy.size()),
-      ShellWindowOf(fIView), ToShellCoordinate(point.x), ToShellCoordinate(point.y),
-      atPoint ? NSLumShell::kPopupMenuAtPoint : NSLumShell::kPopupMenuOverItem, &outIndex, &chosen));
+  CheckLumShellResult(NSLumShellUtils::GetLumShell().TrackPopupMenu(
+      copy.data(), static_cast<std::int32_t>(copy.size()), ShellWindowOf(fIView), ToShellCoordinate(point.x),
+      ToShellCoordinate(point.y), atPoint ? NSLumShell::kPopupMenuAtPoint : NSLumShell::kPopupMenuOverItem,
+      &outIndex, &chosen));
   return chosen == 1;
 }
 

@@ -378,12 +378,12 @@ void CABCModalDialog::SetWindowProperties(const NSLumShell::TModalDialogProperti
 TResult CABCModalDialog::DoSizeChanged(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   return CallSizeChanged(a, b, c, d);
 }
-TResult CABCModalDialog::DoWindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
-TResult CABCModalDialog::DoWindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
+TResult CABCModalDialog::WindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
+TResult CABCModalDialog::WindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
 TResult CABCModalDialog::DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) {
   return CallKeyDown(event, outHandled);
 }
-TResult CABCModalDialog::DoWindowState(std::int32_t state) {
+TResult CABCModalDialog::WindowState(std::int32_t state) {
   return Responded([&] { OnWindowState(state != 0); });
 }
 TResult CABCModalDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
@@ -392,7 +392,7 @@ TResult CABCModalDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
 TResult CABCModalDialog::DoCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) {
   return CallCommand(event, outHandled);
 }
-TResult CABCModalDialog::DoQueryWindowFlag(std::int32_t* outAnswer) { return CallQueryWindowFlag(outAnswer); }
+TResult CABCModalDialog::QueryWindowFlag(std::int32_t* outAnswer) { return CallQueryWindowFlag(outAnswer); }
 TResult CABCModalDialog::DoCloseRequested(std::int32_t reason) { return CallCloseRequested(reason); }
 
 CABCModelessDialog::CABCModelessDialog(NSLumShell::IModelessDialog* dialog, std::int32_t width,
@@ -433,12 +433,12 @@ void CABCModelessDialog::SetWindowProperties(const NSLumShell::TWindowProperties
 TResult CABCModelessDialog::DoSizeChanged(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   return CallSizeChanged(a, b, c, d);
 }
-TResult CABCModelessDialog::DoWindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
-TResult CABCModelessDialog::DoWindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
+TResult CABCModelessDialog::WindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
+TResult CABCModelessDialog::WindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
 TResult CABCModelessDialog::DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) {
   return CallKeyDown(event, outHandled);
 }
-TResult CABCModelessDialog::DoWindowState(std::int32_t state) {
+TResult CABCModelessDialog::WindowState(std::int32_t state) {
   return Responded([&] { OnWindowState(state != 0); });
 }
 TResult CABCModelessDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
@@ -447,7 +447,7 @@ TResult CABCModelessDialog::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
 TResult CABCModelessDialog::DoCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) {
   return CallCommand(event, outHandled);
 }
-TResult CABCModelessDialog::DoQueryWindowFlag(std::int32_t* outAnswer) {
+TResult CABCModelessDialog::QueryWindowFlag(std::int32_t* outAnswer) {
   return CallQueryWindowFlag(outAnswer);
 }
 TResult CABCModelessDialog::DoCloseRequested(std::int32_t reason) { return CallCloseRequested(reason); }
@@ -487,13 +487,13 @@ void CABCDocumentWindow::OnWindowState(bool, std::int64_t, std::int64_t, std::in
 TResult CABCDocumentWindow::DoSizeChanged(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   return CallSizeChanged(a, b, c, d);
 }
-TResult CABCDocumentWindow::DoWindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
-TResult CABCDocumentWindow::DoWindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
+TResult CABCDocumentWindow::WindowChange(std::int64_t a, std::int64_t b) { return CallWindowChange(a, b); }
+TResult CABCDocumentWindow::WindowFlag(std::int32_t flag) { return CallWindowFlag(flag); }
 TResult CABCDocumentWindow::DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) {
   return CallKeyDown(event, outHandled);
 }
-TResult CABCDocumentWindow::DoWindowState(std::int32_t state, std::int64_t a, std::int64_t b, std::int64_t c,
-                                          std::int64_t d) {
+TResult CABCDocumentWindow::WindowState(std::int32_t state, std::int64_t a, std::int64_t b, std::int64_t c,
+                                        std::int64_t d) {
   return Translated([&] { OnWindowState(state != 0, a, b, c, d); });
 }
 TResult CABCDocumentWindow::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
@@ -502,7 +502,7 @@ TResult CABCDocumentWindow::DoUpdateMenus(NSLumShell::IMenuBar* menuStatus) {
 TResult CABCDocumentWindow::DoCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) {
   return CallCommand(event, outHandled);
 }
-TResult CABCDocumentWindow::DoQueryWindowFlag(std::int32_t* outAnswer) {
+TResult CABCDocumentWindow::QueryWindowFlag(std::int32_t* outAnswer) {
   return CallQueryWindowFlag(outAnswer);
 }
 TResult CABCDocumentWindow::DoCloseRequested(std::int32_t reason) { return CallCloseRequested(reason); }

@@ -143,13 +143,13 @@ class CABCModalDialog : public CABCWindowHandlers, public NSLumShell::IModalDial
 
  private:
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
-  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
-  NSLumShell::TResult DoWindowFlag(std::int32_t) final;
+  NSLumShell::TResult WindowChange(std::int64_t, std::int64_t) final;
+  NSLumShell::TResult WindowFlag(std::int32_t) final;
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoWindowState(std::int32_t) final;
+  NSLumShell::TResult WindowState(std::int32_t) final;
   NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
   NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
+  NSLumShell::TResult QueryWindowFlag(std::int32_t*) final;
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 
   NSLumShell::IModalDialog* fDialog;
@@ -171,13 +171,13 @@ class CABCModelessDialog : public CABCWindowHandlers, public NSLumShell::IModele
 
  private:
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
-  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
-  NSLumShell::TResult DoWindowFlag(std::int32_t) final;
+  NSLumShell::TResult WindowChange(std::int64_t, std::int64_t) final;
+  NSLumShell::TResult WindowFlag(std::int32_t) final;
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoWindowState(std::int32_t) final;
+  NSLumShell::TResult WindowState(std::int32_t) final;
   NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
   NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
+  NSLumShell::TResult QueryWindowFlag(std::int32_t*) final;
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 
   NSLumShell::IModelessDialog* fDialog;
@@ -203,14 +203,13 @@ class CABCDocumentWindow : public CABCWindowHandlers, public NSLumShell::IDocume
 
  private:
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) final;
-  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) final;
-  NSLumShell::TResult DoWindowFlag(std::int32_t) final;
+  NSLumShell::TResult WindowChange(std::int64_t, std::int64_t) final;
+  NSLumShell::TResult WindowFlag(std::int32_t) final;
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoWindowState(std::int32_t, std::int64_t, std::int64_t, std::int64_t,
-                                    std::int64_t) final;
+  NSLumShell::TResult WindowState(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t) final;
   NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) final;
   NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t*) final;
-  NSLumShell::TResult DoQueryWindowFlag(std::int32_t*) final;
+  NSLumShell::TResult QueryWindowFlag(std::int32_t*) final;
   NSLumShell::TResult DoCloseRequested(std::int32_t) final;
 
   NSLumShell::IDocumentWindow* fDocumentWindow;

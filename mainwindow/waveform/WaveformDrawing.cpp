@@ -65,9 +65,9 @@ void DrawSpan(CLockableBitmap& bitmap, std::int32_t column, float yOffset, float
   bitmap.DrawAntialiasedVerticalSpan(column, color, yOffset + top, yOffset + bottom);
 }
 
-void DrawColumn(CLockableBitmap& bitmap, std::int32_t column, float yOffset, float h, float minimum,
-                float maximum, float previousMinimum, float previousMaximum, double zoom,
-                const TRGBAColor& color) {
+void DrawWaveformColumn(CLockableBitmap& bitmap, std::int32_t column, float yOffset, float h, float minimum,
+                        float maximum, float previousMinimum, float previousMaximum, double zoom,
+                        const TRGBAColor& color) {
   const auto scaled = [zoom](float v) {
     return std::clamp(static_cast<float>(static_cast<double>(v) * zoom), -1.0f, 1.0f);
   };
@@ -190,11 +190,11 @@ void DrawWaveformFromSamples(CLockableBitmap& bitmap, const TRect& rect, double 
       end = h0;
     }
     const auto column = static_cast<std::int32_t>(i);
-    DrawColumn(bitmap, column, 0, h, minimum[0], maximum[0], previousMinimum[0], previousMaximum[0],
-               verticalZoom, waveColor);
+    DrawWaveformColumn(bitmap, column, 0, h, minimum[0], maximum[0], previousMinimum[0], previousMaximum[0],
+                       verticalZoom, waveColor);
     if (split)
-      DrawColumn(bitmap, column, lowerOffset, h, minimum[1], maximum[1], previousMinimum[1],
-                 previousMaximum[1], verticalZoom, waveColor);
+      DrawWaveformColumn(bitmap, column, lowerOffset, h, minimum[1], maximum[1], previousMinimum[1],
+                         previousMaximum[1], verticalZoom, waveColor);
     for (std::int32_t c = 0; c < channels; ++c) {
       previousMinimum[c] = minimum[c];
       previousMaximum[c] = maximum[c];

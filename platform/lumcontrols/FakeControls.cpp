@@ -275,7 +275,7 @@ class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
     if (e > s) Replace(u"");
     return kOK;
   }
-  TResult Focus() override { return kOK; }
+  TResult SetFocus() override { return kOK; }
   bool DoType(const std::u16string& text) override {
     const auto n = static_cast<std::int32_t>(std::min(text.size(), kTextUnits));
     Take(text, n, n);

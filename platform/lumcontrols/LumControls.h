@@ -354,7 +354,7 @@ class ITextFieldView : public IStatefulView<TTextFieldState> {
   virtual TResult Copy() = 0;
   virtual TResult Paste() = 0;
   virtual TResult Clear() = 0;
-  virtual TResult Focus() = 0;
+  virtual TResult SetFocus() = 0;
 
  protected:
   ~ITextFieldView() = default;

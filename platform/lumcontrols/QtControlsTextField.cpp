@@ -155,7 +155,7 @@ class CTextField final : public CQtWidget<ITextFieldView, TTextFieldState>, publ
         },
         [](QPlainTextEdit* m) { m->textCursor().removeSelectedText(); });
   }
-  TResult Focus() override {
+  TResult SetFocus() override {
     if (!Alive()) return kIllegalCallSequence;
     fControl->setFocus(Qt::OtherFocusReason);
     return kOK;

@@ -10,6 +10,7 @@
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellClipboardTesting.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
 using namespace NSLumShell;
 
@@ -29,11 +30,10 @@ TClipboard& Clipboard() {
 
 }  // namespace
 
-TResult LumShell_SetClipboard(ILumShell* shell, const TClipboardFlavour* flavours, std::int32_t count,
-                              IClipBoardDataGetter* supplier) {
+TResult NSLumShellCore::CShellCore::SetClipboard(const TClipboardFlavour* flavours, std::int32_t count,
+                                                 IClipBoardDataGetter* supplier) {
   std::unique_ptr<IClipBoardDataGetter> owned(supplier);
-  if (shell == nullptr || supplier == nullptr || count < 0 || (count > 0 && flavours == nullptr))
-    return kInvalidArgument;
+  if (supplier == nullptr || count < 0 || (count > 0 && flavours == nullptr)) return kInvalidArgument;
   TClipboard& clipboard = Clipboard();
   clipboard.flavours.clear();
   for (std::int32_t i = 0; i < count; ++i)
@@ -43,10 +43,11 @@ TResult LumShell_SetClipboard(ILumShell* shell, const TClipboardFlavour* flavour
   return kOK;
 }
 
-TResult LumShell_RunSaveAsDialog(ILumShell* shell, ISaveAsDialogListener* listener, std::int32_t,
-                                 std::uint32_t, IWindow*, std::int32_t, const char16_t* defaultName,
-                                 const TSaveAsFileKind* kinds, std::int32_t count, const char16_t* prompt) {
-  if (shell == nullptr || listener == nullptr || kinds == nullptr || count <= 0) return kInvalidArgument;
+TResult NSLumShellCore::CShellCore::RunSaveAsDialog(ISaveAsDialogListener* listener, std::int32_t,
+                                                    std::uint32_t, IWindow*, std::int32_t,
+                                                    const char16_t* defaultName, const TSaveAsFileKind* kinds,
+                                                    std::int32_t count, const char16_t* prompt) {
+  if (listener == nullptr || kinds == nullptr || count <= 0) return kInvalidArgument;
   ISaveAsResponder* responder = NSLumShellClipboard::SaveAsResponder();
   if (responder == nullptr) return listener->OnCancel();
   std::vector<std::u16string> filters;

@@ -2,6 +2,7 @@
 #include "platform/lumshell/LumShellMenusFake.h"
 #include "platform/lumshell/MenuCommon.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
 using namespace NSLumShell;
 
@@ -54,10 +55,10 @@ TResult LumShell_ShowMenuBarInWindow(IMenuBar* menuBar, IWindow* window) {
   return menuBar && window ? kOK : kInvalidArgument;
 }
 
-TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::int32_t count, IWindow* window,
-                                std::int32_t, std::int32_t, std::int32_t, std::int32_t* outIndex,
-                                std::int32_t* outChosen) {
-  if (!shell || !window || count < 0 || (count && !items) || !outChosen) return kInvalidArgument;
+TResult NSLumShellCore::CShellCore::TrackPopupMenu(const TMenuItem* items, std::int32_t count,
+                                                   IWindow* window, std::int32_t, std::int32_t, std::int32_t,
+                                                   std::int32_t* outIndex, std::int32_t* outChosen) {
+  if (!window || count < 0 || (count && !items) || !outChosen) return kInvalidArgument;
   gLastPopup.assign(items, items + count);
   *outChosen = 0;
   if (NSLumShellCommon::AnswerPopupMenuForTest(items, count, outIndex, outChosen)) return kOK;

@@ -5,6 +5,13 @@
 
 namespace NSLumShell {
 
+// Declared with the clipboard and the menus.
+struct TClipboardFlavour;
+class IClipBoardDataGetter;
+struct TSaveAsFileKind;
+class ISaveAsDialogListener;
+struct TMenuItem;
+
 // ---------------------------------------------------------------------------
 // The application: Run calls its run behaviour for the whole run.
 
@@ -105,7 +112,8 @@ class ILumShell {
   virtual TResult UpdateCursor() = 0;
   virtual TResult InvalidateCommandStatus() = 0;
   virtual TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) = 0;
-  virtual TResult KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) = 0;
+  virtual TResult EventMatchesShortcut(const TKeyEvent& event, const TShortcut& shortcut,
+                                       std::int32_t* outMatches) = 0;
   // The window's input state, or the application's for no window.
   virtual TResult GetInputState(IWindow* windowOrNull, TInputState* outState) = 0;
   // Fills modifiers and time of a command event from the current input state.
@@ -142,6 +150,27 @@ class ILumShell {
   virtual TResult EnumerateModalDialogs(IModalDialogGetter* getter) = 0;
   virtual TResult EnumerateDocumentWindows(IDocumentWindowGetter* getter) = 0;
   virtual TResult GetScreens(TScreenList* outScreens) = 0;
+
+  // ---- The clipboard, the save-as dialog and context menus.
+  // Puts the flavours on the system clipboard with the supplier behind them;
+  // the shell owns the supplier from this call on, also when it fails. The
+  // flavours "MIDI" and "WAVE" are offered to other programs as audio/midi and
+  // audio/wav (also audio/x-wav).
+  virtual TResult SetClipboard(const TClipboardFlavour* flavours, std::int32_t count,
+                               IClipBoardDataGetter* supplier) = 0;
+  // Runs the save-as dialog over the window (or none) with one filter per file
+  // kind, the default name and the prompt; the listener hears the answer
+  // before the call returns. key, code and flag are kept for the listener's
+  // owner and change nothing here.
+  virtual TResult RunSaveAsDialog(ISaveAsDialogListener* listener, std::int32_t key, std::uint32_t code,
+                                  IWindow* parentOrNull, std::int32_t flag, const char16_t* defaultName,
+                                  const TSaveAsFileKind* kinds, std::int32_t count,
+                                  const char16_t* prompt) = 0;
+  // A context menu at a point of the window's content; outChosen 1 and the
+  // item's position in outIndex when an enabled item was chosen.
+  virtual TResult TrackPopupMenu(const TMenuItem* items, std::int32_t count, IWindow* window, std::int32_t x,
+                                 std::int32_t y, std::int32_t style, std::int32_t* outIndex,
+                                 std::int32_t* outChosen) = 0;
 
  protected:
   ~ILumShell() = default;

@@ -58,21 +58,3 @@ class ISaveAsDialogListener {
 };
 
 }  // namespace NSLumShell
-
-// Puts the flavours on the system clipboard with the supplier behind them;
-// the shell owns the supplier from this call on, also when it fails. The
-// flavours "MIDI" and "WAVE" are offered to other programs as audio/midi and
-// audio/wav (also audio/x-wav).
-NSLumShell::TResult LumShell_SetClipboard(NSLumShell::ILumShell* shell,
-                                          const NSLumShell::TClipboardFlavour* flavours, std::int32_t count,
-                                          NSLumShell::IClipBoardDataGetter* supplier);
-// Runs the save-as dialog over the window (or none) with one filter per file
-// kind, the default name and the prompt; the listener hears the answer
-// before the call returns. key, code and flag are kept for the listener's
-// owner and change nothing here.
-NSLumShell::TResult LumShell_RunSaveAsDialog(NSLumShell::ILumShell* shell,
-                                             NSLumShell::ISaveAsDialogListener* listener, std::int32_t key,
-                                             std::uint32_t code, NSLumShell::IWindow* parentOrNull,
-                                             std::int32_t flag, const char16_t* defaultName,
-                                             const NSLumShell::TSaveAsFileKind* kinds, std::int32_t count,
-                                             const char16_t* prompt);

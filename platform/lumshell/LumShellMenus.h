@@ -77,9 +77,3 @@ NSLumShell::TResult LumShell_CreateMenuBar(NSLumShell::ILumShell* shell, NSLumSh
                                            NSLumShell::IMenuBar** outMenuBar);
 // Shows the menu bar's menus in the window too.
 NSLumShell::TResult LumShell_ShowMenuBarInWindow(NSLumShell::IMenuBar* menuBar, NSLumShell::IWindow* window);
-// A context menu at a point of the window's content; outChosen 1 and the
-// item's position in outIndex when an enabled item was chosen.
-NSLumShell::TResult LumShell_TrackPopupMenu(NSLumShell::ILumShell* shell, const NSLumShell::TMenuItem* items,
-                                            std::int32_t count, NSLumShell::IWindow* window, std::int32_t x,
-                                            std::int32_t y, std::int32_t style, std::int32_t* outIndex,
-                                            std::int32_t* outChosen);

@@ -34,20 +34,20 @@ class CTestDialog final : public IModalDialogBehavior, public IModalDialogCreato
     return this;
   }
   TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
+  TResult WindowChange(std::int64_t, std::int64_t) override { return kOK; }
+  TResult WindowFlag(std::int32_t) override { return kOK; }
   TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoWindowState(std::int32_t) override { return kOK; }
+  TResult WindowState(std::int32_t) override { return kOK; }
   TResult DoUpdateMenus(IMenuBar*) override { return kOK; }
   TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
     fCommands.push_back(event.commandID);
     *outHandled = 0;
     return kOK;
   }
-  TResult DoQueryWindowFlag(std::int32_t* outAnswer) override {
+  TResult QueryWindowFlag(std::int32_t* outAnswer) override {
     *outAnswer = 0;
     return kOK;
   }

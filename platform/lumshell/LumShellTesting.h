@@ -137,7 +137,7 @@ class CViewBehaviorBase : public IViewBehavior {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoShellEvent(std::int64_t) override { return kOK; }
+  TResult ShellEvent(std::int64_t) override { return kOK; }
   TResult DoHandleCommand(const TCommandEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;

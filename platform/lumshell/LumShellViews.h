@@ -34,7 +34,7 @@ class IViewBehavior {
   virtual TResult DoGetCursor(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
                               ICursor** outCursor) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoShellEvent(std::int64_t value) = 0;
+  virtual TResult ShellEvent(std::int64_t value) = 0;
   virtual TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult DoGetShellObject(void** outObject) = 0;
   // The shell deletes a behaviour through this destructor after the view is gone.

@@ -88,13 +88,13 @@ class IModalDialogBehavior {
  public:
   virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
                                 std::int32_t newHeight) = 0;
-  virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
-  virtual TResult DoWindowFlag(std::int32_t flag) = 0;
+  virtual TResult WindowChange(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult WindowFlag(std::int32_t flag) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoWindowState(std::int32_t state) = 0;
+  virtual TResult WindowState(std::int32_t state) = 0;
   virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
   virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
+  virtual TResult QueryWindowFlag(std::int32_t* outAnswer) = 0;
   virtual TResult DoCloseRequested(std::int32_t reason) = 0;
   virtual ~IModalDialogBehavior() = default;
 };
@@ -125,13 +125,13 @@ class IModelessDialogBehavior {
  public:
   virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
                                 std::int32_t newHeight) = 0;
-  virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
-  virtual TResult DoWindowFlag(std::int32_t flag) = 0;
+  virtual TResult WindowChange(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult WindowFlag(std::int32_t flag) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoWindowState(std::int32_t state) = 0;
+  virtual TResult WindowState(std::int32_t state) = 0;
   virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
   virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
+  virtual TResult QueryWindowFlag(std::int32_t* outAnswer) = 0;
   // Reason 1: the application is quitting.
   virtual TResult DoCloseRequested(std::int32_t reason) = 0;
   virtual ~IModelessDialogBehavior() = default;
@@ -160,14 +160,14 @@ class IDocumentWindowBehavior {
  public:
   virtual TResult DoSizeChanged(std::int32_t oldWidth, std::int32_t oldHeight, std::int32_t newWidth,
                                 std::int32_t newHeight) = 0;
-  virtual TResult DoWindowChange(std::int64_t a, std::int64_t b) = 0;
-  virtual TResult DoWindowFlag(std::int32_t flag) = 0;
+  virtual TResult WindowChange(std::int64_t a, std::int64_t b) = 0;
+  virtual TResult WindowFlag(std::int32_t flag) = 0;
   virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoWindowState(std::int32_t state, std::int64_t a, std::int64_t b, std::int64_t c,
-                                std::int64_t d) = 0;
+  virtual TResult WindowState(std::int32_t state, std::int64_t a, std::int64_t b, std::int64_t c,
+                              std::int64_t d) = 0;
   virtual TResult DoUpdateMenus(IMenuBar* menuStatus) = 0;
   virtual TResult DoCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoQueryWindowFlag(std::int32_t* outAnswer) = 0;
+  virtual TResult QueryWindowFlag(std::int32_t* outAnswer) = 0;
   virtual TResult DoCloseRequested(std::int32_t reason) = 0;
   virtual ~IDocumentWindowBehavior() = default;
 };

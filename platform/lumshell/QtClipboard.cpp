@@ -15,6 +15,7 @@
 #include "platform/lumshell/ClipboardCommon.h"
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellClipboardTesting.h"
+#include "platform/lumshell/ShellCore.h"
 
 using namespace NSLumShell;
 
@@ -54,12 +55,11 @@ QClipboard* SystemClipboard() {
 
 }  // namespace
 
-TResult LumShell_SetClipboard(ILumShell* shell, const TClipboardFlavour* flavours, std::int32_t count,
-                              IClipBoardDataGetter* supplier) {
+TResult NSLumShellCore::CShellCore::SetClipboard(const TClipboardFlavour* flavours, std::int32_t count,
+                                                 IClipBoardDataGetter* supplier) {
   std::unique_ptr<IClipBoardDataGetter> owned(supplier);
   std::vector<std::u16string> names;
-  if (!NSLumShellClipboard::TakeFlavourNames(shell, flavours, count, supplier, names))
-    return kInvalidArgument;
+  if (!NSLumShellClipboard::TakeFlavourNames(this, flavours, count, supplier, names)) return kInvalidArgument;
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) return kIllegalCallSequence;
   // The clipboard owns the data and, through it, the supplier.

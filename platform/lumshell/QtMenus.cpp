@@ -4,6 +4,7 @@
 #include "platform/lumshell/QtMenuAccess.h"
 #include "platform/lumshell/QtShellAccess.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -420,10 +421,11 @@ void NSLumShellCommon::PopupMenuResponderChanged(bool set) {
   }
 }
 
-TResult LumShell_TrackPopupMenu(ILumShell* shell, const TMenuItem* items, std::int32_t count, IWindow* window,
-                                std::int32_t x, std::int32_t y, std::int32_t style, std::int32_t* outIndex,
-                                std::int32_t* outChosen) {
-  if (!shell || count < 0 || (count && !items) || !outChosen) return kInvalidArgument;
+TResult NSLumShellCore::CShellCore::TrackPopupMenu(const TMenuItem* items, std::int32_t count,
+                                                   IWindow* window, std::int32_t x, std::int32_t y,
+                                                   std::int32_t style, std::int32_t* outIndex,
+                                                   std::int32_t* outChosen) {
+  if (count < 0 || (count && !items) || !outChosen) return kInvalidArgument;
   *outChosen = 0;
   IView* root = nullptr;
   if (!window || window->GetRootView(&root) != kOK) return kInvalidArgument;

@@ -18,6 +18,7 @@
 #include "platform/lumshell/LumShellClipboardTesting.h"
 #include "platform/lumshell/QtShellAccess.h"
 #include "platform/lumshell/ShellCommon.h"
+#include "platform/lumshell/ShellCore.h"
 
 using namespace NSLumShell;
 
@@ -52,11 +53,11 @@ int KindOfName(const std::u16string& name, const TSaveAsFileKind* kinds, std::in
 
 }  // namespace
 
-TResult LumShell_RunSaveAsDialog(ILumShell* shell, ISaveAsDialogListener* listener, std::int32_t,
-                                 std::uint32_t, IWindow* parentOrNull, std::int32_t,
-                                 const char16_t* defaultName, const TSaveAsFileKind* kinds,
-                                 std::int32_t count, const char16_t* prompt) {
-  if (shell == nullptr || listener == nullptr || kinds == nullptr || count <= 0) return kInvalidArgument;
+TResult NSLumShellCore::CShellCore::RunSaveAsDialog(ISaveAsDialogListener* listener, std::int32_t,
+                                                    std::uint32_t, IWindow* parentOrNull, std::int32_t,
+                                                    const char16_t* defaultName, const TSaveAsFileKind* kinds,
+                                                    std::int32_t count, const char16_t* prompt) {
+  if (listener == nullptr || kinds == nullptr || count <= 0) return kInvalidArgument;
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return kIllegalCallSequence;
   const std::u16string promptText = prompt ? NSLumShellCommon::CopyText(prompt, 1023) : u"";
   const std::u16string nameText = defaultName ? NSLumShellCommon::CopyText(defaultName, 1023) : u"";

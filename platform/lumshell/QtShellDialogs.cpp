@@ -44,7 +44,7 @@ TResult CQtModalDialog::SetProperties(const TModalDialogProperties& p) {
 }
 
 void CQtModalDialog::BehaviorActivated(bool active) {
-  if (Answers()) fBehavior->DoWindowState(active ? 1 : 0);
+  if (Answers()) fBehavior->WindowState(active ? 1 : 0);
 }
 
 void CQtModalDialog::BehaviorSizeChanged(const QSize& o, const QSize& n) {
@@ -52,7 +52,7 @@ void CQtModalDialog::BehaviorSizeChanged(const QSize& o, const QSize& n) {
 }
 
 void CQtModalDialog::BehaviorMoved(const QPoint& p) {
-  if (Answers()) fBehavior->DoWindowChange(p.x(), p.y());
+  if (Answers()) fBehavior->WindowChange(p.x(), p.y());
 }
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {

@@ -345,15 +345,15 @@ class CQtWindowOfKind final : public TShellObject,
   void BehaviorActivated(bool active) override {
     if (!this->Answers()) return;
     if constexpr (kKind == EWindowKind::kDocument)
-      this->fBehavior->DoWindowState(active ? 1 : 0, 0, 0, 0, 0);
+      this->fBehavior->WindowState(active ? 1 : 0, 0, 0, 0, 0);
     else
-      this->fBehavior->DoWindowState(active ? 1 : 0);
+      this->fBehavior->WindowState(active ? 1 : 0);
   }
   void BehaviorSizeChanged(const QSize& o, const QSize& n) override {
     if (this->Answers()) this->fBehavior->DoSizeChanged(o.width(), o.height(), n.width(), n.height());
   }
   void BehaviorMoved(const QPoint& p) override {
-    if (this->Answers()) this->fBehavior->DoWindowChange(p.x(), p.y());
+    if (this->Answers()) this->fBehavior->WindowChange(p.x(), p.y());
   }
 };
 

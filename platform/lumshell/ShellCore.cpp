@@ -290,7 +290,8 @@ TResult CShellCore::TranslateModifierCode(std::int32_t code, std::uint32_t* outM
   return NSLumShellCommon::TranslateModifierCode(code, outModifiers);
 }
 
-TResult CShellCore::KeyMatches(const TKeyEvent& event, const TShortcut& shortcut, std::int32_t* outMatches) {
+TResult CShellCore::EventMatchesShortcut(const TKeyEvent& event, const TShortcut& shortcut,
+                                         std::int32_t* outMatches) {
   if (outMatches == nullptr) return kInvalidArgument;
   *outMatches = NSLumShellCommon::KeyMatches(event, shortcut) ? 1 : 0;
   return kOK;

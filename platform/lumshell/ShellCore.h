@@ -214,8 +214,9 @@ class CShellCore : public NSLumShell::ILumShell {
   NSLumShell::TResult SetResourceFolder(const char* utf8Path) override;
   NSLumShell::TResult GetResourceText(const char* path, NSLumShell::ITextGetter* getter) override;
   NSLumShell::TResult TranslateModifierCode(std::int32_t code, std::uint32_t* outModifiers) override;
-  NSLumShell::TResult KeyMatches(const NSLumShell::TKeyEvent& event, const NSLumShell::TShortcut& shortcut,
-                                 std::int32_t* outMatches) override;
+  NSLumShell::TResult EventMatchesShortcut(const NSLumShell::TKeyEvent& event,
+                                           const NSLumShell::TShortcut& shortcut,
+                                           std::int32_t* outMatches) override;
   NSLumShell::TResult KeyUpMatches(const NSLumShell::TKeyEvent& event, const NSLumShell::TKeyEntry& entry,
                                    std::int32_t* outMatches) override;
   NSLumShell::TResult RemoveKeyUpCallback(const NSLumShell::TKeyEntry& entry,
@@ -231,6 +232,21 @@ class CShellCore : public NSLumShell::ILumShell {
   // ---- The open windows, front first.
   NSLumShell::TResult EnumerateModalDialogs(NSLumShell::IModalDialogGetter* getter) override;
   NSLumShell::TResult EnumerateDocumentWindows(NSLumShell::IDocumentWindowGetter* getter) override;
+
+  // ---- The clipboard, the save-as dialog and context menus are the
+  // toolkit's: each backend defines these in its clipboard, save-dialog and
+  // menu files, and a program links one backend.
+  NSLumShell::TResult SetClipboard(const NSLumShell::TClipboardFlavour* flavours, std::int32_t count,
+                                   NSLumShell::IClipBoardDataGetter* supplier) override;
+  NSLumShell::TResult RunSaveAsDialog(NSLumShell::ISaveAsDialogListener* listener, std::int32_t key,
+                                      std::uint32_t code, NSLumShell::IWindow* parentOrNull,
+                                      std::int32_t flag, const char16_t* defaultName,
+                                      const NSLumShell::TSaveAsFileKind* kinds, std::int32_t count,
+                                      const char16_t* prompt) override;
+  NSLumShell::TResult TrackPopupMenu(const NSLumShell::TMenuItem* items, std::int32_t count,
+                                     NSLumShell::IWindow* window, std::int32_t x, std::int32_t y,
+                                     std::int32_t style, std::int32_t* outIndex,
+                                     std::int32_t* outChosen) override;
 
   const std::vector<CShellWindow*>& Windows() const noexcept { return fWindows; }
   bool IsOpen(const CShellWindow* window) const;

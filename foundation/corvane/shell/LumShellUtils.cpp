@@ -146,7 +146,7 @@ bool IsKeyPressEvent(const TKeyEvent& event, char16_t key, std::uint32_t modifie
   shortcut.modifiers = modifiers;
   shortcut.form = 0;
   std::int32_t matches = 0;
-  CheckLumShellResult(GetLumShell().KeyMatches(event, shortcut, &matches));
+  CheckLumShellResult(GetLumShell().EventMatchesShortcut(event, shortcut, &matches));
   return matches != 0;
 }
 

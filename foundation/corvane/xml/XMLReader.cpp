@@ -51,7 +51,7 @@ class CXMLParser {
     static const char kDeclarationStart[] = "<?xml";
     if (Remaining() <= 5 || std::memcmp(fPos, kDeclarationStart, 5) != 0)
       Fail(CopyXmlFormatTagErrorName(), "");
-    Consume(5);
+    ConsumeXMLChars(5);
 
     std::string declaration;
     while (!AtEnd()) {
@@ -67,7 +67,7 @@ class CXMLParser {
     if (version != std::string::npos && declaration.compare(version, 13, "version=\"1.0\"") != 0)
       Fail(CopyXmlFormatTagErrorName(), "");
 
-    return ParseContent();
+    return ParseXMLElements();
   }
 
  private:
@@ -98,13 +98,14 @@ class CXMLParser {
     if (fLine < std::numeric_limits<std::int32_t>::max()) ++fLine;
   }
 
-  // Needs n bytes and at least one more after them.
-  bool TakeEquals(const char* text, std::size_t n) const {
+  // Takes n bytes without moving, needing at least one more after them,
+  // and answers whether they are the text.
+  bool TakeXMLChars(const char* text, std::size_t n) const {
     if (Remaining() <= n) FailEnd();
     return std::memcmp(fPos, text, n) == 0;
   }
 
-  void Consume(std::size_t n) {
+  void ConsumeXMLChars(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) Next();
   }
 
@@ -149,26 +150,26 @@ class CXMLParser {
     }
     switch (Next()) {
       case 'a':
-        if (TakeEquals("mp;", 3)) {
-          Consume(3);
+        if (TakeXMLChars("mp;", 3)) {
+          ConsumeXMLChars(3);
           return Reference('&');
         }
-        if (TakeEquals("pos;", 4)) {
-          Consume(4);
+        if (TakeXMLChars("pos;", 4)) {
+          ConsumeXMLChars(4);
           return Reference('\'');
         }
         FailAmp();
       case 'g':
-        if (!TakeEquals("t;", 2)) FailAmp();
-        Consume(2);
+        if (!TakeXMLChars("t;", 2)) FailAmp();
+        ConsumeXMLChars(2);
         return Reference('>');
       case 'l':
-        if (!TakeEquals("t;", 2)) FailAmp();
-        Consume(2);
+        if (!TakeXMLChars("t;", 2)) FailAmp();
+        ConsumeXMLChars(2);
         return Reference('<');
       case 'q':
-        if (!TakeEquals("uot;", 4)) FailAmp();
-        Consume(4);
+        if (!TakeXMLChars("uot;", 4)) FailAmp();
+        ConsumeXMLChars(4);
         return Reference('"');
       case '#': return ReadNumericReference();
       default: FailAmp();
@@ -226,7 +227,7 @@ class CXMLParser {
   // ---- Content. Nesting is kept on an explicit stack, so that a deeply
   // nested document cannot exhaust the call stack.
 
-  TXMLElementList ParseContent() {
+  TXMLElementList ParseXMLElements() {
     std::vector<TFrame> stack(1);
     for (;;) {
       if (AtEnd()) {
@@ -247,7 +248,7 @@ class CXMLParser {
       } else if (At(1, "?")) {
         SkipProcessingInstruction();
       } else if (At(1, "/")) {
-        Consume(2);
+        ConsumeXMLChars(2);
         std::string name;
         for (;;) {
           const char b = Next();
@@ -272,18 +273,18 @@ class CXMLParser {
   }
 
   void SkipComment() {
-    Consume(4);
+    ConsumeXMLChars(4);
     for (;;) {
       if (Next() != '-') continue;
-      if (TakeEquals("->", 2)) {
-        Consume(2);
+      if (TakeXMLChars("->", 2)) {
+        ConsumeXMLChars(2);
         return;
       }
     }
   }
 
   void SkipDocumentType() {
-    Consume(9);
+    ConsumeXMLChars(9);
     for (;;) {
       const TXMLChar c = ReadXMLChar();
       if (c.IsRaw('>')) return;
@@ -295,7 +296,7 @@ class CXMLParser {
   }
 
   void SkipProcessingInstruction() {
-    Consume(2);
+    ConsumeXMLChars(2);
     for (;;) {
       if (Next() == '?' && Peek() == '>') {
         Next();
@@ -384,9 +385,9 @@ class CXMLParser {
     for (;;) {
       if (Peek() == '<') {
         if (At(0, "<![CDATA[")) {
-          Consume(9);
+          ConsumeXMLChars(9);
           while (!At(0, "]]>")) bytes.push_back(Next());
-          Consume(3);
+          ConsumeXMLChars(3);
         }
         break;
       }

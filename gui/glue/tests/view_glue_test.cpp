@@ -171,7 +171,7 @@ TEST_F(ViewGlue, ExceptionsInCallbacksBecomeAlertsOrCodes) {
       {"ActivationChanged", [&](std::int32_t*) { return b->DoActivationChanged(1); }, false},
       {"FocusChanged", [&](std::int32_t*) { return b->DoFocusChanged(1); }, false},
       {"MouseInsideChanged", [&](std::int32_t*) { return b->DoMouseInsideChanged(1); }, false},
-      {"ShellEvent", [&](std::int32_t*) { return b->DoShellEvent(5); }, false},
+      {"ShellEvent", [&](std::int32_t*) { return b->ShellEvent(5); }, false},
       {"GetOpaqueRects", [&](std::int32_t*) { return b->DoGetOpaqueRects(&collector); }, false},
       {"GetShellObject", [&](std::int32_t*) { return b->DoGetShellObject(&object); }, false},
       {"MouseMoved", [&](std::int32_t* h) { return b->DoMouseMoved(mouse, 8000, h); }, false},

@@ -82,7 +82,7 @@ class CSupplier final : public IClipBoardDataGetter {
 
 void Offer(CSupplier* supplier) {
   const TClipboardFlavour flavours[] = {Flavour(u"MIDI"), Flavour(u"WAVE")};
-  ASSERT_EQ(LumShell_SetClipboard(Shell(), flavours, 2, supplier), kOK);
+  ASSERT_EQ(Shell()->SetClipboard(flavours, 2, supplier), kOK);
 }
 
 TEST(ShellClipboard, OffersTheFlavoursAndFetchesOnRequest) {
@@ -113,7 +113,7 @@ TEST(ShellClipboard, NewContentReleasesTheSupplier) {
   std::string bytes;
   EXPECT_FALSE(ReadClipboardForTesting("audio/wav", bytes));
   // A refused call still takes the supplier.
-  EXPECT_EQ(LumShell_SetClipboard(Shell(), nullptr, 1, new CSupplier), kInvalidArgument);
+  EXPECT_EQ(Shell()->SetClipboard(nullptr, 1, new CSupplier), kInvalidArgument);
   EXPECT_EQ(gSuppliersGone, 3);
 }
 
@@ -176,7 +176,7 @@ TEST(ShellSaveAsDialog, TheResponderChoosesAFileAndAKind) {
   responder.answer = {true, folder + "/Loop.wav", 1,
                       std::string(SNIPORA_SCREENSHOT_DIR) + "/save_as_dialog.png"};
   CListener listener;
-  EXPECT_EQ(LumShell_RunSaveAsDialog(Shell(), &listener, 7, 0x58444C47, nullptr, 0, u"Loop.mid", kinds, 2,
+  EXPECT_EQ(Shell()->RunSaveAsDialog(&listener, 7, 0x58444C47, nullptr, 0, u"Loop.mid", kinds, 2,
                                      u"Export the loop as:"),
             kOK);
   EXPECT_EQ(responder.prompt, u"Export the loop as:");
@@ -187,12 +187,10 @@ TEST(ShellSaveAsDialog, TheResponderChoosesAFileAndAKind) {
   EXPECT_EQ(listener.kindName, u"WAVE file");
 
   responder.answer = {false, "", 0, ""};
-  EXPECT_EQ(LumShell_RunSaveAsDialog(Shell(), &listener, 7, 0, nullptr, 0, u"Loop.mid", kinds, 2, u"Export"),
-            kOK);
+  EXPECT_EQ(Shell()->RunSaveAsDialog(&listener, 7, 0, nullptr, 0, u"Loop.mid", kinds, 2, u"Export"), kOK);
   EXPECT_EQ(listener.cancels, 1);
   SetSaveAsResponder(nullptr);
-  EXPECT_EQ(LumShell_RunSaveAsDialog(Shell(), nullptr, 7, 0, nullptr, 0, u"x", kinds, 2, u"Export"),
-            kInvalidArgument);
+  EXPECT_EQ(Shell()->RunSaveAsDialog(nullptr, 7, 0, nullptr, 0, u"x", kinds, 2, u"Export"), kInvalidArgument);
 }
 
 }  // namespace

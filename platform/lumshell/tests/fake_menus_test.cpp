@@ -67,10 +67,10 @@ TEST(FakeMenus, ItemRecordsAreCheckedWhereTheyComeIn) {
                                         TMenuItem(-1, u"Mute", 0, 2), TMenuItem(-1, u"Hide", 2, 3)};
   std::int32_t index = -1, chosen = 5;
   NSLumShellFake::SetPopupMenuChoice(2);  // disabled: nothing is chosen
-  ASSERT_EQ(LumShell_TrackPopupMenu(shell, popup.data(), 4, host->fWindow, 10, 10, 1, &index, &chosen), kOK);
+  ASSERT_EQ(shell->TrackPopupMenu(popup.data(), 4, host->fWindow, 10, 10, 1, &index, &chosen), kOK);
   EXPECT_EQ(chosen, 0);
   NSLumShellFake::SetPopupMenuChoice(3);
-  LumShell_TrackPopupMenu(shell, popup.data(), 4, host->fWindow, 10, 10, 1, &index, &chosen);
+  shell->TrackPopupMenu(popup.data(), 4, host->fWindow, 10, 10, 1, &index, &chosen);
   EXPECT_EQ(chosen, 1);
   EXPECT_EQ(index, 3);
   EXPECT_EQ(NSLumShellFake::GetLastPopupMenu().size(), 4u);

@@ -90,10 +90,10 @@ TEST_F(FakeShell, CancelKeyMatching) {
   key.text[0] = u'.';
   key.keyCode = '.';
   std::int32_t matches = 0;
-  fShell->KeyMatches(key, period, &matches);
+  fShell->EventMatchesShortcut(key, period, &matches);
   EXPECT_EQ(matches, 0);
   key.modifiers = command;
-  fShell->KeyMatches(key, period, &matches);
+  fShell->EventMatchesShortcut(key, period, &matches);
   EXPECT_EQ(matches, 1);
   TShortcut escape{};
   escape.keyText[0] = 27;
@@ -101,7 +101,7 @@ TEST_F(FakeShell, CancelKeyMatching) {
   TKeyEvent esc{};
   esc.keyCode = 27;
   esc.modifiers = 30;
-  fShell->KeyMatches(esc, escape, &matches);
+  fShell->EventMatchesShortcut(esc, escape, &matches);
   EXPECT_EQ(matches, 1);
   EXPECT_EQ(fShell->TranslateModifierCode(3999, &command), kInvalidArgument);
 }

@@ -121,9 +121,9 @@ TEST_F(QtMenus, ContextMenusAnswerTheChosenItem) {
       QTest::keyClick(popup, key);
     });
     std::int32_t index = -1, chosen = 7;
-    EXPECT_EQ(LumShell_TrackPopupMenu(fShell, items.data(), 4, fHost->fWindow, 20, 20, kPopupMenuAtPoint,
-                                      &index, &chosen),
-              kOK);
+    EXPECT_EQ(
+        fShell->TrackPopupMenu(items.data(), 4, fHost->fWindow, 20, 20, kPopupMenuAtPoint, &index, &chosen),
+        kOK);
     return chosen ? index : -1;
   };
   // Down keys skip the separator and the disabled item.

@@ -74,8 +74,7 @@ TEST(QtSaveAsDialog, TheProposedNamesExtensionPicksTheKindShownAndSaved) {
       QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     });
     CListener listener;
-    EXPECT_EQ(LumShell_RunSaveAsDialog(Shell(), &listener, 7, 0, nullptr, 0, c.name, kinds, 3, u"Export"),
-              kOK);
+    EXPECT_EQ(Shell()->RunSaveAsDialog(&listener, 7, 0, nullptr, 0, c.name, kinds, 3, u"Export"), kOK);
     EXPECT_EQ(shown.toStdString(), c.filter);
     EXPECT_EQ(listener.kindName, c.kind);
     EXPECT_TRUE(listener.saved.ends_with(c.savedEnd)) << listener.saved;

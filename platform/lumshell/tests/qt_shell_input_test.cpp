@@ -127,7 +127,7 @@ TShortcut MakeShortcut(char16_t key, std::uint32_t modifiers, std::uint32_t form
 
 bool Matches(const TKeyEvent& event, const TShortcut& shortcut) {
   std::int32_t matches = -1;
-  EXPECT_EQ(Shell()->KeyMatches(event, shortcut, &matches), kOK);
+  EXPECT_EQ(Shell()->EventMatchesShortcut(event, shortcut, &matches), kOK);
   return matches == 1;
 }
 

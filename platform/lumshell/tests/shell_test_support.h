@@ -77,8 +77,8 @@ class CDialogBehavior final : public NSLumShell::IModalDialogBehavior {
   NSLumShell::TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
     return NSLumShell::kOK;
   }
-  NSLumShell::TResult DoWindowChange(std::int64_t, std::int64_t) override { return NSLumShell::kOK; }
-  NSLumShell::TResult DoWindowFlag(std::int32_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult WindowChange(std::int64_t, std::int64_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult WindowFlag(std::int32_t) override { return NSLumShell::kOK; }
   NSLumShell::TResult DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) override {
     *outHandled = 0;
     if (event.keyCode == 27) {
@@ -98,13 +98,13 @@ class CDialogBehavior final : public NSLumShell::IModalDialogBehavior {
     }
     return NSLumShell::kOK;
   }
-  NSLumShell::TResult DoWindowState(std::int32_t) override { return NSLumShell::kOK; }
+  NSLumShell::TResult WindowState(std::int32_t) override { return NSLumShell::kOK; }
   NSLumShell::TResult DoUpdateMenus(NSLumShell::IMenuBar*) override { return NSLumShell::kOK; }
   NSLumShell::TResult DoCommand(const NSLumShell::TCommandEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return NSLumShell::kOK;
   }
-  NSLumShell::TResult DoQueryWindowFlag(std::int32_t* out) override {
+  NSLumShell::TResult QueryWindowFlag(std::int32_t* out) override {
     *out = 0;
     return NSLumShell::kOK;
   }

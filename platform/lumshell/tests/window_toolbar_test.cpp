@@ -30,13 +30,13 @@ ILumShell* Shell() {
 class CWindowBehavior final : public IDocumentWindowBehavior {
  public:
   TResult DoSizeChanged(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoWindowChange(std::int64_t, std::int64_t) override { return kOK; }
-  TResult DoWindowFlag(std::int32_t) override { return kOK; }
+  TResult WindowChange(std::int64_t, std::int64_t) override { return kOK; }
+  TResult WindowFlag(std::int32_t) override { return kOK; }
   TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoWindowState(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {
+  TResult WindowState(std::int32_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {
     return kOK;
   }
   TResult DoUpdateMenus(IMenuBar*) override { return kOK; }
@@ -44,7 +44,7 @@ class CWindowBehavior final : public IDocumentWindowBehavior {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoQueryWindowFlag(std::int32_t* outAnswer) override {
+  TResult QueryWindowFlag(std::int32_t* outAnswer) override {
     *outAnswer = 0;
     return kOK;
   }
