@@ -227,8 +227,6 @@ CShellCore::~CShellCore() {
   if (gCore == this) gCore = nullptr;
 }
 
-CShellCore* CShellCore::Current() noexcept { return gCore; }
-
 TResult CShellCore::MayCreate(const char* interfaceName) {
   if (!NSLumShellCommon::IsShellInterfaceName(interfaceName)) return kUnsupported;
   return gCore == nullptr ? kOK : kIllegalCallSequence;

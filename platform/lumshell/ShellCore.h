@@ -195,7 +195,6 @@ class CShellCore : public NSLumShell::ILumShell {
   virtual ~CShellCore();
   CShellCore(const CShellCore&) = delete;
   CShellCore& operator=(const CShellCore&) = delete;
-  static CShellCore* Current() noexcept;
   // Whether LumShell_Create may make a shell under this name now: 12001
   // for another name, 12003 while a shell exists.
   static NSLumShell::TResult MayCreate(const char* interfaceName);
