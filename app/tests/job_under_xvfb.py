@@ -134,8 +134,16 @@ class Screen:
     and laid over it where they are."""
 
     def __init__(self, name, windows=()):
-        time.sleep(0.6)  # the program paints after the input
+        # The program paints after the input: the screen is taken once two
+        # dumps a moment apart agree (or after a few seconds).
+        time.sleep(0.3)
         data, header, start = dump_xwd(name)
+        for _ in range(15):
+            time.sleep(0.2)
+            again = dump_xwd(name)
+            if again[0] == data:
+                break
+            data, header, start = again
         self.width, self.height, order, bpp, self.pitch = header[4], header[5], header[7], header[11], header[12]
         self.step = bpp // 8
         self.little = order == 0
