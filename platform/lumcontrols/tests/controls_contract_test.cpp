@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace NSLumShell;
 using namespace NSLumControls;
@@ -163,6 +166,40 @@ TEST_F(ControlsContract, AButtonGroupMovesByItsOriginAndNotifiesOnlyWhenAsked) {
   text.frame.right = 0;
   EXPECT_EQ(field->SetStateNotify(text, 1), kInvalidArgument);
   EXPECT_EQ(handler.fNotified, 2);
+  field->Release();
+}
+
+TEST_F(ControlsContract, SelectAllSelectsTheWholeTextAndChangesNothingElse) {
+  CNotifyCounter handler;
+  TResult result = 0;
+  TTextFieldState text{};
+  text.frame = {10, 10, 200, 30};
+  text.lineMode = 1;
+  text.enabled = 1;
+  ITextFieldView* field =
+      fControls->CreateTextFieldView(fRoot, &handler, text, kSizeNormal, 0, 0, "field", &result);
+  ASSERT_EQ(result, kOK);
+  const struct {
+    std::u16string text;
+    std::int32_t start, end;
+  } cases[] = {{u"", 0, 0}, {u"7", 1, 1}, {u"12345", 2, 2}, {u"12345", 1, 4}, {u"99", 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text.size() << " units, selected " << c.start << "-" << c.end);
+    std::fill(std::begin(text.text), std::end(text.text), u'\0');
+    std::copy(c.text.begin(), c.text.end(), text.text);
+    text.selectionStart = c.start;
+    text.selectionEnd = c.end;
+    ASSERT_EQ(field->SetState(text), kOK);
+    ASSERT_EQ(field->SelectAll(), kOK);
+    TTextFieldState after{};
+    ASSERT_EQ(field->GetState(&after), kOK);
+    EXPECT_EQ(std::u16string(after.text), c.text);
+    EXPECT_EQ(after.selectionStart, 0);
+    EXPECT_EQ(after.selectionEnd, static_cast<std::int32_t>(c.text.size()));
+    EXPECT_EQ(after.frame.right, text.frame.right);
+    EXPECT_EQ(after.enabled, 1);
+  }
+  EXPECT_EQ(handler.fNotified, 0);
   field->Release();
 }
 
