@@ -1,13 +1,24 @@
-// The pieces the save-as dialog tests share: a file kind made from its name
-// and extension list, and a listener that keeps what the dialog answered.
+// The pieces the clipboard and save-as dialog tests share: the shell they run
+// on (the Qt one offscreen, or the headless one), a file kind made from its
+// name and extension list, and a listener that keeps what the dialog answered.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/lumshell/LumShell.h"
 
 namespace NSSaveAsTestSupport {
+
+inline NSLumShell::ILumShell* Shell() {
+  static NSLumShell::ILumShell* shell = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    NSLumShell::TResult result = 0;
+    return LumShell_Create("ILumShell", &result);
+  }();
+  return shell;
+}
 
 inline NSLumShell::TSaveAsFileKind Kind(const char16_t* name, const char16_t* extensions) {
   NSLumShell::TSaveAsFileKind kind{};

@@ -17,18 +17,9 @@
 using namespace NSLumShell;
 using NSSaveAsTestSupport::CListener;
 using NSSaveAsTestSupport::Kind;
+using NSSaveAsTestSupport::Shell;
 
 namespace {
-
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
-
-ILumShell* Shell() {
-  static ILumShell* shell = [] {
-    TResult result = 0;
-    return LumShell_Create("ILumShell", &result);
-  }();
-  return shell;
-}
 
 TEST(QtSaveAsDialog, TheProposedNamesExtensionPicksTheKindShownAndSaved) {
   ASSERT_NE(Shell(), nullptr);
