@@ -45,10 +45,7 @@ CNoLengthSpecifiedDialog::CNoLengthSpecifiedDialog(NSLumShell::IModalDialog* dia
   if (fBars) *fBars = -1;
   SetPushButtonEnabled(*fOK, false);
   CheckLumControlsResult(fBarsTextEdit->SetFocus());
-  NSLumControls::TTextFieldState field = GetTextFieldViewState(*fBarsTextEdit);
-  field.selectionStart = 0;
-  field.selectionEnd = static_cast<std::int32_t>(NSTextPackageUtils::UTF16StrLen(field.text));
-  SetTextFieldViewState(*fBarsTextEdit, field, false);
+  CheckLumControlsResult(fBarsTextEdit->SelectAll());
 }
 
 void CNoLengthSpecifiedDialog::Answer(bool ok) {

@@ -87,6 +87,16 @@ def find_window(name, seconds=20):
     return None
 
 
+def expect_window(name, shot, failure):
+    """The window that must open now; else the screen is kept and the test
+    fails."""
+    found = find_window(name)
+    if found is None:
+        Screen(shot)
+        fail(failure)
+    return found
+
+
 def wait_gone(window, what, seconds=30):
     """Waits until the window is no longer shown (closed or unmapped)."""
     end = time.time() + seconds
@@ -397,10 +407,8 @@ try:
     click_in(menu, 40, 78)
 
     # The loop has no length yet: the dialog asks for its bars; 2 and Return.
-    no_length = find_window("^No Length Specified")
-    if no_length is None:
-        Screen("8_no_export")
-        fail("Export did not ask for the length of a loop without one")
+    no_length = expect_window("^No Length Specified", "8_no_export",
+                              "Export did not ask for the length of a loop without one")
     x("windowfocus", "--sync", no_length, check=False)
     x("type", "--delay", "60", "2")
     Screen("8_no_length", [no_length])
@@ -409,10 +417,7 @@ try:
 
     # The save dialog: AIFF from its file-type popup, then the whole path of
     # a file in a folder of the test's own, and Return.
-    save = find_window("^Export the loop as")
-    if save is None:
-        Screen("9_no_save_dialog")
-        fail("no save dialog after the loop's length was given")
+    save = expect_window("^Export the loop as", "9_no_save_dialog", "no save dialog after the loop's length was given")
     _, _, save_width, save_height = geometry_of(save)
     choose_from_list(save, save_width // 2, save_height - 24, "AIFF", [window, save], "9_file_types")
     target = os.path.join(work, "export")
@@ -426,10 +431,7 @@ try:
 
     # The settings: 48 kHz, 24 bits, the MIDI file beside the slices, Export.
     # The places are those of the dialog's description.
-    settings = find_window("^Export Settings")
-    if settings is None:
-        Screen("11_no_settings")
-        fail("no export settings dialog after the save dialog")
+    settings = expect_window("^Export Settings", "11_no_settings", "no export settings dialog after the save dialog")
     choose_from_list(settings, 230, 27, "48", [window, settings], "11_sample_rates")
     choose_from_list(settings, 230, 61, "24", [window, settings], "11_bit_depths")
     click_in(settings, 126, 99)

@@ -90,28 +90,28 @@ class CViewBehaviorProxy final : public NSLumShell::IViewBehavior {
   static void* operator new(std::size_t size) { return LumShell_New(size); }
   static void operator delete(void* memory) noexcept { LumShell_Delete(memory); }
 
-  TResult DoDraw(NSLumShell::IDrawTools* tools) override {
+  TResult Draw(NSLumShell::IDrawTools* tools) override {
     return Forward([&](CABCView& view) { view.Draw(tools); });
   }
-  TResult DoDrawOverlay(NSLumShell::IDrawTools* tools) override {
+  TResult DrawOverlay(NSLumShell::IDrawTools* tools) override {
     return Forward([&](CABCView& view) { view.DrawOverlay(tools); });
   }
-  TResult DoMoved(std::int32_t dx, std::int32_t dy) override {
+  TResult Moved(std::int32_t dx, std::int32_t dy) override {
     return Forward([&](CABCView& view) { view.Moved(dx, dy); });
   }
-  TResult DoActivationChanged(std::int32_t active) override {
+  TResult ActivationChanged(std::int32_t active) override {
     return Forward([&](CABCView& view) { view.ActivationChanged(active != 0); });
   }
-  TResult DoFocusChanged(std::int32_t focused) override {
+  TResult FocusChanged(std::int32_t focused) override {
     // A focus change that a widget's own proxy reports is not this view's.
     return Forward([&](CABCView& view) {
       if (view.fProxy == this) view.FocusChanged(focused != 0);
     });
   }
-  TResult DoMouseDown(const NSLumShell::TMouseEvent& event, std::int32_t* outHandled) override {
+  TResult MouseDown(const NSLumShell::TMouseEvent& event, std::int32_t* outHandled) override {
     return WithInput(outHandled, [&](CABCView& view) { return view.MouseDown(event); });
   }
-  TResult DoGetOpaqueRects(NSLumShell::IRectCollector* collector) override {
+  TResult GetOpaqueRects(NSLumShell::IRectCollector* collector) override {
     return Forward([&](CABCView& view) {
       const std::vector<NSCorvane::TRect> rects = view.GetOpaqueRects();
       if (rects.empty() || collector == nullptr) return;
@@ -122,22 +122,22 @@ class CViewBehaviorProxy final : public NSLumShell::IViewBehavior {
       CheckLumShellResult(collector->SetRects(edges.data(), static_cast<std::int32_t>(edges.size())));
     });
   }
-  TResult DoMouseWheel(const NSLumShell::TWheelEvent& event, std::int32_t* outHandled) override {
+  TResult MouseWheel(const NSLumShell::TWheelEvent& event, std::int32_t* outHandled) override {
     return WithInput(outHandled, [&](CABCView& view) { return view.MouseWheel(event); });
   }
-  TResult DoMouseMoved(const NSLumShell::TMouseEvent& event, std::int32_t code,
-                       std::int32_t* outHandled) override {
+  TResult MouseMoved(const NSLumShell::TMouseEvent& event, std::int32_t code,
+                     std::int32_t* outHandled) override {
     if (outHandled) *outHandled = 0;
     return Forward([&](CABCView& view) {
       const bool handled = view.MouseMoved(event, code);
       if (outHandled) *outHandled = handled ? 1 : 0;
     });
   }
-  TResult DoMouseInsideChanged(std::int32_t inside) override {
+  TResult MouseInsideChanged(std::int32_t inside) override {
     return Forward([&](CABCView& view) { view.MouseInsideChanged(inside != 0); });
   }
-  TResult DoGetCursor(const NSLumShell::TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
-                      NSLumShell::ICursor** outCursor) override {
+  TResult GetCursor(const NSLumShell::TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
+                    NSLumShell::ICursor** outCursor) override {
     if (outHandled) *outHandled = 0;
     if (outCursor) *outCursor = nullptr;
     TResult result = NSLumShell::kLogicError;
@@ -153,16 +153,16 @@ class CViewBehaviorProxy final : public NSLumShell::IViewBehavior {
     });
     return forwarded != kOK ? forwarded : fEnabled && fView ? result : kOK;
   }
-  TResult DoKeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) override {
+  TResult KeyDown(const NSLumShell::TKeyEvent& event, std::int32_t* outHandled) override {
     return WithInput(outHandled, [&](CABCView& view) { return view.KeyDown(event); });
   }
   TResult ShellEvent(std::int64_t value) override {
     return Forward([&](CABCView& view) { view.OnShellEvent(value); });
   }
-  TResult DoHandleCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
+  TResult HandleCommand(const NSLumShell::TCommandEvent& event, std::int32_t* outHandled) override {
     return WithInput(outHandled, [&](CABCView& view) { return view.HandleCommand(event); });
   }
-  TResult DoGetShellObject(void** outObject) override {
+  TResult GetShellObject(void** outObject) override {
     if (outObject) *outObject = nullptr;
     return Forward([&](CABCView& view) {
       void* object = view.GetShellObject();

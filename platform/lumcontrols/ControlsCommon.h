@@ -166,6 +166,22 @@ class CWidgetOf : public TInterface, public TBase {
   TState fState{};
 };
 
+// The text field's side of the shared state: what the user typed is read
+// back first, so that Select All covers the text as the field shows it.
+template <class TBase>
+class CTextFieldOf : public CWidgetOf<NSLumControls::ITextFieldView, NSLumControls::TTextFieldState, TBase> {
+ public:
+  NSLumShell::TResult SelectAll() override {
+    if (!this->Alive()) return NSLumShell::kIllegalCallSequence;
+    this->Sync();
+    this->fState.selectionStart = 0;
+    this->fState.selectionEnd =
+        static_cast<std::int32_t>(ReadText(this->fState.text, NSLumControls::kTextUnits).size());
+    this->Apply();
+    return NSLumShell::kOK;
+  }
+};
+
 // Pages of a paged view: one shell view each, laid over the view's frame.
 template <class TBase>
 class CPagedViewOf : public CWidgetOf<NSLumControls::IPagedView, NSLumControls::TPagedViewState, TBase> {

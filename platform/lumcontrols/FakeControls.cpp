@@ -58,8 +58,9 @@ class CFakeBase : public ILayoutable {
   IView* fView = nullptr;
 };
 
-template <class TInterface, class TState>
-class CFakeWidget : public CWidgetOf<TInterface, TState, CFakeBase> {
+// TCommon: the shared state side of the widget's kind.
+template <class TInterface, class TState, class TCommon = CWidgetOf<TInterface, TState, CFakeBase>>
+class CFakeWidget : public TCommon {
  public:
   IWidgetView* Widget() override { return this; }
   bool Enabled() const override { return this->fState.enabled != 0; }
@@ -211,7 +212,7 @@ class CGroup final : public CFakeWidget<IGroupBoxView, TGroupBoxState> {};
 class CSeparator final : public CFakeWidget<ISeparatorLineView, TSeparatorLineState> {};
 class CToolbar final : public CFakeWidget<IToolbarView, TToolbarViewState> {};
 
-class CText final : public CFakeWidget<ITextFieldView, TTextFieldState> {
+class CText final : public CFakeWidget<ITextFieldView, TTextFieldState, CTextFieldOf<CFakeBase>> {
  public:
   explicit CText(ITextFieldViewHandler* h) : fHandler(h) {}
   TResult SetStateNotify(const TTextFieldState& state, std::int32_t notify) override {

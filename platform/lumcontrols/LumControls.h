@@ -355,6 +355,8 @@ class ITextFieldView : public IStatefulView<TTextFieldState> {
   virtual TResult Paste() = 0;
   virtual TResult Clear() = 0;
   virtual TResult SetFocus() = 0;
+  // Selects the whole text.
+  virtual TResult SelectAll() = 0;
 
  protected:
   ~ITextFieldView() = default;

@@ -5,7 +5,7 @@ namespace NSLumControlsQt {
 
 namespace {
 
-class CTextField final : public CQtWidget<ITextFieldView, TTextFieldState>, public QObject {
+class CTextField final : public CTextFieldOf<CWidgetBase>, public QObject {
  public:
   CTextField(ITextFieldViewHandler* handler) : fHandler(handler) {}
   void Create(const char* name, std::int32_t sizeCode, std::int32_t fontCode, bool lineMode) {

@@ -700,8 +700,8 @@ TResult CFakeWindow::SetFocusedView(IView* view) {
   if (old == shellView) return kOK;
   fFocused = shellView;
   TCallback callback;
-  if (old && old->fBehavior) old->fBehavior->DoFocusChanged(0);
-  if (shellView && fFocused == shellView && shellView->fBehavior) shellView->fBehavior->DoFocusChanged(1);
+  if (old && old->fBehavior) old->fBehavior->FocusChanged(0);
+  if (shellView && fFocused == shellView && shellView->fBehavior) shellView->fBehavior->FocusChanged(1);
   return kOK;
 }
 
@@ -745,7 +745,7 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
       if (OfferMouseToCapture(fLastPress, true, true)) return true;
       fGrab = RootOf(window)->HitTest(x, y);
       OfferUpTheViews(fGrab, [&](CShellView* view, std::int32_t* handled) {
-        view->fBehavior->DoMouseDown(fLastPress, handled);
+        view->fBehavior->MouseDown(fLastPress, handled);
       });
       return true;
     }
@@ -764,12 +764,12 @@ bool CFakeShell::Mouse(CFakeWindow* window, EMouseAction action, std::int32_t x,
       for (CShellView* view = target; IsLive(view);) {
         CShellView* parent = view->fParent;
         std::int32_t handled = 0;
-        if (view->fBehavior) view->fBehavior->DoMouseMoved(event, kHoverCode, &handled);
+        if (view->fBehavior) view->fBehavior->MouseMoved(event, kHoverCode, &handled);
         if (!IsLive(view)) break;
         if (!fButtons && view->fBehavior) {
           std::int32_t cursorHandled = 0;
           ICursor* cursor = nullptr;
-          view->fBehavior->DoGetCursor(event, kHoverCode, &cursorHandled, &cursor);
+          view->fBehavior->GetCursor(event, kHoverCode, &cursorHandled, &cursor);
           if (cursorHandled) gRecord.viewCursor = cursor ? static_cast<CFakeCursor*>(cursor)->fId : 0;
           if (cursor) cursor->Release();
           if (cursorHandled) break;
@@ -804,7 +804,7 @@ bool CFakeShell::Key(CFakeWindow* window, const TKeyEvent& key) {
   TCallback callback;
   if (OfferKeyToCapture(key)) return true;
   const bool taken = OfferUpTheViews(window->fFocused, [&](CShellView* view, std::int32_t* handled) {
-    view->fBehavior->DoKeyDown(key, handled);
+    view->fBehavior->KeyDown(key, handled);
   });
   if (taken) return true;
   std::int32_t handled = 0;

@@ -108,41 +108,41 @@ class CRunBehaviorBase : public ILumShellRunBehavior {
 
 class CViewBehaviorBase : public IViewBehavior {
  public:
-  TResult DoDraw(IDrawTools*) override { return kOK; }
-  TResult DoDrawOverlay(IDrawTools*) override { return kOK; }
-  TResult DoMoved(std::int32_t, std::int32_t) override { return kOK; }
-  TResult DoActivationChanged(std::int32_t) override { return kOK; }
-  TResult DoFocusChanged(std::int32_t) override { return kOK; }
-  TResult DoMouseDown(const TMouseEvent&, std::int32_t* outHandled) override {
+  TResult Draw(IDrawTools*) override { return kOK; }
+  TResult DrawOverlay(IDrawTools*) override { return kOK; }
+  TResult Moved(std::int32_t, std::int32_t) override { return kOK; }
+  TResult ActivationChanged(std::int32_t) override { return kOK; }
+  TResult FocusChanged(std::int32_t) override { return kOK; }
+  TResult MouseDown(const TMouseEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoGetOpaqueRects(IRectCollector*) override { return kOK; }
-  TResult DoMouseWheel(const TWheelEvent&, std::int32_t* outHandled) override {
+  TResult GetOpaqueRects(IRectCollector*) override { return kOK; }
+  TResult MouseWheel(const TWheelEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoMouseMoved(const TMouseEvent&, std::int32_t, std::int32_t* outHandled) override {
+  TResult MouseMoved(const TMouseEvent&, std::int32_t, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoMouseInsideChanged(std::int32_t) override { return kOK; }
-  TResult DoGetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
-                      ICursor** outCursor) override {
+  TResult MouseInsideChanged(std::int32_t) override { return kOK; }
+  TResult GetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
+                    ICursor** outCursor) override {
     *outHandled = 0;
     *outCursor = nullptr;
     return kOK;
   }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
+  TResult KeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
   TResult ShellEvent(std::int64_t) override { return kOK; }
-  TResult DoHandleCommand(const TCommandEvent&, std::int32_t* outHandled) override {
+  TResult HandleCommand(const TCommandEvent&, std::int32_t* outHandled) override {
     *outHandled = 0;
     return kOK;
   }
-  TResult DoGetShellObject(void** outObject) override {
+  TResult GetShellObject(void** outObject) override {
     *outObject = nullptr;
     return kOK;
   }

@@ -20,23 +20,23 @@ class IRectCollector {
 
 class IViewBehavior {
  public:
-  virtual TResult DoDraw(IDrawTools* tools) = 0;
-  virtual TResult DoDrawOverlay(IDrawTools* tools) = 0;
-  virtual TResult DoMoved(std::int32_t dx, std::int32_t dy) = 0;
-  virtual TResult DoActivationChanged(std::int32_t active) = 0;
-  virtual TResult DoFocusChanged(std::int32_t focused) = 0;
-  virtual TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoGetOpaqueRects(IRectCollector* collector) = 0;
-  virtual TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoMouseMoved(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled) = 0;
-  virtual TResult DoMouseInsideChanged(std::int32_t inside) = 0;
+  virtual TResult Draw(IDrawTools* tools) = 0;
+  virtual TResult DrawOverlay(IDrawTools* tools) = 0;
+  virtual TResult Moved(std::int32_t dx, std::int32_t dy) = 0;
+  virtual TResult ActivationChanged(std::int32_t active) = 0;
+  virtual TResult FocusChanged(std::int32_t focused) = 0;
+  virtual TResult MouseDown(const TMouseEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult GetOpaqueRects(IRectCollector* collector) = 0;
+  virtual TResult MouseWheel(const TWheelEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult MouseMoved(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled) = 0;
+  virtual TResult MouseInsideChanged(std::int32_t inside) = 0;
   // A cursor answered here belongs to the shell afterwards.
-  virtual TResult DoGetCursor(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
-                              ICursor** outCursor) = 0;
-  virtual TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult GetCursor(const TMouseEvent& event, std::int32_t code, std::int32_t* outHandled,
+                            ICursor** outCursor) = 0;
+  virtual TResult KeyDown(const TKeyEvent& event, std::int32_t* outHandled) = 0;
   virtual TResult ShellEvent(std::int64_t value) = 0;
-  virtual TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
-  virtual TResult DoGetShellObject(void** outObject) = 0;
+  virtual TResult HandleCommand(const TCommandEvent& event, std::int32_t* outHandled) = 0;
+  virtual TResult GetShellObject(void** outObject) = 0;
   // The shell deletes a behaviour through this destructor after the view is gone.
   virtual ~IViewBehavior() = default;
 };

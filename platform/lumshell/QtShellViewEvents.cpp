@@ -93,7 +93,7 @@ void CViewWidget::keyPressEvent(QKeyEvent* event) {
   std::int32_t handled = 0;
   if (fView && fView->fBehavior) {
     CCallback callback;
-    fView->fBehavior->DoKeyDown(ToKeyEvent(event), &handled);
+    fView->fBehavior->KeyDown(ToKeyEvent(event), &handled);
   }
   if (!handled) event->ignore();
 }
@@ -104,7 +104,7 @@ void CViewWidget::focusInEvent(QFocusEvent* event) {
   if (fView->fWindow) fView->fWindow->fFocused = fView;
   if (fView->fBehavior) {
     CCallback callback;
-    fView->fBehavior->DoFocusChanged(1);
+    fView->fBehavior->FocusChanged(1);
   }
 }
 
@@ -113,7 +113,7 @@ void CViewWidget::focusOutEvent(QFocusEvent* event) {
   if (fView == nullptr) return;
   if (fView->fBehavior) {
     CCallback callback;
-    fView->fBehavior->DoFocusChanged(0);
+    fView->fBehavior->FocusChanged(0);
   }
 }
 
@@ -122,7 +122,7 @@ void CViewWidget::enterEvent(QEnterEvent* event) {
   if (fView && gShell) gShell->fHover = fView;
   if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
     CCallback callback;
-    fView->fBehavior->DoMouseInsideChanged(1);
+    fView->fBehavior->MouseInsideChanged(1);
   }
 }
 
@@ -131,7 +131,7 @@ void CViewWidget::leaveEvent(QEvent* event) {
   if (fView && gShell && gShell->fHover == fView) gShell->fHover = nullptr;
   if (fView && fView->fBehavior && (fView->fRecord.flags & 4)) {
     CCallback callback;
-    fView->fBehavior->DoMouseInsideChanged(0);
+    fView->fBehavior->MouseInsideChanged(0);
   }
 }
 
@@ -139,7 +139,7 @@ void CViewWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && fView && fView->fBehavior) {
     CCallback callback;
-    fView->fBehavior->DoActivationChanged(isActiveWindow() ? 1 : 0);
+    fView->fBehavior->ActivationChanged(isActiveWindow() ? 1 : 0);
   }
 }
 
@@ -185,16 +185,16 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
   if (view->fBehavior == nullptr) return kLogicError;
   std::int32_t handled = 0;
   if (press) {
-    view->fBehavior->DoMouseDown(fLastPress, &handled);
+    view->fBehavior->MouseDown(fLastPress, &handled);
     return handled ? kOK : kLogicError;
   }
   const TMouseEvent mouse =
       MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
-  view->fBehavior->DoMouseMoved(mouse, kHoverCode, &handled);
+  view->fBehavior->MouseMoved(mouse, kHoverCode, &handled);
   if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget) {
     std::int32_t cursorHandled = 0;
     ICursor* cursor = nullptr;
-    view->fBehavior->DoGetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
+    view->fBehavior->GetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
     if (cursorHandled && cursor)
       view->fWidget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
     else if (view->fWidget)
@@ -229,7 +229,7 @@ TResult CQtShell::UpdateCursor() {
   std::int32_t handled = 0;
   ICursor* cursor = nullptr;
   CCallback callback;
-  widget->fView->fBehavior->DoGetCursor(mouse, kHoverCode, &handled, &cursor);
+  widget->fView->fBehavior->GetCursor(mouse, kHoverCode, &handled, &cursor);
   if (handled && cursor)
     widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
   else

@@ -89,7 +89,7 @@ TResult CShellView::MoveBy(std::int32_t dx, std::int32_t dy) {
   Moved();
   if (fBehavior && (dx != 0 || dy != 0)) {
     CCallbackScope callback;
-    fBehavior->DoMoved(dx, dy);
+    fBehavior->Moved(dx, dy);
   }
   return kOK;
 }
@@ -485,9 +485,8 @@ void CShellCore::DeliverWheel(CShellView* target, const TWheelEvent& wheel) {
     capture->OnMouseWheel(wheel, &handled);
     return;
   }
-  OfferUpTheViews(target, [&](CShellView* view, std::int32_t* handled) {
-    view->fBehavior->DoMouseWheel(wheel, handled);
-  });
+  OfferUpTheViews(
+      target, [&](CShellView* view, std::int32_t* handled) { view->fBehavior->MouseWheel(wheel, handled); });
 }
 
 void CShellCore::TellModifiers(const TMouseEvent& pointer, bool overView) {
@@ -509,8 +508,8 @@ bool CShellCore::DrawView(CShellView* view, IDrawTools* tools) {
   ILumShellRunBehavior* const run = fRunBehavior;
   // Draw tools are bound to a canvas only inside the application's bracket.
   if (run && run->BeginDrawing(tools, 0) != kOK) return false;
-  view->fBehavior->DoDraw(tools);
-  if (CShellView::IsLive(view) && view->fBehavior) view->fBehavior->DoDrawOverlay(tools);
+  view->fBehavior->Draw(tools);
+  if (CShellView::IsLive(view) && view->fBehavior) view->fBehavior->DrawOverlay(tools);
   if (run && fRunBehavior == run) run->EndDrawing(tools);
   return true;
 }
@@ -588,7 +587,7 @@ TResult CShellCore::DispatchCommand(std::int32_t commandId, std::int64_t value) 
   CCallbackScope callback;
   if (CShellWindow* window = CommandWindow()) {
     const bool taken = OfferUpTheViews(window->fFocused, [&](CShellView* view, std::int32_t* handled) {
-      view->fBehavior->DoHandleCommand(command, handled);
+      view->fBehavior->HandleCommand(command, handled);
     });
     if (taken) return kOK;
     std::int32_t handled = 0;

@@ -135,7 +135,7 @@ TEST_F(ViewGlue, NothingReachesAViewBeforeItIsHandedOver) {
   NSLumShell::IViewBehavior* behavior = NSLumShell::GetViewBehavior(raw->GetIView());
   ASSERT_NE(behavior, nullptr);
   std::int32_t handled = 7;
-  EXPECT_EQ(behavior->DoMouseDown(NSLumShell::TMouseEvent{}, &handled), kOK);
+  EXPECT_EQ(behavior->MouseDown(NSLumShell::TMouseEvent{}, &handled), kOK);
   EXPECT_EQ(handled, 0);
   EXPECT_EQ(raw->fHits, 0);
   // Never handed over: the view takes its own shell view down.
@@ -165,21 +165,21 @@ TEST_F(ViewGlue, ExceptionsInCallbacksBecomeAlertsOrCodes) {
   NSLumShell::ICursor* cursor = nullptr;
   void* object = nullptr;
   const std::vector<TCase> cases = {
-      {"Draw", [&](std::int32_t*) { return b->DoDraw(nullptr); }, false},
-      {"DrawOverlay", [&](std::int32_t*) { return b->DoDrawOverlay(nullptr); }, false},
-      {"Moved", [&](std::int32_t*) { return b->DoMoved(1, 1); }, false},
-      {"ActivationChanged", [&](std::int32_t*) { return b->DoActivationChanged(1); }, false},
-      {"FocusChanged", [&](std::int32_t*) { return b->DoFocusChanged(1); }, false},
-      {"MouseInsideChanged", [&](std::int32_t*) { return b->DoMouseInsideChanged(1); }, false},
+      {"Draw", [&](std::int32_t*) { return b->Draw(nullptr); }, false},
+      {"DrawOverlay", [&](std::int32_t*) { return b->DrawOverlay(nullptr); }, false},
+      {"Moved", [&](std::int32_t*) { return b->Moved(1, 1); }, false},
+      {"ActivationChanged", [&](std::int32_t*) { return b->ActivationChanged(1); }, false},
+      {"FocusChanged", [&](std::int32_t*) { return b->FocusChanged(1); }, false},
+      {"MouseInsideChanged", [&](std::int32_t*) { return b->MouseInsideChanged(1); }, false},
       {"ShellEvent", [&](std::int32_t*) { return b->ShellEvent(5); }, false},
-      {"GetOpaqueRects", [&](std::int32_t*) { return b->DoGetOpaqueRects(&collector); }, false},
-      {"GetShellObject", [&](std::int32_t*) { return b->DoGetShellObject(&object); }, false},
-      {"MouseMoved", [&](std::int32_t* h) { return b->DoMouseMoved(mouse, 8000, h); }, false},
-      {"GetCursor", [&](std::int32_t* h) { return b->DoGetCursor(mouse, 8000, h, &cursor); }, false},
-      {"MouseDown", [&](std::int32_t* h) { return b->DoMouseDown(mouse, h); }, true},
-      {"MouseWheel", [&](std::int32_t* h) { return b->DoMouseWheel(wheel, h); }, true},
-      {"KeyDown", [&](std::int32_t* h) { return b->DoKeyDown(key, h); }, true},
-      {"HandleCommand", [&](std::int32_t* h) { return b->DoHandleCommand(command, h); }, true},
+      {"GetOpaqueRects", [&](std::int32_t*) { return b->GetOpaqueRects(&collector); }, false},
+      {"GetShellObject", [&](std::int32_t*) { return b->GetShellObject(&object); }, false},
+      {"MouseMoved", [&](std::int32_t* h) { return b->MouseMoved(mouse, 8000, h); }, false},
+      {"GetCursor", [&](std::int32_t* h) { return b->GetCursor(mouse, 8000, h, &cursor); }, false},
+      {"MouseDown", [&](std::int32_t* h) { return b->MouseDown(mouse, h); }, true},
+      {"MouseWheel", [&](std::int32_t* h) { return b->MouseWheel(wheel, h); }, true},
+      {"KeyDown", [&](std::int32_t* h) { return b->KeyDown(key, h); }, true},
+      {"HandleCommand", [&](std::int32_t* h) { return b->HandleCommand(command, h); }, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,11 +198,11 @@ TEST_F(ViewGlue, ExceptionsInCallbacksBecomeAlertsOrCodes) {
   }
   // Without the exception the answers pass through, rectangles truncated.
   view->fThrow = false;
-  ASSERT_EQ(b->DoGetOpaqueRects(&collector), kOK);
+  ASSERT_EQ(b->GetOpaqueRects(&collector), kOK);
   ASSERT_EQ(collector.fRects.size(), 1u);
   EXPECT_EQ(collector.fRects[0].left, 1);
   EXPECT_EQ(collector.fRects[0].bottom, 40);
-  ASSERT_EQ(b->DoGetShellObject(&object), kOK);
+  ASSERT_EQ(b->GetShellObject(&object), kOK);
   EXPECT_EQ(object, view.get());
 }
 

@@ -43,7 +43,7 @@ struct TDrawRecord {
 class CDrawnView final : public CViewBehaviorBase {
  public:
   explicit CDrawnView(TDrawRecord& record) : fRecord(record) {}
-  TResult DoDraw(IDrawTools* tools) override {
+  TResult Draw(IDrawTools* tools) override {
     try {
       CDrawContext context(tools);
       fRecord.depth = GetDrawContextDepth();

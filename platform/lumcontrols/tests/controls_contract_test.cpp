@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace NSLumShell;
 using namespace NSLumControls;
@@ -43,6 +46,18 @@ class ControlsContract : public ::testing::Test {
                                                               0, 0, 0, name, &result);
     EXPECT_EQ(result, kOK);
     return button;
+  }
+  // An empty one-line field that takes input; *outState is what it was made with.
+  ITextFieldView* MakeTextField(ITextFieldViewHandler* handler, TTextFieldState* outState) {
+    *outState = {};
+    outState->frame = {10, 10, 200, 30};
+    outState->lineMode = 1;
+    outState->enabled = 1;
+    TResult result = 0;
+    ITextFieldView* field =
+        fControls->CreateTextFieldView(fRoot, handler, *outState, kSizeNormal, 0, 0, "field", &result);
+    EXPECT_EQ(result, kOK);
+    return field;
   }
 
   ILumShell* fShell = nullptr;
@@ -151,18 +166,43 @@ TEST_F(ControlsContract, AButtonGroupMovesByItsOriginAndNotifiesOnlyWhenAsked) {
   EXPECT_EQ(handler.fNotified, 1);
   group->Release();
 
-  TTextFieldState text{};
-  text.frame = {10, 10, 200, 30};
-  text.lineMode = 1;
-  text.enabled = 1;
-  ITextFieldView* field =
-      fControls->CreateTextFieldView(fRoot, &handler, text, kSizeNormal, 0, 0, "field", &result);
-  ASSERT_EQ(result, kOK);
+  TTextFieldState text;
+  ITextFieldView* field = MakeTextField(&handler, &text);
+  ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->SetStateNotify(text, 1), kOK);
   EXPECT_EQ(handler.fNotified, 2);
   text.frame.right = 0;
   EXPECT_EQ(field->SetStateNotify(text, 1), kInvalidArgument);
   EXPECT_EQ(handler.fNotified, 2);
+  field->Release();
+}
+
+TEST_F(ControlsContract, SelectAllSelectsTheWholeTextAndChangesNothingElse) {
+  CNotifyCounter handler;
+  TTextFieldState text;
+  ITextFieldView* field = MakeTextField(&handler, &text);
+  ASSERT_NE(field, nullptr);
+  const struct {
+    std::u16string text;
+    std::int32_t start, end;
+  } cases[] = {{u"", 0, 0}, {u"7", 1, 1}, {u"12345", 2, 2}, {u"12345", 1, 4}, {u"99", 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text.size() << " units, selected " << c.start << "-" << c.end);
+    std::fill(std::begin(text.text), std::end(text.text), u'\0');
+    std::copy(c.text.begin(), c.text.end(), text.text);
+    text.selectionStart = c.start;
+    text.selectionEnd = c.end;
+    ASSERT_EQ(field->SetState(text), kOK);
+    ASSERT_EQ(field->SelectAll(), kOK);
+    TTextFieldState after{};
+    ASSERT_EQ(field->GetState(&after), kOK);
+    EXPECT_EQ(std::u16string(after.text), c.text);
+    EXPECT_EQ(after.selectionStart, 0);
+    EXPECT_EQ(after.selectionEnd, static_cast<std::int32_t>(c.text.size()));
+    EXPECT_EQ(after.frame.right, text.frame.right);
+    EXPECT_EQ(after.enabled, 1);
+  }
+  EXPECT_EQ(handler.fNotified, 0);
   field->Release();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/lumcontrols/LumControls.h"
+#include "platform/lumcontrols/LumControlsTesting.h"
 #include "platform/lumshell/LumShellTestDialog.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/QtShellAccess.h"
@@ -132,6 +133,41 @@ TEST(QtControls, PushButtonTextAndProgressInADialog) {
   EXPECT_EQ(label->SetState(text), kIllegalCallSequence);
   label->Release();
   bar->Release();
+  controls->Release();
+  shell->Release();
+}
+
+// Select All covers what the user typed, not only what was last set, and the
+// next key typed replaces it all.
+TEST(QtControls, SelectAllSelectsTheTypedTextSoThatTypingReplacesIt) {
+  TResult result = 0;
+  ILumShell* shell = LumShell_Create("ILumShell", &result);
+  ASSERT_EQ(result, kOK);
+  ILumControls* controls = LumControls_Create("ILumControls", shell, &result);
+  ASSERT_EQ(result, kOK);
+  CTestDialog* box = CTestDialog::Open(*shell, 240, 60);
+  ASSERT_NE(box, nullptr);
+  TTextFieldState text{};
+  text.frame = {10, 10, 200, 34};
+  text.lineMode = 1;
+  text.enabled = 1;
+  ITextFieldView* field =
+      controls->CreateTextFieldView(box->fRoot, nullptr, text, kSizeNormal, 0, 0, "bars", &result);
+  ASSERT_EQ(result, kOK);
+  ASSERT_TRUE(NSLumControlsTesting::TypeText("bars", u"123"));
+  ASSERT_EQ(field->SelectAll(), kOK);
+  TTextFieldState shown{};
+  ASSERT_EQ(field->GetState(&shown), kOK);
+  EXPECT_EQ(shown.selectionStart, 0);
+  EXPECT_EQ(shown.selectionEnd, 3);
+  ASSERT_TRUE(NSLumControlsTesting::TypeText("bars", u"4"));
+  EXPECT_EQ(NSLumControlsTesting::GetShownText("bars"), u"4");
+
+  box->fDialog->Close();
+  shell->ProcessEvents();
+  // A field whose window is gone refuses.
+  EXPECT_EQ(field->SelectAll(), kIllegalCallSequence);
+  field->Release();
   controls->Release();
   shell->Release();
 }

@@ -12,20 +12,14 @@
 
 #include "platform/lumshell/LumShell.h"
 #include "platform/lumshell/LumShellClipboardTesting.h"
+#include "platform/lumshell/tests/SaveAsTestSupport.h"
 
 using namespace NSLumShell;
+using NSSaveAsTestSupport::CListener;
+using NSSaveAsTestSupport::Kind;
+using NSSaveAsTestSupport::Shell;
 
 namespace {
-
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
-
-ILumShell* Shell() {
-  static ILumShell* shell = [] {
-    TResult result = 0;
-    return LumShell_Create("ILumShell", &result);
-  }();
-  return shell;
-}
 
 TClipboardFlavour Flavour(const char16_t* name) {
   TClipboardFlavour flavour{};
@@ -130,29 +124,6 @@ TEST(ShellClipboard, AFailingSupplierGivesNothingAndTheShellGoesOn) {
   ASSERT_TRUE(ReadClipboardForTesting("audio/midi", bytes));
   EXPECT_EQ(bytes, "MThd midi");
 }
-
-TSaveAsFileKind Kind(const char16_t* name, const char16_t* extensions) {
-  TSaveAsFileKind kind{};
-  std::memcpy(kind.displayName, name, std::char_traits<char16_t>::length(name) * 2);
-  std::memcpy(kind.extensions, extensions, std::char_traits<char16_t>::length(extensions) * 2);
-  return kind;
-}
-
-class CListener final : public ISaveAsDialogListener {
- public:
-  TResult OnSave(const char* path, const TSaveAsFileKind& kind) override {
-    saved = path;
-    kindName = kind.displayName;
-    return kOK;
-  }
-  TResult OnCancel() override {
-    ++cancels;
-    return kOK;
-  }
-  std::string saved;
-  std::u16string kindName;
-  int cancels = 0;
-};
 
 class CResponder final : public ISaveAsResponder {
  public:

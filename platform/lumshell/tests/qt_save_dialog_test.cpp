@@ -12,39 +12,14 @@
 #include <string>
 
 #include "platform/lumshell/LumShell.h"
+#include "platform/lumshell/tests/SaveAsTestSupport.h"
 
 using namespace NSLumShell;
+using NSSaveAsTestSupport::CListener;
+using NSSaveAsTestSupport::Kind;
+using NSSaveAsTestSupport::Shell;
 
 namespace {
-
-const bool kOffscreen = (setenv("QT_QPA_PLATFORM", "offscreen", 0), true);
-
-ILumShell* Shell() {
-  static ILumShell* shell = [] {
-    TResult result = 0;
-    return LumShell_Create("ILumShell", &result);
-  }();
-  return shell;
-}
-
-TSaveAsFileKind Kind(const char16_t* name, const char16_t* extensions) {
-  TSaveAsFileKind kind{};
-  std::memcpy(kind.displayName, name, std::char_traits<char16_t>::length(name) * 2);
-  std::memcpy(kind.extensions, extensions, std::char_traits<char16_t>::length(extensions) * 2);
-  return kind;
-}
-
-class CListener final : public ISaveAsDialogListener {
- public:
-  TResult OnSave(const char* path, const TSaveAsFileKind& kind) override {
-    saved = path;
-    kindName = kind.displayName;
-    return kOK;
-  }
-  TResult OnCancel() override { return kOK; }
-  std::string saved;
-  std::u16string kindName;
-};
 
 TEST(QtSaveAsDialog, TheProposedNamesExtensionPicksTheKindShownAndSaved) {
   ASSERT_NE(Shell(), nullptr);

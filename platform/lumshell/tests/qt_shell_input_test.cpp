@@ -34,22 +34,22 @@ ILumShell* Shell() {
 
 class CInputView final : public CViewBehaviorBase {
  public:
-  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+  TResult KeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     fKeys.push_back(event);
     *outHandled = 1;
     return kOK;
   }
-  TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
+  TResult MouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
     fWheels.push_back(event);
     *outHandled = 1;
     return kOK;
   }
-  TResult DoMouseMoved(const TMouseEvent&, std::int32_t, std::int32_t* outHandled) override {
+  TResult MouseMoved(const TMouseEvent&, std::int32_t, std::int32_t* outHandled) override {
     *outHandled = 1;
     return kOK;
   }
-  TResult DoGetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
-                      ICursor** outCursor) override {
+  TResult GetCursor(const TMouseEvent&, std::int32_t, std::int32_t* outHandled,
+                    ICursor** outCursor) override {
     *outHandled = 0;
     *outCursor = nullptr;
     if (fCursorId == 0) return kOK;

@@ -203,11 +203,11 @@ class CViewBehavior final : public CViewBehaviorBase {
  public:
   explicit CViewBehavior(int* deaths) : fDeaths(deaths) {}
   ~CViewBehavior() override { ++*fDeaths; }
-  TResult DoDraw(IDrawTools*) override {
+  TResult Draw(IDrawTools*) override {
     ++fDraws;
     return kOK;
   }
-  TResult DoKeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
+  TResult KeyDown(const TKeyEvent&, std::int32_t* outHandled) override {
     *outHandled = 1;
     // Destroying the view from inside its own callback must leave this
     // behaviour alive until the callback has returned.
@@ -346,7 +346,7 @@ namespace {
 // Paints itself through the canvas record's painter and takes real clicks.
 class CPaintingView final : public CViewBehaviorBase {
  public:
-  TResult DoDraw(IDrawTools* tools) override {
+  TResult Draw(IDrawTools* tools) override {
     TCanvasDrawingRecord record{};
     if (tools->BeginCanvasDrawing(&record) != kOK) return kLogicError;
     auto* painter = static_cast<QPainter*>(record.context);
@@ -358,12 +358,12 @@ class CPaintingView final : public CViewBehaviorBase {
     ++fDraws;
     return kOK;
   }
-  TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
+  TResult MouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
     fPresses.push_back(event);
     *outHandled = 1;
     return kOK;
   }
-  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+  TResult KeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     fKeys.push_back(event.keyCode);
     *outHandled = 1;
     return kOK;

@@ -250,12 +250,12 @@ class CTestView final : public CViewBehaviorBase {
  public:
   CTestView(std::vector<std::string>* log, std::string name) : fLog(log), fName(std::move(name)) {}
   ~CTestView() override { fLog->push_back(fName + " gone"); }
-  TResult DoDraw(IDrawTools* tools) override {
+  TResult Draw(IDrawTools* tools) override {
     TUpdateRegion region{};
     if (tools->GetUpdateRegion(&region) == kOK) fLog->push_back(fName + " draw");
     return kOK;
   }
-  TResult DoMouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
+  TResult MouseDown(const TMouseEvent& event, std::int32_t* outHandled) override {
     fLog->push_back(fName + " down " + std::to_string(event.kind) + " " + std::to_string(event.x) + "," +
                     std::to_string(event.y) + " x" + std::to_string(event.clickCount));
     *outHandled = fHandles ? 1 : 0;
@@ -280,18 +280,18 @@ class CTestView final : public CViewBehaviorBase {
     }
     return kOK;
   }
-  TResult DoKeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
+  TResult KeyDown(const TKeyEvent& event, std::int32_t* outHandled) override {
     fLog->push_back(fName + " key " + std::to_string(event.keyCode));
     *outHandled = fHandles ? 1 : 0;
     return kOK;
   }
-  TResult DoMouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
+  TResult MouseWheel(const TWheelEvent& event, std::int32_t* outHandled) override {
     fLog->push_back(fName + " wheel " + std::to_string(static_cast<int>(event.deltaY)));
     fWheels.push_back(event);
     *outHandled = fHandles ? 1 : 0;
     return kOK;
   }
-  TResult DoHandleCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
+  TResult HandleCommand(const TCommandEvent& event, std::int32_t* outHandled) override {
     fLog->push_back(fName + " command " + std::to_string(event.commandID));
     *outHandled = fHandles ? 1 : 0;
     return kOK;
