@@ -5,7 +5,8 @@
 // runs up the layers: platform < foundation < engine < document < gui <
 // app, mainwindow < bench, tools, fuzz; resources/ sits below gui/ but may
 // use the dialog and nib readers of gui/glue/. Tests are held to the same
-// rules as the code beside them.
+// rules as the code beside them, and the build files outside platform/ name
+// no toolkit's package or link target.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,12 +52,21 @@ struct TInclude {
 struct TFile {
   std::vector<TInclude> includes;
   bool backendPrivate = false;
+  bool build = false;                       // a CMake file
+  std::vector<std::string> toolkitTargets;  // its lines that name a toolkit, "line: text"
 };
+
+bool IsBuildFile(const fs::path& path) {
+  return path.filename() == "CMakeLists.txt" || path.extension() == ".cmake";
+}
 
 // Every source file of the tree by its path from the root; build folders
 // and hidden ones are left out.
 std::map<std::string, TFile> ReadTree(const fs::path& root) {
   static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
+  // The toolkits' packages and link targets as CMake names them.
+  static const std::regex kToolkitTarget(
+      R"(\bQt6\b|PkgConfig::(PORTAUDIO|SNIPORA_ICU)\b|\bICU::|\bPNG::|find_package\((PNG|ICU)\b)");
   std::map<std::string, TFile> files;
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
        it != fs::recursive_directory_iterator(); ++it) {
@@ -65,12 +75,18 @@ std::map<std::string, TFile> ReadTree(const fs::path& root) {
       it.disable_recursion_pending();
       continue;
     }
-    if (!it->is_regular_file() || !IsSource(it->path())) continue;
+    if (!it->is_regular_file() || !(IsSource(it->path()) || IsBuildFile(it->path()))) continue;
     TFile& file = files[fs::relative(it->path(), root).generic_string()];
+    file.build = IsBuildFile(it->path());
     std::ifstream in(it->path());
     std::string text;
     bool opening = true;  // still in the file's opening comment
     for (int line = 1; std::getline(in, text); ++line) {
+      if (file.build) {
+        if (std::regex_search(text.substr(0, text.find('#')), kToolkitTarget))
+          file.toolkitTargets.push_back(std::to_string(line) + ": " + text);
+        continue;
+      }
       std::smatch match;
       if (std::regex_search(text, match, kInclude))
         file.includes.push_back({line, match[1] == "<", match[2].str()});
@@ -117,10 +133,14 @@ std::vector<std::string> FindViolations(const fs::path& root) {
     const std::string top = TopFolder(path);
     const int layer = LayerOf(top);
     if (layer < 0) {
-      if (path.find('/') != std::string::npos) found.push_back(path + ": code outside every layer");
+      if (path.find('/') != std::string::npos && !file.build)
+        found.push_back(path + ": code outside every layer");
       continue;
     }
     const bool inPlatform = top == "platform";
+    if (!inPlatform)
+      for (const std::string& line : file.toolkitTargets)
+        found.push_back(path + ":" + line + " (names a toolkit)");
     for (const TInclude& include : file.includes) {
       const std::string where = path + ":" + std::to_string(include.line) + ": ";
       if (include.angled) {
@@ -194,8 +214,17 @@ TEST(Layering, TheCheckFindsEachKindOfFaultAndPassesWhatIsAllowed) {
   tree.Write("cmake/Generated.cpp", "int x;\n");
   tree.Write("build/x/Moc.cpp", "#include <QObject>\n");
   tree.Write("tools/t/T.cpp", "#include \"Missing.h\"\n");
+  tree.Write("platform/shell/CMakeLists.txt",
+             "find_package(Qt6 REQUIRED)\ntarget_link_libraries(s Qt6::Widgets)\n");
+  tree.Write("cmake/Helpers.cmake", "find_package(Qt6 REQUIRED)\n");
+  tree.Write("app/CMakeLists.txt",
+             "# Qt6 stays beneath us\ntarget_link_libraries(a lum_shell)\n"
+             "target_link_libraries(b PkgConfig::PORTAUDIO)\n");
+  tree.Write("bench/peers.cmake", "find_package(PNG)\ntarget_link_libraries(c PkgConfig::SNDFILE)\n");
 
   const std::vector<std::string> expected = {
+      "app/CMakeLists.txt:3: target_link_libraries(b PkgConfig::PORTAUDIO) (names a toolkit)",
+      "bench/peers.cmake:1: find_package(PNG) (names a toolkit)",
       "cmake/Generated.cpp: code outside every layer",
       "document/D.h:1: includes app/App.h from a higher layer",
       "engine/tests/up_test.cpp:1: includes document/D.h from a higher layer",
