@@ -60,8 +60,9 @@ bool IsBuildFile(const fs::path& path) {
   return path.filename() == "CMakeLists.txt" || path.extension() == ".cmake";
 }
 
-// Every source file of the tree by its path from the root; build folders
-// and hidden ones are left out.
+// Every source and build file of the tree by its path from the root; build
+// folders (build*, or any folder CMake configured) and hidden ones are left
+// out.
 std::map<std::string, TFile> ReadTree(const fs::path& root) {
   static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
   // The toolkits' packages and link targets as CMake names them.
@@ -71,7 +72,8 @@ std::map<std::string, TFile> ReadTree(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
        it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
-    if (it->is_directory() && it.depth() == 0 && (name.rfind("build", 0) == 0 || name[0] == '.')) {
+    if (it->is_directory() && ((it.depth() == 0 && (name.rfind("build", 0) == 0 || name[0] == '.')) ||
+                               fs::exists(it->path() / "CMakeCache.txt"))) {
       it.disable_recursion_pending();
       continue;
     }
@@ -213,6 +215,8 @@ TEST(Layering, TheCheckFindsEachKindOfFaultAndPassesWhatIsAllowed) {
              "#include \"platform/shell/QtAccess.h\"\n#include \"platform/shell/Reaches.h\"\n");
   tree.Write("cmake/Generated.cpp", "int x;\n");
   tree.Write("build/x/Moc.cpp", "#include <QObject>\n");
+  tree.Write("gui/out/CMakeCache.txt", "");
+  tree.Write("gui/out/moc/Moc.cpp", "#include <QObject>\n");
   tree.Write("tools/t/T.cpp", "#include \"Missing.h\"\n");
   tree.Write("platform/shell/CMakeLists.txt",
              "find_package(Qt6 REQUIRED)\ntarget_link_libraries(s Qt6::Widgets)\n");
