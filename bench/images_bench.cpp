@@ -5,11 +5,6 @@
 // as ratios (ours / QImage; below 1 means ours is faster).
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,34 +18,37 @@
 #include "foundation/startup/ExceptionStartUp.h"
 #include "gui/graphics/ImageLib.h"
 #include "gui/graphics/LumPngGlue.h"
+#include "platform/lumraster/QtImagePeer.h"
 
 namespace {
 
 // Gradients with some noise and a varying alpha, so that the files compress
 // like artwork rather than like flat colour.
-QByteArray MakePng(int width, int height, unsigned seed) {
-  QImage image(width, height, QImage::Format_ARGB32);
+using TBytes = std::vector<std::uint8_t>;
+
+std::uint32_t Argb(int r, int g, int b, int a) {
+  return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+}
+
+TBytes MakePng(int width, int height, unsigned seed) {
+  std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
   for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(width);
     for (int x = 0; x < width; ++x) {
       seed = seed * 1103515245u + 12345u;
       const int noise = int((seed >> 16) & 15);
       const double d = std::hypot(x - width / 2.0, y - height / 2.0) / (width / 2.0);
       const int alpha = d >= 1 ? 0 : int(255 * (1 - d * d));
-      row[x] = qRgba((x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255, (x + y + noise) & 255,
-                     alpha);
+      row[x] = Argb((x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255, (x + y + noise) & 255,
+                    alpha);
     }
   }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return NSLumRasterPeer::EncodePngWithQt(width, height, pixels);
 }
 
 struct TFiles {
-  std::vector<QByteArray> icons;
-  QByteArray picture;
+  std::vector<TBytes> icons;
+  TBytes picture;
 };
 
 const TFiles& Files() {
@@ -63,28 +61,23 @@ const TFiles& Files() {
   return files;
 }
 
-std::int64_t DecodeOurs(const QByteArray& bytes) {
-  NSCorvane::COwnedMemoryMedia medium(bytes.size(), bytes.constData());
+std::int64_t DecodeOurs(const TBytes& bytes) {
+  NSCorvane::COwnedMemoryMedia medium(bytes.size(), bytes.data());
   NSCorvane::TPixelFormat format;  // a 32-bit display
   std::unique_ptr<NSCorvane::CVRAMBitmap> bitmap =
       NSCorvane::CImageLib::DecodeBitmap(NSCorvane::GetPNGImageLib(), format, medium);
   return bitmap ? bitmap->GetInfo().width : 0;
 }
 
-std::int64_t DecodeQt(const QByteArray& bytes) {
-  QImage image = QImage::fromData(bytes, "PNG");
-  // The display's 32-bit straight-alpha form, as our bitmaps hold it.
-  if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
-  return image.width();
-}
+std::int64_t DecodeQt(const TBytes& bytes) { return NSLumRasterPeer::DecodePngWithQt(bytes); }
 
 void OursIcons(benchmark::State& state) {
   for (auto _ : state)
-    for (const QByteArray& icon : Files().icons) benchmark::DoNotOptimize(DecodeOurs(icon));
+    for (const TBytes& icon : Files().icons) benchmark::DoNotOptimize(DecodeOurs(icon));
 }
 void QImageIcons(benchmark::State& state) {
   for (auto _ : state)
-    for (const QByteArray& icon : Files().icons) benchmark::DoNotOptimize(DecodeQt(icon));
+    for (const TBytes& icon : Files().icons) benchmark::DoNotOptimize(DecodeQt(icon));
 }
 void OursPicture(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DecodeOurs(Files().picture));

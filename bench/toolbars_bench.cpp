@@ -4,10 +4,6 @@
 // painted again, and one idle tick of the peak and gain meters.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
-
 #include <memory>
 
 #include "foundation/corvane/shell/LumShellUtils.h"
@@ -16,7 +12,7 @@
 #include "mainwindow/toolbars/MeterViews.h"
 #include "mainwindow/toolbars/SecondToolBar.h"
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
-#include "platform/lumshell/QtShellAccess.h"
+#include "platform/lumshell/LumShellQtTesting.h"
 
 namespace {
 
@@ -24,33 +20,28 @@ using namespace NSSnipora;
 
 std::unique_ptr<NSToolbarTest::CToolbarSession> gSession;
 
-QWidget* WidgetOf(NSLumShell::IView* view) { return NSLumShellQt::GetViewWidget(view); }
-
-void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-  const QPointF local(at);
-  QMouseEvent event(type, local, widget->mapToGlobal(local),
-                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-}
+using NSLumShell::EMouseAction;
 
 void BM_KnobDragStep(benchmark::State& state) {
   CSecondToolBar& row = gSession->Window().GetToolbarContainer().GetSliceToolbar();
   // 0: the pitch, a parameter; 1: the gate, which makes the slices anew (and
   // so the waveform draws them again).
   const bool gate = state.range(0) == 1;
-  QWidget* knob = WidgetOf((gate ? row.GetGateKnob() : row.GetPitchKnob()).GetIView());
-  QWidget* text =
-      WidgetOf(NSLumControlsUtils::GetStaticTextIView(gate ? row.GetGateText() : row.GetPitchText()));
-  const QPoint centre(knob->width() / 2, knob->height() / 2);
-  Send(knob, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-  int offset = 0;
+  NSLumShell::IView* knob = (gate ? row.GetGateKnob() : row.GetPitchKnob()).GetIView();
+  NSLumShell::IView* text =
+      NSLumControlsUtils::GetStaticTextIView(gate ? row.GetGateText() : row.GetPitchText());
+  std::int32_t width = 0, height = 0;
+  NSLumShellQtTesting::GetViewSize(knob, &width, &height);
+  const std::int32_t x = width / 2, y = height / 2;
+  NSLumShellQtTesting::SendViewMouse(knob, EMouseAction::kPress, x, y);
+  std::int32_t offset = 0;
   for (auto _ : state) {
     offset = offset == 0 ? -1 : 0;  // one pixel up, then back
-    Send(knob, QEvent::MouseMove, centre + QPoint(0, offset), Qt::LeftButton);
-    knob->repaint();
-    text->repaint();
+    NSLumShellQtTesting::SendViewMouse(knob, EMouseAction::kMove, x, y + offset);
+    NSLumShellQtTesting::RepaintView(knob);
+    NSLumShellQtTesting::RepaintView(text);
   }
-  Send(knob, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+  NSLumShellQtTesting::SendViewMouse(knob, EMouseAction::kRelease, x, y);
   NSLumShellUtils::GetLumShell().ProcessEvents();
 }
 BENCHMARK(BM_KnobDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -60,8 +51,7 @@ void BM_RowRepaint(benchmark::State& state) {
       gSession->Window().GetToolbarContainer().ReadLayoutRecord();
   NSLumShell::IView* view = nullptr;
   record->entries[state.range(0)].toolbar->GetIView(&view);
-  QWidget* strip = WidgetOf(view);
-  for (auto _ : state) strip->repaint();
+  for (auto _ : state) NSLumShellQtTesting::RepaintView(view);
 }
 // 0 slice, 1 envelope, 2 compressor, 3 equalizer.
 BENCHMARK(BM_RowRepaint)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Code shared by both widget libraries: the shell view that holds each
 // widget, the checks of records that come in from callers, and the rules of
 // widget state, layout and notification that both backends follow.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumcontrols/LumControls.h"

@@ -4,6 +4,7 @@
 // false when it found nothing to act on.
 #pragma once
 
+#include "platform/lumraster/LumRaster.h"
 #include "platform/lumshell/LumShell.h"
 
 #include <cstdint>
@@ -33,15 +34,17 @@ int GetShownChecked(const std::string& name, int index = 0);
 // Whether the widget takes input now (-1: no such widget).
 int GetShownEnabled(const std::string& name);
 // What entry index of a button group shows now: its title and the colour
-// (0xAARRGGBB) of the most opaque pixel of its picture as drawn in the
-// button's state (0 without a picture). False when there is no such entry.
-bool GetShownButton(const std::string& name, int index, std::u16string* title, std::uint32_t* ink);
+// of the most opaque pixel of its picture as drawn in the button's state
+// (all zero without a picture). False when there is no such entry.
+bool GetShownButton(const std::string& name, int index, std::u16string* title, NSLumRaster::TColor* ink);
 // The popup's shown item, or -2 when there is no such popup.
 int GetShownPopupIndex(const std::string& name);
 // Gives the text field the keyboard focus and types the text.
 bool TypeText(const std::string& name, const std::u16string& text);
-// A key with modifiers into the focused text field; key is a Qt key code.
-bool PressKey(const std::string& name, int key, bool control = false, bool shift = false);
+// A key with modifiers into the widget; key is a key code of the shell's key
+// events (a letter or digit as its character, NSLumShell::kKeyReturn...).
+// False for a code that is none of those.
+bool PressKey(const std::string& name, std::uint32_t key, bool control = false, bool shift = false);
 // The text a static text shows.
 std::u16string GetShownStaticText(const std::string& name);
 // The text and selection the field shows.

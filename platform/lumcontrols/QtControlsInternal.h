@@ -1,5 +1,6 @@
 // Private declarations of the Qt widget library, shared by its files only:
 // the helpers every widget uses, the widget base and the makers of each kind.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumcontrols/ControlsCommon.h"

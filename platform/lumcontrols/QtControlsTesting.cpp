@@ -222,7 +222,7 @@ int GetShownChecked(const std::string& name, int index) {
   return buttons[index]->isChecked() ? 1 : 0;
 }
 
-bool GetShownButton(const std::string& name, int index, std::u16string* title, std::uint32_t* ink) {
+bool GetShownButton(const std::string& name, int index, std::u16string* title, NSLumRaster::TColor* ink) {
   QWidget* widget = Find(name);
   if (!widget) return false;
   const QList<QToolButton*> buttons = widget->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
@@ -230,7 +230,7 @@ bool GetShownButton(const std::string& name, int index, std::u16string* title, s
   const QToolButton* button = buttons[index];
   if (title) *title = button->text().toStdU16String();
   if (ink) {
-    *ink = 0;
+    QRgb inked = 0;
     const QImage picture =
         button->icon()
             .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
@@ -239,7 +239,9 @@ bool GetShownButton(const std::string& name, int index, std::u16string* title, s
             .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
-        if (qAlpha(picture.pixel(x, y)) > qAlpha(*ink)) *ink = picture.pixel(x, y);
+        if (qAlpha(picture.pixel(x, y)) > qAlpha(inked)) inked = picture.pixel(x, y);
+    *ink = {std::uint8_t(qRed(inked)), std::uint8_t(qGreen(inked)), std::uint8_t(qBlue(inked)),
+            std::uint8_t(qAlpha(inked))};
   }
   return true;
 }
@@ -259,13 +261,37 @@ bool TypeText(const std::string& name, const std::u16string& text) {
   return true;
 }
 
-bool PressKey(const std::string& name, int key, bool control, bool shift) {
+namespace {
+
+// The Qt key a person presses for a key code of the shell's key events.
+Qt::Key ToQtKey(std::uint32_t code) {
+  using namespace NSLumShell;
+  struct TKeyOfCode {
+    std::uint32_t code;
+    Qt::Key key;
+  };
+  static constexpr TKeyOfCode kKeys[] = {
+      {kKeyHome, Qt::Key_Home},         {kKeyEnd, Qt::Key_End},       {kKeyBackspace, Qt::Key_Backspace},
+      {kKeyTab, Qt::Key_Tab},           {kKeyPageUp, Qt::Key_PageUp}, {kKeyPageDown, Qt::Key_PageDown},
+      {kKeyReturn, Qt::Key_Return},     {kKeyEscape, Qt::Key_Escape}, {kKeyDelete, Qt::Key_Delete},
+      {kKeyKeypadEnter, Qt::Key_Enter}, {kKeyUp, Qt::Key_Up},         {kKeyLeft, Qt::Key_Left},
+      {kKeyDown, Qt::Key_Down},         {kKeyRight, Qt::Key_Right}};
+  for (const TKeyOfCode& k : kKeys)
+    if (k.code == code) return k.key;
+  if (code == 0 || code > 0xFFFF) return Qt::Key_unknown;  // no key code of ours
+  return static_cast<Qt::Key>(QChar(static_cast<char16_t>(code)).toUpper().unicode());
+}
+
+}  // namespace
+
+bool PressKey(const std::string& name, std::uint32_t key, bool control, bool shift) {
   QWidget* widget = Find(name);
-  if (!widget) return false;
+  const Qt::Key qtKey = ToQtKey(key);
+  if (!widget || qtKey == Qt::Key_unknown) return false;
   Qt::KeyboardModifiers modifiers;
   if (control) modifiers |= Qt::ControlModifier;
   if (shift) modifiers |= Qt::ShiftModifier;
-  QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
+  QTest::keyClick(widget, qtKey, modifiers);
   Settle();
   return true;
 }

@@ -47,6 +47,7 @@ struct TPixelMapInfo {
 
 struct TColor {
   std::uint8_t red, green, blue, alpha;
+  friend bool operator==(const TColor&, const TColor&) = default;
 };
 
 struct TFloatPoint {

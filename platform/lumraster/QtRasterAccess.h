@@ -1,4 +1,5 @@
-// Shared by the raster library's Qt sources; nothing outside platform/ includes it.
+// Shared by the raster library's Qt sources.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 namespace NSLumRasterQt {

@@ -1,6 +1,7 @@
 // What both shells' clipboards and save-as dialogs share: the MIME types of
 // the flavours, reading a flavour's bytes from the supplier without letting a
 // failure out, and the filter text of a file kind.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The item store behind both shells' menu bars: menus by index, each a list
 // of 576-byte item records, and the attribute words.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LumShell.h"

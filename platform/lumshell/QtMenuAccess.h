@@ -1,5 +1,6 @@
 // Bridge from the shell's menu bars to Qt windows, for the shell's own
-// windows; nothing outside platform/ includes this.
+// windows.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LumShell.h"

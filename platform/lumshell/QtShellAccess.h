@@ -1,5 +1,6 @@
 // Bridge from shell views to the Qt widgets behind them, for the widget
-// library; nothing outside platform/ includes this.
+// library.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LumShell.h"

@@ -1,5 +1,6 @@
 // Private declarations of the Qt shell, shared by its files only: the
 // shell object, its windows, views, dialogs, alerts and their widgets.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LaunchFiles.h"

@@ -1,5 +1,8 @@
 // Test hooks of the Qt shell: scripted steps, input as a person gives it, pictures.
+#include "platform/lumshell/LumShellQtTesting.h"
 #include "platform/lumshell/QtShellInternal.h"
+
+#include <QMouseEvent>
 
 namespace NSLumShellQtBackend {
 
@@ -224,6 +227,87 @@ bool PressKey(IWindow* window, const TKeyEvent& key) {
   QWidget* still = targetGuard ? targetGuard.data() : QApplication::activeWindow();
   if (still) qt_sendShortcutOverrideEvent(still, 0, Qt::Key_unknown, Qt::NoModifier, QString(), false, 1);
   return true;
+}
+
+namespace {
+
+QWidget* ViewWidget(IView* view) {
+  auto* shellView = static_cast<CShellView*>(view);
+  return view && IsLive(shellView) ? static_cast<CQtView*>(view)->fWidget.data() : nullptr;
+}
+
+// The primary button as the view hooks left it, so that a move between a
+// press and its release drags.
+bool gViewButtonHeld = false;
+quint64 gViewStamp = 1;
+
+}  // namespace
+
+bool GetViewSize(IView* view, std::int32_t* width, std::int32_t* height) {
+  QWidget* widget = ViewWidget(view);
+  if (widget == nullptr) return false;
+  if (width) *width = widget->width();
+  if (height) *height = widget->height();
+  return true;
+}
+
+bool SendViewMouse(IView* view, EMouseAction action, std::int32_t x, std::int32_t y,
+                   std::uint32_t modifiers) {
+  QWidget* widget = ViewWidget(view);
+  if (widget == nullptr) return false;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton changed = Qt::NoButton;
+  switch (action) {
+    case EMouseAction::kPress:
+      type = QEvent::MouseButtonPress;
+      changed = Qt::LeftButton;
+      gViewButtonHeld = true;
+      break;
+    case EMouseAction::kRelease:
+      type = QEvent::MouseButtonRelease;
+      changed = Qt::LeftButton;
+      gViewButtonHeld = false;
+      break;
+    case EMouseAction::kMove: break;
+  }
+  const QPointF local(x, y);
+  QMouseEvent event(type, local, widget->mapToGlobal(local), changed,
+                    gViewButtonHeld ? Qt::LeftButton : Qt::NoButton, ToQtModifiers(modifiers),
+                    QPointingDevice::primaryPointingDevice());
+  event.setTimestamp(++gViewStamp);
+  QApplication::sendEvent(widget, &event);
+  return true;
+}
+
+bool ClickView(IView* view, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
+  return SendViewMouse(view, EMouseAction::kPress, x, y, modifiers) &&
+         SendViewMouse(view, EMouseAction::kRelease, x, y, modifiers);
+}
+
+bool RepaintView(IView* view) {
+  QWidget* widget = ViewWidget(view);
+  if (widget == nullptr) return false;
+  widget->repaint();
+  return true;
+}
+
+bool ResizeWindow(IWindow* window, std::int32_t width, std::int32_t height) {
+  QWidget* top = window ? ToQtWindow(window)->Widget() : nullptr;
+  if (top == nullptr || width < 0) return false;
+  top->resize(width, height < 0 ? top->height() : height);
+  return true;
+}
+
+bool SaveNamedWidgetImage(const std::string& widgetName, const char* pngPath) {
+  if (pngPath == nullptr) return false;
+  QWidget* found = nullptr;
+  const QString name = QString::fromStdString(widgetName);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (!found) found = top->findChild<QWidget*>(name);
+  if (found == nullptr) return false;
+  // A widget's view holds it and the views made inside it.
+  if (found->parentWidget()) found = found->parentWidget();
+  return found->grab().save(QString::fromUtf8(pngPath), "PNG");
 }
 
 }  // namespace NSLumShellQtTesting

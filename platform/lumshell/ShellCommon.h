@@ -1,5 +1,6 @@
 // Code shared by both shell implementations: resource texts from files, key
 // matching and modifier codes.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LumShell.h"

@@ -4,6 +4,7 @@
 // dispatch of commands. The Qt shell and the headless double derive from
 // these classes and add only what their windows need: creating, showing,
 // painting them and feeding them events.
+// Backend-private: nothing outside platform/ includes this.
 #pragma once
 
 #include "platform/lumshell/LumShell.h"

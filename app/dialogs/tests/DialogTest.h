@@ -18,9 +18,9 @@ namespace NSDialogTests {
 
 namespace T = NSLumControlsTesting;
 
-// Qt's key codes, for keys typed into the widgets.
-inline constexpr int kKeyEscape = 0x01000000;
-inline constexpr int kKeyReturn = 0x01000004;
+// The shell's key codes, for keys typed into the widgets.
+using NSLumShell::kKeyEscape;
+using NSLumShell::kKeyReturn;
 
 struct DialogTest : ::testing::Test {
   static void SetUpTestSuite() {

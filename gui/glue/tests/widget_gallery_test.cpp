@@ -250,7 +250,7 @@ TEST_F(WidgetGallery, TextFieldsEditWithTheEditCommands) {
   bar->Release();
 
   fRecorder.fEvents.clear();
-  T::PressKey("c9", 0x01000004);  // Return
+  T::PressKey("c9", NSLumShell::kKeyReturn);
   EXPECT_TRUE(fRecorder.Saw("Return 9 0"));
   EXPECT_TRUE(fRecorder.Saw("EditingEnded 9 0"));
 }

@@ -1,11 +1,5 @@
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QString>
-#include <QTest>
-#include <QWidget>
 #include <stdexcept>
 
 #include "app/tests/ApplicationOnQtShell.h"
@@ -15,7 +9,7 @@
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
 #include "platform/lumshell/LaunchFiles.h"
-#include "platform/lumshell/QtShellAccess.h"
+#include "platform/lumshell/LumShellQtTesting.h"
 
 namespace NSToolbarTest {
 
@@ -68,56 +62,50 @@ void ToolbarWindow::Screenshot(const std::string& name) {
 }
 
 void ToolbarWindow::ScreenshotWidget(const std::string& widgetName, const std::string& name) {
-  QWidget* found = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (!found) found = top->findChild<QWidget*>(QString::fromStdString(widgetName));
-  ASSERT_NE(found, nullptr) << widgetName;
-  // A widget's view holds it and the views made inside it.
-  if (found->parentWidget()) found = found->parentWidget();
-  EXPECT_TRUE(
-      found->grab().save(QString::fromStdString(std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png")));
+  EXPECT_TRUE(NSLumShellQtTesting::SaveNamedWidgetImage(
+      widgetName, (std::string(SNIPORA_SCREENSHOT_DIR) + "/" + name + ".png").c_str()))
+      << widgetName;
 }
 
 namespace {
 
-QWidget* KnobWidget(CSniporaKnobView& knob) {
-  QWidget* widget = NSLumShellQt::GetViewWidget(knob.GetIView());
-  EXPECT_NE(widget, nullptr);
-  return widget;
+using NSLumShell::EMouseAction;
+
+// The knob's centre in its own pixels; false when it has no widget.
+bool KnobCentre(CSniporaKnobView& knob, std::int32_t* x, std::int32_t* y) {
+  std::int32_t width = 0, height = 0;
+  const bool found = NSLumShellQtTesting::GetViewSize(knob.GetIView(), &width, &height);
+  EXPECT_TRUE(found);
+  *x = width / 2;
+  *y = height / 2;
+  return found;
 }
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers) {
-  const QPointF local(at);
-  QMouseEvent event(type, local, widget->mapToGlobal(local),
-                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
-  QApplication::sendEvent(widget, &event);
+void SendMouse(CSniporaKnobView& knob, EMouseAction action, std::int32_t x, std::int32_t y, bool fine) {
+  NSLumShellQtTesting::SendViewMouse(knob.GetIView(), action, x, y, fine ? NSLumShell::kModifierShift : 0);
   NSLumShellUtils::GetLumShell().ProcessEvents();
 }
 
 }  // namespace
 
 void DragKnob(CSniporaKnobView& knob, const std::vector<TDragStep>& steps) {
-  QWidget* widget = KnobWidget(knob);
-  if (!widget) return;
-  const QPoint centre(widget->width() / 2, widget->height() / 2);
+  std::int32_t x = 0, y = 0;
+  if (!KnobCentre(knob, &x, &y)) return;
   const bool firstFine = steps.size() > 0 && steps.begin()->fine;
-  SendMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton,
-            firstFine ? Qt::ShiftModifier : Qt::NoModifier);
-  QPoint last = centre;
+  SendMouse(knob, EMouseAction::kPress, x, y, firstFine);
+  std::int32_t lastX = x, lastY = y;
   for (const TDragStep& step : steps) {
-    last = centre + QPoint(step.dx, step.dy);
-    SendMouse(widget, QEvent::MouseMove, last, Qt::LeftButton,
-              step.fine ? Qt::ShiftModifier : Qt::NoModifier);
+    lastX = x + step.dx;
+    lastY = y + step.dy;
+    SendMouse(knob, EMouseAction::kMove, lastX, lastY, step.fine);
   }
-  SendMouse(widget, QEvent::MouseButtonRelease, last, Qt::NoButton, Qt::NoModifier);
+  SendMouse(knob, EMouseAction::kRelease, lastX, lastY, false);
 }
 
 void ResetClickKnob(CSniporaKnobView& knob) {
-  QWidget* widget = KnobWidget(knob);
-  if (!widget) return;
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::MetaModifier,
-                    QPoint(widget->width() / 2, widget->height() / 2));
+  std::int32_t x = 0, y = 0;
+  if (!KnobCentre(knob, &x, &y)) return;
+  NSLumShellQtTesting::ClickView(knob.GetIView(), x, y, NSLumShell::kModifierControl);
   NSLumShellUtils::GetLumShell().ProcessEvents();
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPoint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,7 +64,7 @@ struct TDragStep {
   bool fine;
 };
 void DragKnob(NSSnipora::CSniporaKnobView& knob, const std::vector<TDragStep>& steps);
-// A click with the reset key (Meta) held.
+// A click with the reset key (the zoom modifier, Super or Alt) held.
 void ResetClickKnob(NSSnipora::CSniporaKnobView& knob);
 
 }  // namespace NSToolbarTest

@@ -13,18 +13,13 @@
 
 #include "app/ValueFormatters.h"
 #include "document/DocumentUndoableAK.h"
+#include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
 #include "mainwindow/toolbars/EffectToolbars.h"
 #include "mainwindow/toolbars/SecondToolBar.h"
 #include "mainwindow/toolbars/tests/ToolbarTestWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
-#include "platform/lumshell/QtShellAccess.h"
-
-#include <QColor>
-#include <QWidget>
-#include "foundation/corvane/shell/LumShellUtils.h"
-
-#include <Qt>
+#include "platform/lumshell/LumShellQtTesting.h"
 
 using namespace NSSnipora;
 using namespace NSToolbarTest;
@@ -69,9 +64,7 @@ TEST_F(ToolbarRows, EveryRowFitsTheDefaultWindowWidth) {
     EXPECT_LE(width, 1065);
   }
   // The default width, beyond the offscreen screen's.
-  QWidget* top = NSLumShellQt::GetWindowWidget(Window().GetIWindow());
-  ASSERT_NE(top, nullptr);
-  top->resize(1065, top->height());
+  ASSERT_TRUE(NSLumShellQtTesting::ResizeWindow(Window().GetIWindow(), 1065));
   NSLumShellUtils::GetLumShell().ProcessEvents();
   Screenshot("toolbar_rows");
 }
@@ -274,9 +267,9 @@ TEST_F(ToolbarRows, TheTempoFieldTakesNumbersInRangeAndRefusesTheRest) {
     SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
     AK::SetPreviewTempo(Document(), 130000);
     AK::CloseUndoStep(Document());
-    ASSERT_TRUE(NSLumControlsTesting::PressKey(field, Qt::Key_A, true));  // select all
+    ASSERT_TRUE(NSLumControlsTesting::PressKey(field, u'a', true));  // select all
     ASSERT_TRUE(NSLumControlsTesting::TypeText(field, c.typed.empty() ? u"\b" : c.typed));
-    ASSERT_TRUE(NSLumControlsTesting::PressKey(field, Qt::Key_Return));
+    ASSERT_TRUE(NSLumControlsTesting::PressKey(field, NSLumShell::kKeyReturn));
     const std::int32_t expected = c.tempo == 0 ? 130000 : c.tempo;
     EXPECT_EQ(Document().GetPreviewTempo(), expected);
     EXPECT_EQ(NSLumControlsTesting::GetShownText(field), FormatTempo(expected));
@@ -286,9 +279,9 @@ TEST_F(ToolbarRows, TheTempoFieldTakesNumbersInRangeAndRefusesTheRest) {
   AK::CloseUndoStep(Document());
   AK::SetPitch(Document(), 300);
   AK::CloseUndoStep(Document());
-  ASSERT_TRUE(NSLumControlsTesting::PressKey(field, Qt::Key_A, true));
+  ASSERT_TRUE(NSLumControlsTesting::PressKey(field, u'a', true));
   ASSERT_TRUE(NSLumControlsTesting::TypeText(field, u"130"));
-  ASSERT_TRUE(NSLumControlsTesting::PressKey(field, Qt::Key_Return));
+  ASSERT_TRUE(NSLumControlsTesting::PressKey(field, NSLumShell::kKeyReturn));
   Document().Undo();
   EXPECT_EQ(Document().GetPitch(), 0);
   EXPECT_EQ(Document().GetPreviewTempo(), 130000);
@@ -356,28 +349,28 @@ TEST_F(ToolbarRows, EachEffectSwitchShowsTheSkinPictureTintedByItsState) {
     const std::string button = std::string(row.name) + "::fOnOffButton";
     auto shown = [&] {
       std::u16string title = u"?";
-      std::uint32_t ink = 0;
+      NSLumRaster::TColor ink{};
       EXPECT_TRUE(NSLumControlsTesting::GetShownButton(button, 0, &title, &ink));
       EXPECT_EQ(title, u"");  // the picture alone, no word
-      EXPECT_NE(qAlpha(ink), 0) << "no picture";
+      EXPECT_NE(ink.alpha, 0) << "no picture";
       return ink;
     };
     if (row.isOn(Document())) {
       ASSERT_TRUE(NSLumControlsTesting::ClickWidget(button));
     }
     ASSERT_FALSE(row.isOn(Document()));
-    const std::uint32_t off = shown();
+    const NSLumRaster::TColor off = shown();
     ASSERT_TRUE(NSLumControlsTesting::ClickWidget(button));
     ASSERT_TRUE(row.isOn(Document()));
-    const std::uint32_t on = shown();
+    const NSLumRaster::TColor on = shown();
     EXPECT_NE(on, off);  // an effect that is on shows its switch tinted
     ScreenshotWidget(std::string(row.name) + "::fToolbarView", std::string("effect_row_") + row.name);
 
     AK::TogglePreview(Document());
     AK::CloseUndoStep(Document());
     ASSERT_EQ(NSLumControlsTesting::GetShownEnabled(button), 0);
-    const std::uint32_t disabled = shown();
-    EXPECT_LT(qAlpha(disabled), qAlpha(off));  // dimmed
+    const NSLumRaster::TColor disabled = shown();
+    EXPECT_LT(disabled.alpha, off.alpha);  // dimmed
     ScreenshotWidget(std::string(row.name) + "::fToolbarView",
                      std::string("effect_row_disabled_") + row.name);
     AK::TogglePreview(Document());

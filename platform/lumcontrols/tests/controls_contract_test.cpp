@@ -47,6 +47,18 @@ class ControlsContract : public ::testing::Test {
     EXPECT_EQ(result, kOK);
     return button;
   }
+  // An empty one-line field that takes input; *outState is what it was made with.
+  ITextFieldView* MakeTextField(ITextFieldViewHandler* handler, TTextFieldState* outState) {
+    *outState = {};
+    outState->frame = {10, 10, 200, 30};
+    outState->lineMode = 1;
+    outState->enabled = 1;
+    TResult result = 0;
+    ITextFieldView* field =
+        fControls->CreateTextFieldView(fRoot, handler, *outState, kSizeNormal, 0, 0, "field", &result);
+    EXPECT_EQ(result, kOK);
+    return field;
+  }
 
   ILumShell* fShell = nullptr;
   ILumControls* fControls = nullptr;
@@ -154,13 +166,9 @@ TEST_F(ControlsContract, AButtonGroupMovesByItsOriginAndNotifiesOnlyWhenAsked) {
   EXPECT_EQ(handler.fNotified, 1);
   group->Release();
 
-  TTextFieldState text{};
-  text.frame = {10, 10, 200, 30};
-  text.lineMode = 1;
-  text.enabled = 1;
-  ITextFieldView* field =
-      fControls->CreateTextFieldView(fRoot, &handler, text, kSizeNormal, 0, 0, "field", &result);
-  ASSERT_EQ(result, kOK);
+  TTextFieldState text;
+  ITextFieldView* field = MakeTextField(&handler, &text);
+  ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->SetStateNotify(text, 1), kOK);
   EXPECT_EQ(handler.fNotified, 2);
   text.frame.right = 0;
@@ -171,14 +179,9 @@ TEST_F(ControlsContract, AButtonGroupMovesByItsOriginAndNotifiesOnlyWhenAsked) {
 
 TEST_F(ControlsContract, SelectAllSelectsTheWholeTextAndChangesNothingElse) {
   CNotifyCounter handler;
-  TResult result = 0;
-  TTextFieldState text{};
-  text.frame = {10, 10, 200, 30};
-  text.lineMode = 1;
-  text.enabled = 1;
-  ITextFieldView* field =
-      fControls->CreateTextFieldView(fRoot, &handler, text, kSizeNormal, 0, 0, "field", &result);
-  ASSERT_EQ(result, kOK);
+  TTextFieldState text;
+  ITextFieldView* field = MakeTextField(&handler, &text);
+  ASSERT_NE(field, nullptr);
   const struct {
     std::u16string text;
     std::int32_t start, end;

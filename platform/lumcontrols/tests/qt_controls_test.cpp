@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <cstdlib>
@@ -157,9 +156,10 @@ TEST(QtControls, SelectAllSelectsTheTypedTextSoThatTypingReplacesIt) {
   ASSERT_EQ(result, kOK);
   ASSERT_TRUE(NSLumControlsTesting::TypeText("bars", u"123"));
   ASSERT_EQ(field->SelectAll(), kOK);
-  auto* line = NSLumShellQt::GetViewWidget(box->fRoot)->findChild<QLineEdit*>("bars");
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->selectedText().toStdU16String(), u"123");
+  TTextFieldState shown{};
+  ASSERT_EQ(field->GetState(&shown), kOK);
+  EXPECT_EQ(shown.selectionStart, 0);
+  EXPECT_EQ(shown.selectionEnd, 3);
   ASSERT_TRUE(NSLumControlsTesting::TypeText("bars", u"4"));
   EXPECT_EQ(NSLumControlsTesting::GetShownText("bars"), u"4");
 
