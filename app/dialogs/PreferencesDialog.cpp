@@ -9,6 +9,7 @@
 #include "app/PreferencesFile.h"
 #include "app/Skin.h"
 #include "app/dialogs/SelectActiveChannelDialog.h"
+#include "app/dialogs/SniporaDialog.h"
 #include "foundation/corvane/shell/Alerts.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "foundation/vorlith/ResultCodes.h"
@@ -454,24 +455,19 @@ NSLumControls::IPopupButtonView& CSniporaPreferencesDialog::GetPopup(std::int32_
 // ---- Widget handlers
 
 TResult CSniporaPreferencesDialog::QueryTrack(NSLumControls::IPushButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSniporaPreferencesDialog::QueryTrack(NSLumControls::IPopupButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSniporaPreferencesDialog::QueryTrack(NSLumControls::IUpDownButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSniporaPreferencesDialog::QueryTrack(NSLumControls::ICheckButtonView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 TResult CSniporaPreferencesDialog::QueryTrack(NSLumControls::ISliderView*, std::int32_t* outTrack) {
-  if (outTrack) *outTrack = NSLumControls::kTrackClick;
-  return kOK;
+  return AnswerTrackAsClick(outTrack);
 }
 
 TResult CSniporaPreferencesDialog::Toggled(NSLumControls::ICheckButtonView* view) {
