@@ -18,7 +18,6 @@ constexpr std::uint32_t kVersionFontKind = 19858;
 const NSCorvane::TRGBAColor kVersionColor{119, 119, 119, 255};
 constexpr float kVersionLeft = 25, kVersionBaseline = 325;
 
-bool gAboutBoxOpen = false;
 CAboutDialog* gAboutBox = nullptr;
 
 NSCorvane::TPixelSize BackgroundSize() {
@@ -109,7 +108,6 @@ CAboutDialog::CAboutDialog(NSLumShell::IModelessDialog* dialog, const CAboutDial
   bounds.right = bounds.left + static_cast<float>(size.width);
   bounds.bottom = bounds.top + static_cast<float>(size.height);
   fContents = NSLumShellGlue::MakeSharedView(new CAboutContents(root, bounds, "fContents"));
-  gAboutBoxOpen = true;
   gAboutBox = this;
 }
 
@@ -122,11 +120,10 @@ void CAboutDialog::Close() {
 
 void CAboutDialog::Forget() noexcept {
   if (gAboutBox != this) return;
-  gAboutBoxOpen = false;
   gAboutBox = nullptr;
 }
 
-CAboutDialog* GetOpenAboutBox() noexcept { return gAboutBoxOpen ? gAboutBox : nullptr; }
+CAboutDialog* GetOpenAboutBox() noexcept { return gAboutBox; }
 
 void OpenAboutBox() {
   if (CAboutDialog* open = GetOpenAboutBox()) {

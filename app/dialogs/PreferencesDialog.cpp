@@ -28,11 +28,10 @@ namespace {
 
 constexpr std::int32_t kCommandClose = 50005;
 
-bool gPreferencesDialogOpen = false;
 CSniporaPreferencesDialog* gPreferencesDialog = nullptr;
 
 void RefreshOpenDialogDrivers() {
-  if (gPreferencesDialogOpen && gPreferencesDialog) gPreferencesDialog->RefreshDriverList();
+  if (gPreferencesDialog) gPreferencesDialog->RefreshDriverList();
 }
 
 TUTF16String FormatCount(std::int64_t value) {
@@ -80,9 +79,7 @@ NSLumAudioPortUtils::TDriverSpecList GetSelectableDriverSpecs() {
   return list;
 }
 
-CSniporaPreferencesDialog* GetOpenPreferencesDialog() noexcept {
-  return gPreferencesDialogOpen ? gPreferencesDialog : nullptr;
-}
+CSniporaPreferencesDialog* GetOpenPreferencesDialog() noexcept { return gPreferencesDialog; }
 
 void OpenPreferencesDialog() {
   if (CSniporaPreferencesDialog* open = GetOpenPreferencesDialog()) {
@@ -133,7 +130,6 @@ CSniporaPreferencesDialog::CSniporaPreferencesDialog(NSLumShell::IModelessDialog
   GetAudioCardManager().AddListener(this);
   fPreferences.AddListener(this);
   SetPreferencesDialogDriversRefresher(&RefreshOpenDialogDrivers);
-  gPreferencesDialogOpen = true;
   gPreferencesDialog = this;
 }
 
@@ -303,7 +299,6 @@ void CSniporaPreferencesDialog::Finish() noexcept {
   } catch (...) {
   }
   if (gPreferencesDialog == this) {
-    gPreferencesDialogOpen = false;
     gPreferencesDialog = nullptr;
     SetPreferencesDialogDriversRefresher(nullptr);
   }
