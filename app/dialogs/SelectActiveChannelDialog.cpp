@@ -118,17 +118,13 @@ TResult CSelectActiveChannelDialog::QueryTrack(NSLumControls::IScrollBarView*, s
   return AnswerTrackAsClick(outTrack);
 }
 
-void CSelectActiveChannelDialog::CancelByUser() {
-  if (fAnswer) *fAnswer = false;
+void CSelectActiveChannelDialog::Answer(bool ok) {
+  if (fAnswer) *fAnswer = ok;
   Close();
 }
 
 TResult CSelectActiveChannelDialog::Clicked(NSLumControls::IPushButtonView* view) {
-  return AnswerWidgetCallback([&] {
-    if (view != fOK.get() && view != fCancel.get()) return;
-    if (fAnswer) *fAnswer = view == fOK.get();
-    Close();
-  });
+  return AnswerButtonClick(view, fOK.get(), fCancel.get());
 }
 
 TResult CSelectActiveChannelDialog::Toggled(NSLumControls::ICheckButtonView* view) {

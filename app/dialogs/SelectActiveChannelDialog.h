@@ -55,10 +55,12 @@ class CSelectActiveChannelDialog final : public CSniporaModalDialog,
                                    std::int32_t amount) override;
 
  protected:
+  void OKByUser() override { Answer(true); }
   // Escape and the close box: as Cancel.
-  void CancelByUser() override;
+  void CancelByUser() override { Answer(false); }
 
  private:
+  void Answer(bool ok);
   void LayOutRows();
   // 1 both channels on, 0 both off, 2 one of them.
   std::int32_t GetRowState(std::size_t row) const;
