@@ -376,9 +376,8 @@ void CSniporaPreferencesDialog::RefreshAudio() {
   // Sample rate.
   std::vector<std::int32_t> rates;
   client.GetSampleRates(rates);
-  std::vector<TUTF16String> rateTitles;
-  for (std::int32_t rate : rates) rateTitles.push_back(FormatCount(rate));
-  SetPopupButtonItems(*fSampleRatePopup, rateTitles, ToPopupIndex(FindLast(rates, settings.GetSampleRate())));
+  SetPopupButtonItems(*fSampleRatePopup, FormatIntegerItems(rates),
+                      ToPopupIndex(FindLast(rates, settings.GetSampleRate())));
   if (rates.empty()) SetPopupButtonEnabled(*fSampleRatePopup, false);
 
   // Latency, in whole milliseconds.
