@@ -2,6 +2,7 @@
 
 #include "app/ApplicationResourceIDs.h"
 #include "foundation/vorlith/ResultCodes.h"
+#include "gui/glue/WidgetGlue.h"
 #include "gui/graphics/DrawContext.h"
 #include "gui/graphics/Offscreen.h"
 
@@ -31,8 +32,7 @@ CStaticBitmapView::CStaticBitmapView(NSLumShellGlue::CABCView& parent, const NSC
 
 NSLumShell::TResult CStaticBitmapView::SetFrame(const NSLumControls::TFrame& frame) {
   try {
-    SetFrame(NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
-                              static_cast<float>(frame.right), static_cast<float>(frame.bottom)));
+    SetFrame(NSLumControlsUtils::ToRect(frame));
     return NSLumShell::kOK;
   } catch (...) {
     return NSLumControlsUtils::TranslateExceptionToLumControlsCode(NSVorlith::TExceptionBody());

@@ -40,11 +40,6 @@ TUTF16String FormatCount(std::int64_t value) {
 
 NSCorvane::TPoint TopLeft(const NSCorvane::TRect& rect) { return NSCorvane::TPoint(rect.left, rect.top); }
 
-NSCorvane::TRect ToRect(const NSLumControls::TFrame& frame) {
-  return NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
-                          static_cast<float>(frame.right), static_cast<float>(frame.bottom));
-}
-
 // The last entry equal to the value, or -1.
 template <class TList, class TValue>
 std::int64_t FindLast(const TList& list, const TValue& value) {

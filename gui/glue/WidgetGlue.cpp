@@ -80,6 +80,11 @@ TFrame ToFrame(const NSCorvane::TRect& rect) {
   return TFrame{ToInt(rect.left), ToInt(rect.top), ToInt(rect.right), ToInt(rect.bottom)};
 }
 
+NSCorvane::TRect ToRect(const TFrame& frame) {
+  return NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
+                          static_cast<float>(frame.right), static_cast<float>(frame.bottom));
+}
+
 namespace NSLumControlsDetails {
 void InstallLumControlsRoot(ILumControls* controls) noexcept { gControls = controls; }
 }  // namespace NSLumControlsDetails
@@ -686,8 +691,7 @@ NSLumShell::IView* GetPageContentView(IPagedView& view, std::int16_t page) {
 NSCorvane::TRect GetPageContentRect(IPagedView& view, std::int16_t page) {
   TFrame frame{};
   CheckLumControlsResult(view.GetPageContentRect(page, &frame));
-  return NSCorvane::TRect(static_cast<float>(frame.left), static_cast<float>(frame.top),
-                          static_cast<float>(frame.right), static_cast<float>(frame.bottom));
+  return ToRect(frame);
 }
 
 ILayoutable* GetWidgetLayoutable(IWidgetView& view) {

@@ -62,6 +62,8 @@ constexpr float kTextFieldFrameGrowth = 3;
 void CopyText(char16_t* field, std::size_t limit, const TUTF16String& text);
 // The frame as the records hold it: truncated, within the 32-bit range.
 NSLumControls::TFrame ToFrame(const NSCorvane::TRect& rect);
+// The record's frame as a rectangle.
+NSCorvane::TRect ToRect(const NSLumControls::TFrame& frame);
 
 // ---- creation ----
 TPushButtonViewRef CreatePushButtonView(NSLumShellGlue::CABCView& parent, const NSCorvane::TRect& frame,
