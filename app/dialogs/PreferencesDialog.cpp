@@ -112,9 +112,6 @@ CSniporaPreferencesDialog::CSniporaPreferencesDialog(NSLumShell::IModelessDialog
   BuildAudioPage(audio, *fPages[1], TopLeft(GetPageContentRect(*fPageHolder, 1)));
   BuildGeneralPage(general, *fPages[0], TopLeft(GetPageContentRect(*fPageHolder, 0)));
 
-  NSLumControls::TPagedViewState pages = GetPagedViewState(*fPageHolder);
-  pages.selectedPage = static_cast<std::int16_t>(fPageIndex);
-  SetPagedViewState(*fPageHolder, pages);
   const NSLumShell::TIntRect content = FrameToContentRect(GetWindowRect());
   fContentWidth = content.right - content.left;
   fContentHeight = content.bottom - content.top;
@@ -193,19 +190,15 @@ void CSniporaPreferencesDialog::BuildAudioPage(const NSCorvane::CDialogResource&
 void CSniporaPreferencesDialog::BuildGeneralPage(const NSCorvane::CDialogResource& page,
                                                  NSLumShellGlue::CABCView& parent,
                                                  const NSCorvane::TPoint& origin) {
-  const auto check = [&](std::int32_t id, bool checked, const char* name) {
-    TCheckButtonViewRef box =
-        CreateCheckButtonViewFromControl(parent, origin, page.GetControl(id), this, TUTF16String(), 0, name);
-    SetCheckButtonValue(*box, checked ? 1 : 0);
-    return box;
+  // Their values come with the first Refresh.
+  const auto check = [&](std::int32_t id, const char* name) {
+    return CreateCheckButtonViewFromControl(parent, origin, page.GetControl(id), this, TUTF16String(), 0,
+                                            name);
   };
-  fAlwaysMoveLeftLocatorToFirstSliceCheckBox = check(1, fPreferences.GetAlwaysMoveLeftLocatorToFirstSlice(),
-                                                     "fAlwaysMoveLeftLocatorToFirstSliceCheckBox");
-  fDefaultBarsToOneCheckBox = check(2, fPreferences.GetDefaultBarsToOne(), "fDefaultBarsToOneCheckBox");
-  fCropToLoopWhenTransmitAsOneSample =
-      check(3, fPreferences.GetCropToLoopWhenTransmitAsOneSample(), "fCropToLoopWhenTransmitAsOneSample");
-  fViewStereoFilesAsSumOfLRCheckBox =
-      check(4, fPreferences.GetViewStereoFilesAsSumOfLR(), "fViewStereoFilesAsSumOfLRCheckBox");
+  fAlwaysMoveLeftLocatorToFirstSliceCheckBox = check(1, "fAlwaysMoveLeftLocatorToFirstSliceCheckBox");
+  fDefaultBarsToOneCheckBox = check(2, "fDefaultBarsToOneCheckBox");
+  fCropToLoopWhenTransmitAsOneSample = check(3, "fCropToLoopWhenTransmitAsOneSample");
+  fViewStereoFilesAsSumOfLRCheckBox = check(4, "fViewStereoFilesAsSumOfLRCheckBox");
 }
 
 // ---- Pages and window
