@@ -304,14 +304,10 @@ void CWaveformDisplayGroupView::ButtonRepeat(COSLikePushButton& button, std::int
   if (&button == fHorizontalZoomOut.get()) fDetailView->ZoomOutAround(-1, 2);
   if (&button == fScrollLeft.get()) fDetailView->ScrollLeftByPixels(16);
   if (&button == fScrollRight.get()) fDetailView->ScrollRightByPixels(16);
-  if (&button == fVerticalZoomIn.get() || &button == fVerticalZoomOut.get()) {
-    if (&button == fVerticalZoomIn.get())
-      fDetailView->VerticalZoomIn(1.25);
-    else
-      fDetailView->VerticalZoomOut(1.25);
-    UpdateVerticalZoomButtons();
-    fVerticalRuler->SetVerticalZoom(fDetailView->GetVerticalZoom());
-  }
+  // The detail view reports a changed zoom to VerticalZoomChanged, which
+  // updates the buttons and the ruler.
+  if (&button == fVerticalZoomIn.get()) fDetailView->VerticalZoomIn(1.25);
+  if (&button == fVerticalZoomOut.get()) fDetailView->VerticalZoomOut(1.25);
 }
 
 // ---- Document and preferences
