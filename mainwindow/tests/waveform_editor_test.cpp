@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "app/Snipora.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
 #include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Time.h"
-#include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
@@ -30,7 +30,6 @@
 #include "mainwindow/waveform/WaveformData.h"
 #include "mainwindow/waveform/WaveformDisplayGroupView.h"
 #include "mainwindow/waveform/WaveformNavigatorView.h"
-#include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/LumShellToolbarTesting.h"
@@ -38,7 +37,6 @@
 using namespace NSSnipora;
 using NSCorvane::TRect;
 using NSLumShell::EMouseAction;
-namespace Silent = NSLumAudioPort2::NSSilentDriver;
 
 namespace {
 
@@ -87,26 +85,11 @@ constexpr std::uint32_t kPressZoom = 8;
 
 bool Enabled(const NSLumShellGlue::CABCView& view) { return (view.GetViewFlags() & 1u) != 0; }
 
-class CAnswerAlerts final : public NSLumShell::IScriptedResponder {
- public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-};
-
 class WaveformEditor : public ::testing::Test {
  protected:
   void SetUp() override {
     fFolder = NSSniporaTest::StartTestConfigFolder("snipora-waveform-");
-    NSLumShellLaunch::ResetLaunch();
-    NSLumShellUtils::OpenLumShell();
-    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
-    fApplication = new CSnipora();
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+    fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fAlerts);
     ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
     const std::filesystem::path loop = fFolder / "Bursts.wav";
     WriteBurstLoop(loop);
@@ -123,16 +106,7 @@ class WaveformEditor : public ::testing::Test {
   }
   void TearDown() override {
     CloseAllDocumentWindows();
-    Shell().ProcessEvents();
-    NSLumShell::SetRunBehaviorForTests(&Shell(), nullptr);
-    delete fApplication;
-    Shell().ProcessEvents();
-    NSLumControlsUtils::CloseLumControls();
-    NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-    NSLumStoreSupport::ReleaseLumStore();
-    NSLumShellUtils::CloseLumShell();
-    NSLumShellLaunch::ResetLaunch();
-    Silent::Reset();
+    NSSniporaTest::CloseApplicationOnQtShell(fApplication);
     std::filesystem::remove_all(fFolder);
   }
 
@@ -194,7 +168,7 @@ class WaveformEditor : public ::testing::Test {
   }
 
   std::filesystem::path fFolder;
-  CAnswerAlerts fAlerts;
+  NSLumShell::CPressButtonResponder fAlerts;
   CSnipora* fApplication = nullptr;
   CSniporaWindow* fWindow = nullptr;
   std::uint64_t fSteps = 0;
