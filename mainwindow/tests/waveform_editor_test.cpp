@@ -16,6 +16,7 @@
 
 #include "app/Snipora.h"
 #include "app/tests/ApplicationOnQtShell.h"
+#include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
@@ -46,37 +47,15 @@ constexpr std::int32_t kBurstSpacing = 11025;
 // Stereo 16-bit: eight bursts of a 441 Hz tone that start at full level and
 // decay, the right channel at half the left's level.
 void WriteBurstLoop(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> b;
-  const auto put32 = [&b](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&b](std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  const auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF");
-  put32(36 + kFrames * 4);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(44100);
-  put32(44100 * 4);
-  put16(4);
-  put16(16);
-  tag("data");
-  put32(kFrames * 4);
+  std::vector<std::int16_t> samples;
   for (std::int32_t i = 0; i < kFrames; ++i) {
     const std::int32_t t = i % kBurstSpacing;
     const double level = 0.8 * std::exp(-t / 2500.0);
     const double v = level * std::sin(2.0 * 3.14159265358979 * 441.0 * t / 44100.0);
-    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
-    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 16383))));
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * 16383)));
   }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  NSProgramRun::WritePCM16WaveFile(path, 44100, 2, samples);
 }
 
 // The test hook's modifier word 8 presses Alt, which the shell reports as
