@@ -484,7 +484,6 @@ NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLum
   if (result != kOK) return nullptr;
   gShell = shell;
   gControls = new CFakeControls();
-  result = kOK;
   return gControls;
 }
 
