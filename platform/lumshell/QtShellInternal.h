@@ -58,7 +58,6 @@ namespace NSLumShellQtBackend {
 class CQtShell;
 class CQtView;
 class CQtWindow;
-class CQtModalDialog;
 using NSLumShellCore::CShellView;
 using NSLumShellCore::CShellWindow;
 using NSLumShellCore::EWindowKind;
@@ -401,8 +400,6 @@ struct TWaitState {
   QEventLoop* loop = nullptr;
 };
 
-class CQtShell;
-
 // Sees every event of the application first: a running mouse capture or a
 // wait for a drag takes the mouse and keys before any widget does.
 class CEventRouter final : public QObject {
@@ -489,13 +486,11 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   std::vector<CAlertBox*> fOpenAlerts;
   QTimer fIdleTimer;
   bool fOverride = false;
-  int fCommandStatusGeneration = 0;
   IScriptedResponder* fResponder = nullptr;
   CEventRouter fRouter;
   TWaitState fWait;
   std::uint32_t fButtons = 0;
   TMouseEvent fLastPress{};
-  QPoint fLastPressGlobal;
   qint64 fLastPressTime = -1000000;
   QPointF fLastPressGlobalF;
   quint64 fLastPressStamp = 0;

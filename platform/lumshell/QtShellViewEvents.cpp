@@ -8,7 +8,7 @@ TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::i
   *outAnswer = kNeitherDragNorClick;
   if (fButtons == 0 || fWait.active) return kOK;
   QEventLoop loop;
-  fWait = TWaitState{true, fLastPressGlobal, kNeitherDragNorClick, &loop};
+  fWait = TWaitState{true, fLastPressGlobalF.toPoint(), kNeitherDragNorClick, &loop};
   loop.exec();
   *outAnswer = fWait.answer;
   fWait = TWaitState{};
@@ -154,13 +154,12 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     const bool again = event->timestamp() == fLastPressStamp && global == fLastPressGlobalF;
     if (!again) {
       const qint64 now = Clock().elapsed();
-      const bool near =
-          (global.toPoint() - fLastPressGlobal).manhattanLength() <= QApplication::startDragDistance();
+      const bool near = (global.toPoint() - fLastPressGlobalF.toPoint()).manhattanLength() <=
+                        QApplication::startDragDistance();
       const bool repeated = near && now - fLastPressTime <= QApplication::doubleClickInterval() &&
                             PressKind(event) == fLastPress.kind;
       fClicks = repeated ? fClicks + 1 : 1;
       fLastPressTime = now;
-      fLastPressGlobal = global.toPoint();
       fLastPressGlobalF = global;
       fLastPressStamp = event->timestamp();
     }
