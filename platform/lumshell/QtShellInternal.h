@@ -40,14 +40,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <csignal>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
