@@ -36,12 +36,7 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
           : step.key.keyCode == 13
               ? Qt::Key_Return
               : static_cast<int>(QChar(static_cast<char16_t>(step.key.keyCode)).toUpper().unicode());
-      Qt::KeyboardModifiers m;
-      if (step.key.modifiers & kModifierShift) m |= Qt::ShiftModifier;
-      if (step.key.modifiers & kModifierCommand) m |= Qt::ControlModifier;
-      if (step.key.modifiers & kModifierOption) m |= Qt::AltModifier;
-      if (step.key.modifiers & kModifierControl) m |= Qt::MetaModifier;
-      QKeyEvent press(QEvent::KeyPress, key, m,
+      QKeyEvent press(QEvent::KeyPress, key, ToQtModifiers(step.key.modifiers),
                       QString::fromStdU16String(NSLumShellCommon::CopyText(step.key.text, 15)));
       QApplication::sendEvent(widget, &press);
       return true;
