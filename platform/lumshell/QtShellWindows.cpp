@@ -98,16 +98,11 @@ CQtPlainWindow::~CQtPlainWindow() {
 
 TResult CQtPlainWindow::GetPlainProperties(TWindowProperties* out) {
   if (out == nullptr) return kInvalidArgument;
-  struct TContentSize {
-    TWindowProperties* record;
-    int inset;
-    ~TContentSize() {
-      if (record->height > 0) record->height = std::max(0, record->height - inset);
-    }
-  } content{out, fTopInset};
   *out = fProperties;
   if (fWidget && (fWidget->isVisible() || fProperties.frameRight > fProperties.frameLeft))
     ReadFrame(fWidget.data(), *out);
+  // The program reads the content's height, without the frame bars.
+  if (out->height > 0) out->height = std::max(0, out->height - fTopInset);
   return kOK;
 }
 
