@@ -189,6 +189,12 @@ class CAlertBox : public QMessageBox {
 
 bool RouteKeyToCapture(QKeyEvent* event);
 void NoteActivation(CQtWindow* window, bool active);
+// What a window's top-level widget hears from its keys and its close box.
+// A key goes to a running capture, then to the window's behaviour; answers
+// whether one of them took it.
+bool OfferKeyToWindow(CQtWindow* window, QKeyEvent* event);
+// The program decides whether a close request closes the window.
+void OfferCloseToWindow(CQtWindow* window, QCloseEvent* event);
 
 // Applies a property record to a top-level widget: title, sizes, frame.
 template <class TProperties>
