@@ -309,26 +309,12 @@ bool SaveNamedWidgetImage(const std::string& widgetName, const char* pngPath) {
 
 namespace NSLumShell {
 
-bool SendCommand(ILumShell* shell, std::int32_t commandId) {
-  if (shell == nullptr) return false;
-  return static_cast<CQtShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
-}
-
 bool RenderWindow(ILumShell* shell, IWindow* window) {
   if (shell == nullptr || window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
   // Grabbing paints every widget of the window now.
   return !top->grab().isNull();
-}
-
-IViewBehavior* GetViewBehavior(IView* view) {
-  auto* shellView = static_cast<CShellView*>(view);
-  return IsLive(shellView) ? shellView->fBehavior : nullptr;
-}
-
-void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
-  if (shell) static_cast<CQtShell*>(shell)->SetRunBehaviorWithoutRun(behavior);
 }
 
 }  // namespace NSLumShell
