@@ -80,7 +80,6 @@ QPoint ContentPosition(CShellWindow* window, const QPointF& global);
 TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks);
 CQtWindow* ToQtWindow(IWindow* window);
 
-void FlushDeletesSoon();
 using CCallback = NSLumShellCore::CCallbackScope;
 
 // ---------------------------------------------------------------------------
