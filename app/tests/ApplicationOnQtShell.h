@@ -5,6 +5,11 @@
 // does it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "app/Skin.h"
 #include "app/Snipora.h"
 #include "engine/audio/AudioDeviceClient.h"
@@ -28,6 +33,23 @@ inline NSSnipora::CSnipora* OpenApplicationOnQtShell(NSLumShell::IScriptedRespon
   auto* application = new NSSnipora::CSnipora();
   NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), application);
   return application;
+}
+
+// The desktop's launch of the program with these files, which the shell
+// hands to the application as its open-file event.
+inline ::testing::AssertionResult LaunchApplication(NSSnipora::CSnipora& application,
+                                                    const std::vector<std::string>& files) {
+  std::vector<std::string> arguments = {"snipora"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
+  if (!NSLumShellLaunch::TakeLaunchEvent()) return ::testing::AssertionFailure() << "no launch event is due";
+  const NSLumShell::TResult result = application.OnEvent(NSLumShell::kEventOpenFile, 0, 0);
+  if (result != NSLumShell::kOK)
+    return ::testing::AssertionFailure() << "the open-file event answered " << result;
+  return ::testing::AssertionSuccess();
 }
 
 // Once the caller closed its windows.

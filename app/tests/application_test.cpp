@@ -18,6 +18,7 @@
 #include "app/ApplicationResourceIDs.h"
 #include "app/PreferencesFile.h"
 #include "app/dialogs/AboutBox.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/preferences/Preferences.h"
@@ -94,15 +95,8 @@ class Application : public ::testing::Test {
   }
   // The desktop's launch of the program with these arguments, answered at
   // the first idle tick.
-  void Launch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "snipora");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
-    // The shell hands the launch to the application as its open-file event.
-    EXPECT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
-    EXPECT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
+  void Launch(const std::vector<std::string>& arguments) {
+    EXPECT_TRUE(NSSniporaTest::LaunchApplication(*fApplication, arguments));
   }
 
   std::filesystem::path fFolder;

@@ -97,11 +97,16 @@ def expect_window(name, shot, failure):
     return found
 
 
+def shown_windows():
+    """The program's windows that are shown now."""
+    return x("search", "--onlyvisible", "--class", "snipora", check=False).split()
+
+
 def wait_gone(window, what, seconds=30):
     """Waits until the window is no longer shown (closed or unmapped)."""
     end = time.time() + seconds
     while time.time() < end:
-        if window not in x("search", "--onlyvisible", "--class", "snipora", check=False).split():
+        if window not in shown_windows():
             return
         if run.poll() is not None:
             fail("the program ended (status %d) while %s was open" % (run.returncode, what))
@@ -115,7 +120,7 @@ def find_popup(known, seconds=10):
     that is none of the known ones."""
     end = time.time() + seconds
     while time.time() < end:
-        for found in x("search", "--onlyvisible", "--class", "snipora", check=False).split():
+        for found in shown_windows():
             if found not in known:
                 return found
         time.sleep(0.1)
@@ -282,7 +287,7 @@ def choose_from_list(window, cx, cy, typed, known, shot):
     Screen(shot, [window, popup])
     x("key", "Return")
     end = time.time() + 5
-    while popup in x("search", "--onlyvisible", "--class", "snipora", check=False).split() and time.time() < end:
+    while popup in shown_windows() and time.time() < end:
         time.sleep(0.1)
 
 
@@ -359,9 +364,7 @@ try:
         fail("no window titled with the loop's name")
     x("windowactivate", "--sync", window, check=False)
     x("windowfocus", "--sync", window, check=False)
-    geometry = dict(line.split("=") for line in x("getwindowgeometry", "--shell", window).splitlines())
-    ox, oy = int(geometry["X"]), int(geometry["Y"])
-    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    ox, oy, width, height = geometry_of(window)
     print("window at %d,%d, %d x %d" % (ox, oy, width, height))
     opened = Screen("1_opened")
 
@@ -445,7 +448,7 @@ try:
     # Whatever opens now (progress, an alert) must close again by itself.
     end = time.time() + 60
     while time.time() < end:
-        others = [w for w in x("search", "--onlyvisible", "--class", "snipora", check=False).split() if w != window]
+        others = [w for w in shown_windows() if w != window]
         if not others:
             break
         time.sleep(0.2)

@@ -52,15 +52,8 @@ void CInternalFocusFramedView::SetContent(std::shared_ptr<ILayoutableView> conte
 
 void CInternalFocusFramedView::LayOutContent() {
   if (!fContent) return;
-  const TRect bounds = GetBounds();
-  const float m = GetMargin();
   TRect frame;
-  if (bounds.GetWidth() >= 2 * m && bounds.GetHeight() >= 2 * m) {
-    frame = bounds;
-    frame.Inset(m);
-  } else {
-    frame = TRect(bounds.left, bounds.top, bounds.left, bounds.top);
-  }
+  FrameInside(GetBounds(), GetMargin(), frame);
   fContent->SetFrame(frame);
 }
 

@@ -78,15 +78,9 @@ class DocumentWindow : public ::testing::Test {
 
   // The launch of the program with these paths on its command line.
   void Launch(const std::vector<std::filesystem::path>& paths) {
-    std::vector<std::string> arguments = {"snipora"};
-    for (const auto& path : paths) arguments.push_back(path.string());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
-    // The shell hands the launch to the application as its open-file event.
-    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
-    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
+    std::vector<std::string> files;
+    for (const auto& path : paths) files.push_back(path.string());
+    ASSERT_TRUE(NSSniporaTest::LaunchApplication(*fApplication, files));
   }
 
   CSniporaWindow& OnlyWindow() {

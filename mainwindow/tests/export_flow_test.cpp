@@ -14,6 +14,7 @@
 
 #include "app/Snipora.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/actions/DocumentActions.h"
@@ -118,12 +119,7 @@ class ExportFlow : public ::testing::Test {
   }
 
   CSniporaWindow& Open(const std::filesystem::path& loop) {
-    std::string name = "snipora", path = loop.string();
-    char* argv[] = {name.data(), path.data(), nullptr};
-    NSLumShellLaunch::SetLaunchArguments(2, argv);
-    // The shell hands the launch to the application as its open-file event.
-    EXPECT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
-    EXPECT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
+    EXPECT_TRUE(NSSniporaTest::LaunchApplication(*fApplication, {loop.string()}));
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     if (windows.size() != 1u) throw std::logic_error("no single window");
     fPerson.fAlerts.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Snipora.h"
+#include "app/tests/ApplicationOnQtShell.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
@@ -110,12 +111,7 @@ class WaveformEditor : public ::testing::Test {
     ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
     const std::filesystem::path loop = fFolder / "Bursts.wav";
     WriteBurstLoop(loop);
-    std::vector<std::string> arguments = {"snipora", loop.string()};
-    std::vector<char*> argv = {arguments[0].data(), arguments[1].data(), nullptr};
-    NSLumShellLaunch::SetLaunchArguments(2, argv.data());
-    // The shell hands the launch to the application as its open-file event.
-    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
-    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
+    ASSERT_TRUE(NSSniporaTest::LaunchApplication(*fApplication, {loop.string()}));
     const std::vector<CSniporaWindow*> windows = GetSniporaWindows();
     ASSERT_EQ(windows.size(), 1u);
     fWindow = windows[0];

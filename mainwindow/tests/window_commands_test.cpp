@@ -24,7 +24,6 @@
 #include "gui/glue/ShellMenus.h"
 #include "mainwindow/SniporaWindow.h"
 #include "platform/lumcontrols/LumControlsTesting.h"
-#include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellMenusQtTesting.h"
 #include "platform/lumshell/LumShellTesting.h"
 
@@ -85,14 +84,7 @@ class WindowCommands : public ::testing::Test {
   }
 
   void Launch(const std::filesystem::path& path) {
-    std::vector<std::string> arguments = {"snipora", path.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    NSLumShellLaunch::SetLaunchArguments(static_cast<int>(arguments.size()), argv.data());
-    // As the shell delivers a launch.
-    ASSERT_TRUE(NSLumShellLaunch::TakeLaunchEvent());
-    ASSERT_EQ(fApplication->OnEvent(NSLumShell::kEventOpenFile, 0, 0), NSLumShell::kOK);
+    ASSERT_TRUE(NSSniporaTest::LaunchApplication(*fApplication, {path.string()}));
   }
 
   // A mono WAVE file without a loop length.

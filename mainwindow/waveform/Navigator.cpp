@@ -56,6 +56,18 @@ TRect OutsetBy(const TRect& rect, const TRect& insets) {
                rect.bottom + insets.bottom);
 }
 
+namespace {
+
+// From the grip (or the grip area) out to the navigator's bounds: the grip
+// border, the handles, then the frame.
+TRect OutsetToBounds(const TRect& rect, const INavigatorSkin& skin, TNavigatorOrientation orientation) {
+  return OutsetBy(
+      OutsetBy(OutsetBy(rect, skin.GetGripBorderInsets(orientation)), skin.GetHandleInsets(orientation)),
+      skin.GetFrameInsets(orientation));
+}
+
+}  // namespace
+
 // ---- Shadow and overlay views
 
 class CShadowView final : public NSLumShellGlue::CABCView {
@@ -144,10 +156,7 @@ void CGripView::SetRange(const TNavigatorRange& range) {
 }
 
 void CGripView::SetFrame(const TRect& frame) {
-  const TRect f = OutsetBy(OutsetBy(OutsetBy(frame, fSkin->GetGripBorderInsets(fOrientation)),
-                                    fSkin->GetHandleInsets(fOrientation)),
-                           fSkin->GetFrameInsets(fOrientation));
-  if (MoveAndResize(f) == 2) LayOut();
+  if (MoveAndResize(OutsetToBounds(frame, *fSkin, fOrientation)) == 2) LayOut();
 }
 
 void CGripView::Moved(std::int32_t, std::int32_t) { LayOut(); }
@@ -190,22 +199,15 @@ void CGripView::LayOut() {
   if (exact.GetWidth() < 0.5f) exact.right += 1.0f;
 
   if (grip == fGripRect && (fOrientation != kNavigatorHorizontal || exact == fExactRect)) return;
-  const auto frameOf = [this](const TRect& r) {
-    return OutsetBy(
-        OutsetBy(OutsetBy(r, fSkin->GetGripBorderInsets(fOrientation)), fSkin->GetHandleInsets(fOrientation)),
-        fSkin->GetFrameInsets(fOrientation));
-  };
-  InvalidateRect(frameOf(fGripRect));
-  InvalidateRect(frameOf(grip));
+  InvalidateRect(OutsetToBounds(fGripRect, *fSkin, fOrientation));
+  InvalidateRect(OutsetToBounds(grip, *fSkin, fOrientation));
   fGripRect = grip;
   fExactRect = exact;
 }
 
 void CGripView::Draw(NSLumShell::IDrawTools* tools) {
   NSCorvane::CDrawContext context(tools);
-  const TRect frame = OutsetBy(OutsetBy(OutsetBy(fGripRect, fSkin->GetGripBorderInsets(fOrientation)),
-                                        fSkin->GetHandleInsets(fOrientation)),
-                               fSkin->GetFrameInsets(fOrientation));
+  const TRect frame = OutsetToBounds(fGripRect, *fSkin, fOrientation);
   const bool skinned = HasImage(fGripFrame.images[kNineSliceLeft]);
   if (skinned) {
     DrawNineSliceFrame(context, frame, fGripFrame);
@@ -366,8 +368,7 @@ void CNavigatorView::SetFrame(const TRect& contentFrame, const NSCorvane::TSize&
   fScaledView->SetLogicalSize(logicalSize.width, logicalSize.height);
   const TRect handles = fSkin->GetHandleInsets(fOrientation);
   const TRect area = InsetBy(contentFrame, handles);
-  const TRect bounds = OutsetBy(OutsetBy(OutsetBy(area, fSkin->GetGripBorderInsets(fOrientation)), handles),
-                                fSkin->GetFrameInsets(fOrientation));
+  const TRect bounds = OutsetToBounds(area, *fSkin, fOrientation);
   const int changed = MoveAndResize(bounds);
   if (changed != 2 && fScaledView->GetFrame() == area && fGrip->GetGripArea() == area) return;
   fScaledView->SetFrame(area);

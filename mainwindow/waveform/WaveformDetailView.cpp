@@ -108,6 +108,9 @@ void CWaveformDetailView::SetSlices(const std::vector<CSlice>& slices) {
 }
 
 void CWaveformDetailView::SetPositionMarkerFrame(std::int32_t frame) {
+  // The follow-playback tick sets the marker on every idle call; the whole
+  // view is drawn again only when it moved.
+  if (frame == fPositionMarker) return;
   fPositionMarker = frame;
   Invalidate();
 }

@@ -225,12 +225,9 @@ void CWaveformDisplayGroupView::SetFrame(const TRect& frame) {
   fVerticalZoomOut->SetFrame(layout.verticalZoomOut);
   fPeakMeter->SetFrame(layout.peakMeter);
   fVerticalRuler->SetWaveformRect(fDetailView->GetWaveformRect(false));
-  // A new width changes the frames per pixel: the buttons follow.
-  bool canZoomIn = false, canZoomOut = false, canScrollLeft = false, canScrollRight = false;
-  fDetailView->CanZoom(canZoomIn, canZoomOut);
-  fDetailView->CanScroll(canScrollLeft, canScrollRight);
-  fHorizontalZoomIn->SetEnabled(canZoomIn);
-  fHorizontalZoomOut->SetEnabled(canZoomOut);
+  // A new width changes the frames per pixel: the zoom buttons follow. What
+  // can scroll depends on the visible range alone.
+  UpdateHorizontalZoomButtons();
 }
 
 void CWaveformDisplayGroupView::FocusChanged(bool) { NSLumShellUtils::InvalidateCommandStatus(); }
@@ -253,11 +250,9 @@ void CWaveformDisplayGroupView::SetVisibleRange(std::int32_t startFrame, std::in
   fVisibleEnd = endFrame;
   fDetailView->SetDisplayedRange(startFrame, endFrame);
   UpdateNavigatorRange();
-  bool canZoomIn = false, canZoomOut = false, canScrollLeft = false, canScrollRight = false;
-  fDetailView->CanZoom(canZoomIn, canZoomOut);
+  UpdateHorizontalZoomButtons();
+  bool canScrollLeft = false, canScrollRight = false;
   fDetailView->CanScroll(canScrollLeft, canScrollRight);
-  fHorizontalZoomIn->SetEnabled(canZoomIn);
-  fHorizontalZoomOut->SetEnabled(canZoomOut);
   fScrollLeft->SetEnabled(canScrollLeft);
   fScrollRight->SetEnabled(canScrollRight);
 }
@@ -278,6 +273,13 @@ bool CWaveformDisplayGroupView::IsAnyChildTracking() const {
   return fDetailView->IsTracking() || fHorizontalZoomIn->IsTracking() || fHorizontalZoomOut->IsTracking() ||
          fScrollLeft->IsTracking() || fScrollRight->IsTracking() || fVerticalZoomIn->IsTracking() ||
          fVerticalZoomOut->IsTracking() || fNavigator->IsTracking();
+}
+
+void CWaveformDisplayGroupView::UpdateHorizontalZoomButtons() {
+  bool canZoomIn = false, canZoomOut = false;
+  fDetailView->CanZoom(canZoomIn, canZoomOut);
+  fHorizontalZoomIn->SetEnabled(canZoomIn);
+  fHorizontalZoomOut->SetEnabled(canZoomOut);
 }
 
 void CWaveformDisplayGroupView::UpdateVerticalZoomButtons() {
@@ -304,14 +306,10 @@ void CWaveformDisplayGroupView::ButtonRepeat(COSLikePushButton& button, std::int
   if (&button == fHorizontalZoomOut.get()) fDetailView->ZoomOutAround(-1, 2);
   if (&button == fScrollLeft.get()) fDetailView->ScrollLeftByPixels(16);
   if (&button == fScrollRight.get()) fDetailView->ScrollRightByPixels(16);
-  if (&button == fVerticalZoomIn.get() || &button == fVerticalZoomOut.get()) {
-    if (&button == fVerticalZoomIn.get())
-      fDetailView->VerticalZoomIn(1.25);
-    else
-      fDetailView->VerticalZoomOut(1.25);
-    UpdateVerticalZoomButtons();
-    fVerticalRuler->SetVerticalZoom(fDetailView->GetVerticalZoom());
-  }
+  // The detail view reports a changed zoom to VerticalZoomChanged, which
+  // updates the buttons and the ruler.
+  if (&button == fVerticalZoomIn.get()) fDetailView->VerticalZoomIn(1.25);
+  if (&button == fVerticalZoomOut.get()) fDetailView->VerticalZoomOut(1.25);
 }
 
 // ---- Document and preferences

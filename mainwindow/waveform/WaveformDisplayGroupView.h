@@ -144,6 +144,7 @@ class CWaveformDisplayGroupView final : public NSLumShellGlue::CABCView,
   std::vector<CSlice> GetSlicesAboveThreshold() const;
   // The document's slice at a position of the detail view's list.
   const CSlice* ResolveSlice(std::int64_t index) const;
+  void UpdateHorizontalZoomButtons();
   void UpdateVerticalZoomButtons();
   void UpdateNavigatorRange();
   void UpdateNavigatorSampleInfo();
