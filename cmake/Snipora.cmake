@@ -1,9 +1,10 @@
-# snipora_test(<name> LABEL <subsystem> [TSAN] SOURCES ... LIBS ...)
+# snipora_test(<name> LABEL <subsystem> [TSAN] [SCREENSHOTS] SOURCES ... LIBS ...)
 # One GoogleTest executable whose cases are registered with CTest under the
 # subsystem's label, so that `ctest -L engine` runs one subsystem. TSAN also
 # builds it under ThreadSanitizer (engine and platform tests always are).
+# SCREENSHOTS gives it SNIPORA_SCREENSHOT_DIR, its folder in the build tree.
 function(snipora_test name)
-  cmake_parse_arguments(T "TSAN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TSAN;SCREENSHOTS" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "snipora_test(${name}) needs a LABEL")
   endif()
@@ -34,6 +35,9 @@ function(snipora_test name)
   endforeach()
   add_executable(${name} ${T_SOURCES} ${SNIPORA_TEST_ENVIRONMENT_SOURCE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_SCREENSHOTS)
+    target_compile_definitions(${name} PRIVATE SNIPORA_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   # CTest of this CMake version passes only single values through the
   # discovered tests' properties, so the environment is compiled in (above)
   # and the ThreadSanitizer build registers only the tests it runs.

@@ -455,7 +455,6 @@ bool SetVisibleSlicesSelected(CSliceSequence& sequence, bool selected) {
 }
 
 namespace {
-// False when a locked slice is already there.
 // A slice sits on a frame of the sample: a position outside it is taken to
 // the nearest one. False for a sample without frames.
 bool ClampToSample(const CSniporaDocument& document, int32_t& frame) {
@@ -465,6 +464,7 @@ bool ClampToSample(const CSniporaDocument& document, int32_t& frame) {
   return true;
 }
 
+// False when a locked slice is already there.
 bool InsertLocked(CSliceSequence& sequence, int32_t frame) {
   CSlice slice(frame, 0x4000, CSlice::kStateLocked);
   CSlice* existing = nullptr;

@@ -27,8 +27,11 @@ namespace NSProgramRun {
 
 using TClock = std::chrono::steady_clock;
 
-// A short mono 16-bit WAVE file of a decaying tone.
-inline void WriteWaveFile(const std::filesystem::path& path, std::uint32_t frames = 4410) {
+// A 16-bit PCM WAVE file of these frames (the channels' samples interleaved).
+inline void WritePCM16WaveFile(const std::filesystem::path& path, std::uint32_t rate, std::uint16_t channels,
+                               const std::vector<std::int16_t>& samples) {
+  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+  const std::uint16_t frameBytes = static_cast<std::uint16_t>(channels * 2);
   std::vector<std::uint8_t> b;
   auto put32 = [&b](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -41,23 +44,29 @@ inline void WriteWaveFile(const std::filesystem::path& path, std::uint32_t frame
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
   };
   tag("RIFF");
-  put32(36 + frames * 2);
+  put32(36 + dataBytes);
   tag("WAVE");
   tag("fmt ");
   put32(16);
   put16(1);
-  put16(1);
-  put32(44100);
-  put32(88200);
-  put16(2);
+  put16(channels);
+  put32(rate);
+  put32(rate * frameBytes);
+  put16(frameBytes);
   put16(16);
   tag("data");
-  put32(frames * 2);
-  for (std::uint32_t i = 0; i < frames; ++i)
-    put16(static_cast<std::uint16_t>(
-        static_cast<std::int16_t>(((i * 37) % 2000 - 1000) * (frames - i) / frames)));
+  put32(dataBytes);
+  for (const std::int16_t sample : samples) put16(static_cast<std::uint16_t>(sample));
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A short mono 16-bit WAVE file of a decaying tone.
+inline void WriteWaveFile(const std::filesystem::path& path, std::uint32_t frames = 4410) {
+  std::vector<std::int16_t> samples;
+  for (std::uint32_t i = 0; i < frames; ++i)
+    samples.push_back(static_cast<std::int16_t>(((i * 37) % 2000 - 1000) * (frames - i) / frames));
+  WritePCM16WaveFile(path, 44100, 1, samples);
 }
 
 class CProgramRun {

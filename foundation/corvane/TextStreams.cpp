@@ -13,8 +13,6 @@ namespace NSTextPackageUtils {
 namespace {
 
 using namespace NSTextPackageDetails;
-using NSVorlith::CExceptionBuilder;
-using NSVorlith::TExceptionBody;
 
 [[noreturn]] void RaiseReadFailure() { NSVorlith::RaiseWithMessage<NSVorlith::XRead>(""); }
 

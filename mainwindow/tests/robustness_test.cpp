@@ -21,6 +21,7 @@
 #include "app/Snipora.h"
 #include "app/dialogs/NoLengthSpecifiedDialog.h"
 #include "app/tests/ApplicationOnQtShell.h"
+#include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "foundation/corvane/Time.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
@@ -48,33 +49,15 @@ std::uint32_t Below(TRandom& random, std::uint32_t count) {
 // strengths, so that the analysis finds slices of several sensitivities.
 void WriteBurstLoop(const std::filesystem::path& path) {
   constexpr std::uint32_t kRate = 22050, kFrames = 11025;
-  std::vector<std::uint8_t> b;
-  const auto put = [&b](std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF");
-  put(36 + kFrames * 4, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);
-  put(2, 2);
-  put(kRate, 4);
-  put(kRate * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  tag("data");
-  put(kFrames * 4, 4);
+  std::vector<std::int16_t> samples;
   for (std::uint32_t i = 0; i < kFrames; ++i) {
     const std::uint32_t burst = i / (kFrames / 6), t = i % (kFrames / 6);
     const double level = (0.3 + 0.12 * burst) * std::exp(-static_cast<double>(t) / 400.0);
     const double v = level * std::sin(2.0 * 3.14159265358979 * 330.0 * t / kRate);
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * -20000))), 2);
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * -20000)));
   }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  NSProgramRun::WritePCM16WaveFile(path, kRate, 2, samples);
 }
 
 // What an undo step must give back.

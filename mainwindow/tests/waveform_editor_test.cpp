@@ -16,13 +16,13 @@
 
 #include "app/Snipora.h"
 #include "app/tests/ApplicationOnQtShell.h"
+#include "app/tests/ProgramRun.h"
 #include "app/tests/TestConfigFolder.h"
 #include "document/DocumentUndoableAK.h"
 #include "document/SampleOperations.h"
 #include "document/preferences/Preferences.h"
 #include "engine/audio/AudioCardManager.h"
 #include "foundation/corvane/Time.h"
-#include "foundation/corvane/files/LumStoreSupport.h"
 #include "foundation/corvane/lengthy/IdleManager.h"
 #include "foundation/corvane/shell/LumShellUtils.h"
 #include "gui/glue/WidgetGlue.h"
@@ -31,7 +31,6 @@
 #include "mainwindow/waveform/WaveformData.h"
 #include "mainwindow/waveform/WaveformDisplayGroupView.h"
 #include "mainwindow/waveform/WaveformNavigatorView.h"
-#include "platform/lumaudioport/SilentDriverControl.h"
 #include "platform/lumshell/LaunchFiles.h"
 #include "platform/lumshell/LumShellTesting.h"
 #include "platform/lumshell/LumShellToolbarTesting.h"
@@ -39,7 +38,6 @@
 using namespace NSSnipora;
 using NSCorvane::TRect;
 using NSLumShell::EMouseAction;
-namespace Silent = NSLumAudioPort2::NSSilentDriver;
 
 namespace {
 
@@ -49,37 +47,15 @@ constexpr std::int32_t kBurstSpacing = 11025;
 // Stereo 16-bit: eight bursts of a 441 Hz tone that start at full level and
 // decay, the right channel at half the left's level.
 void WriteBurstLoop(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> b;
-  const auto put32 = [&b](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&b](std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  const auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF");
-  put32(36 + kFrames * 4);
-  tag("WAVE");
-  tag("fmt ");
-  put32(16);
-  put16(1);
-  put16(2);
-  put32(44100);
-  put32(44100 * 4);
-  put16(4);
-  put16(16);
-  tag("data");
-  put32(kFrames * 4);
+  std::vector<std::int16_t> samples;
   for (std::int32_t i = 0; i < kFrames; ++i) {
     const std::int32_t t = i % kBurstSpacing;
     const double level = 0.8 * std::exp(-t / 2500.0);
     const double v = level * std::sin(2.0 * 3.14159265358979 * 441.0 * t / 44100.0);
-    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
-    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 16383))));
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
+    samples.push_back(static_cast<std::int16_t>(std::lround(v * 16383)));
   }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  NSProgramRun::WritePCM16WaveFile(path, 44100, 2, samples);
 }
 
 // The test hook's modifier word 8 presses Alt, which the shell reports as
@@ -88,26 +64,11 @@ constexpr std::uint32_t kPressZoom = 8;
 
 bool Enabled(const NSLumShellGlue::CABCView& view) { return (view.GetViewFlags() & 1u) != 0; }
 
-class CAnswerAlerts final : public NSLumShell::IScriptedResponder {
- public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-};
-
 class WaveformEditor : public ::testing::Test {
  protected:
   void SetUp() override {
     fFolder = NSSniporaTest::StartTestConfigFolder("snipora-waveform-");
-    NSLumShellLaunch::ResetLaunch();
-    NSLumShellUtils::OpenLumShell();
-    NSLumControlsUtils::OpenLumControls(NSLumShellUtils::GetLumShell());
-    NSLumShell::SetScriptedResponder(&NSLumShellUtils::GetLumShell(), &fAlerts);
-    fApplication = new CSnipora();
-    NSLumShell::SetRunBehaviorForTests(&NSLumShellUtils::GetLumShell(), fApplication);
+    fApplication = NSSniporaTest::OpenApplicationOnQtShell(&fAlerts);
     ASSERT_EQ(fApplication->OnStart(), NSLumShell::kOK);
     const std::filesystem::path loop = fFolder / "Bursts.wav";
     WriteBurstLoop(loop);
@@ -119,16 +80,7 @@ class WaveformEditor : public ::testing::Test {
   }
   void TearDown() override {
     CloseAllDocumentWindows();
-    Shell().ProcessEvents();
-    NSLumShell::SetRunBehaviorForTests(&Shell(), nullptr);
-    delete fApplication;
-    Shell().ProcessEvents();
-    NSLumControlsUtils::CloseLumControls();
-    NSLumAudioPortUtils::ReleaseAudioPortLibrary();
-    NSLumStoreSupport::ReleaseLumStore();
-    NSLumShellUtils::CloseLumShell();
-    NSLumShellLaunch::ResetLaunch();
-    Silent::Reset();
+    NSSniporaTest::CloseApplicationOnQtShell(fApplication);
     std::filesystem::remove_all(fFolder);
   }
 
@@ -190,7 +142,7 @@ class WaveformEditor : public ::testing::Test {
   }
 
   std::filesystem::path fFolder;
-  CAnswerAlerts fAlerts;
+  NSLumShell::CPressButtonResponder fAlerts;
   CSnipora* fApplication = nullptr;
   CSniporaWindow* fWindow = nullptr;
   std::uint64_t fSteps = 0;

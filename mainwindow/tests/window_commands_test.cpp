@@ -31,16 +31,6 @@ using namespace NSSnipora;
 
 namespace {
 
-class CQuietResponder final : public NSLumShell::IScriptedResponder {
- public:
-  NSLumShell::TScriptStep AnswerAlert(const NSLumShell::TAlertRequest&, int) override {
-    NSLumShell::TScriptStep step;
-    step.action = NSLumShell::TScriptStep::kPressButton;
-    return step;
-  }
-  NSLumShell::TScriptStep AnswerDialog(const std::u16string&) override { return {}; }
-};
-
 NSLumShell::ILumShell& Shell() { return NSLumShellUtils::GetLumShell(); }
 
 std::u16string StringText(std::uint16_t number) {
@@ -126,7 +116,7 @@ class WindowCommands : public ::testing::Test {
   }
 
   std::filesystem::path fFolder;
-  CQuietResponder fResponder;
+  NSLumShell::CPressButtonResponder fResponder;
   CSnipora* fApplication = nullptr;
   NSLumShell::IMenuBar* fBar = nullptr;
   int fOpened = 0;
