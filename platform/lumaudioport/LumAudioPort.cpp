@@ -353,15 +353,12 @@ class CSilentBackend final : public CBackend {
     fBuffers.Prepare(settings, fChannelCount, fBufferSize);
     TRegistry& r = Registry();
     {
-      std::lock_guard lock(r.mutex);
-      ++r.silentStarts;
-      fLatency = r.silentLatency;
-    }
-    {
       std::lock_guard captureLock(r.captureMutex);
       r.captureChannels = fChannelCount;
     }
     std::lock_guard lock(r.mutex);
+    ++r.silentStarts;
+    fLatency = r.silentLatency;
     if (r.pumpMode) {
       gPumpedBackend = this;
     } else {

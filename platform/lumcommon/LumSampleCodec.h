@@ -328,9 +328,10 @@ inline void EncodeSamplesAs(const TIn* src, size_t count, uint8_t* dst) {
       std::memcpy(dst, src, 2 * count);
     } else {
       for (size_t i = 0; i < count; ++i) {
-        const uint16_t v = uint16_t(src[i]);
-        dst[2 * i] = uint8_t(v >> 8);
-        dst[2 * i + 1] = uint8_t(v);
+        if constexpr (kBigEndian)
+          StoreBE16(dst + 2 * i, uint16_t(src[i]));
+        else
+          StoreLE16(dst + 2 * i, uint16_t(src[i]));
       }
     }
     return;

@@ -294,14 +294,7 @@ class CText final : public CFakeWidget<ITextFieldView, TTextFieldState, CTextFie
   ITextFieldViewHandler* fHandler;
 };
 
-class CPaged final : public CPagedViewOf<CFakeBase> {
- public:
-  IWidgetView* Widget() override { return this; }
-  bool Enabled() const override { return fState.enabled != 0; }
-
- protected:
-  void Apply() override { PlaceWidgetView(fView, fState.frame); }
-};
+class CPaged final : public CFakeWidget<IPagedView, TPagedViewState, CPagedViewOf<CFakeBase>> {};
 
 class CButtons final : public CFakeWidget<IButtonGroupView, TButtonGroupState> {
  public:
@@ -491,7 +484,6 @@ NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLum
   if (result != kOK) return nullptr;
   gShell = shell;
   gControls = new CFakeControls();
-  result = kOK;
   return gControls;
 }
 

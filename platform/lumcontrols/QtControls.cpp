@@ -249,6 +249,5 @@ NSLumControls::ILumControls* LumControls_Create(const char* interfaceName, NSLum
   if (result != kOK) return nullptr;
   gShell = shell;
   gControls = new CQtControls();
-  result = kOK;
   return gControls;
 }

@@ -60,23 +60,27 @@ bool TakeFlavourNames(NSLumShell::ILumShell* shell, const NSLumShell::TClipboard
   return true;
 }
 
-std::u16string FilterText(const NSLumShell::TSaveAsFileKind& kind) {
-  std::u16string text = NSLumShellCommon::CopyText(kind.displayName, 255) + u" (";
+std::vector<std::u16string> Extensions(const NSLumShell::TSaveAsFileKind& kind) {
   const std::u16string list = NSLumShellCommon::CopyText(kind.extensions, 1024);
-  bool first = true;
+  std::vector<std::u16string> extensions;
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(u';', start);
     if (end == std::u16string::npos) end = list.size();
-    const std::u16string extension = list.substr(start, end - start);
-    if (!extension.empty()) {
-      if (!first) text += u' ';
-      text += u'*' + extension;
-      first = false;
-    }
+    if (end > start) extensions.push_back(list.substr(start, end - start));
     start = end + 1;
   }
-  if (first) text += u'*';
+  return extensions;
+}
+
+std::u16string FilterText(const NSLumShell::TSaveAsFileKind& kind) {
+  std::u16string text = NSLumShellCommon::CopyText(kind.displayName, 255) + u" (";
+  const std::vector<std::u16string> extensions = Extensions(kind);
+  for (const std::u16string& extension : extensions) {
+    if (&extension != &extensions.front()) text += u' ';
+    text += u'*' + extension;
+  }
+  if (extensions.empty()) text += u'*';
   return text + u')';
 }
 

@@ -20,6 +20,8 @@ std::u16string FlavourOfMimeType(const std::vector<std::u16string>& flavours, co
 // The flavour's bytes; false when the supplier gives none or fails.
 bool FetchFlavour(NSLumShell::IClipBoardDataGetter& supplier, const std::u16string& flavour,
                   std::string& bytes);
+// The kind's extensions with their dots, in order (".wav", ".wave").
+std::vector<std::u16string> Extensions(const NSLumShell::TSaveAsFileKind& kind);
 // "WAVE file (*.wav *.wave)".
 std::u16string FilterText(const NSLumShell::TSaveAsFileKind& kind);
 // The first extension of a kind, without its dot ("wav").

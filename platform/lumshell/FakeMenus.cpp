@@ -64,11 +64,7 @@ TResult NSLumShellCore::CShellCore::TrackPopupMenu(const TMenuItem* items, std::
   if (NSLumShellCommon::AnswerPopupMenuForTest(items, count, outIndex, outChosen)) return kOK;
   const std::int32_t choice = gPopupChoice;
   gPopupChoice = -1;
-  if (choice >= 0 && choice < count && (items[choice].flags & kMenuItemEnabled) &&
-      !NSLumShellCommon::IsMenuSeparator(items[choice])) {
-    if (outIndex) *outIndex = choice;
-    *outChosen = 1;
-  }
+  NSLumShellCommon::ReportPopupChoice(items, count, choice, outIndex, outChosen);
   return kOK;
 }
 

@@ -106,6 +106,16 @@ bool IsMenuHeader(const TMenuItem& item) noexcept {
 
 bool IsMenuSeparator(const TMenuItem& item) noexcept { return item.commandID == 0 && item.title[0] == 0; }
 
+void ReportPopupChoice(const TMenuItem* items, std::int32_t count, std::int32_t choice,
+                       std::int32_t* outIndex, std::int32_t* outChosen) {
+  *outChosen = 0;
+  if (choice < 0 || choice >= count || !(items[choice].flags & kMenuItemEnabled) ||
+      IsMenuSeparator(items[choice]))
+    return;
+  if (outIndex) *outIndex = choice;
+  *outChosen = 1;
+}
+
 namespace {
 NSLumShell::IPopupMenuResponder* gPopupMenuResponder = nullptr;
 }  // namespace
@@ -113,13 +123,7 @@ NSLumShell::IPopupMenuResponder* gPopupMenuResponder = nullptr;
 bool AnswerPopupMenuForTest(const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t* outIndex,
                             std::int32_t* outChosen) {
   if (gPopupMenuResponder == nullptr) return false;
-  *outChosen = 0;
-  const std::int32_t choice = gPopupMenuResponder->AnswerPopupMenu(items, count);
-  if (choice >= 0 && choice < count && (items[choice].flags & NSLumShell::kMenuItemEnabled) &&
-      !IsMenuSeparator(items[choice])) {
-    if (outIndex) *outIndex = choice;
-    *outChosen = 1;
-  }
+  ReportPopupChoice(items, count, gPopupMenuResponder->AnswerPopupMenu(items, count), outIndex, outChosen);
   return true;
 }
 

@@ -41,6 +41,10 @@ class CMenuModel {
 // A header item opens a submenu: no menu of its own, enabled, no command, a title.
 bool IsMenuHeader(const NSLumShell::TMenuItem& item) noexcept;
 bool IsMenuSeparator(const NSLumShell::TMenuItem& item) noexcept;
+// A context menu's answer to a choice: outChosen 1 and the choice in
+// outIndex (when given) for an enabled item that is no separator, else 0.
+void ReportPopupChoice(const NSLumShell::TMenuItem* items, std::int32_t count, std::int32_t choice,
+                       std::int32_t* outIndex, std::int32_t* outChosen);
 
 // The test's answer to a context menu, when a popup-menu responder is set:
 // true then, with the choice in the outputs.

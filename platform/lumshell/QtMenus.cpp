@@ -251,6 +251,19 @@ class CQtMenuBar final : public IMenuBar {
     return (static_cast<qulonglong>(static_cast<std::uint32_t>(menu)) << 32) | position;
   }
 
+  // The item an action of a built menu stands for, with its menu's index;
+  // null for actions of no item (separators, submenus) or of an item since gone.
+  const TMenuItem* ItemOf(const QAction* action, std::int32_t* outMenu) const {
+    if (!action->data().isValid()) return nullptr;
+    const qulonglong key = action->data().toULongLong();
+    const auto menu = static_cast<std::int32_t>(key >> 32);
+    const auto position = static_cast<std::size_t>(key & 0xffffffffu);
+    const auto found = fModel.GetMenus().find(menu);
+    if (found == fModel.GetMenus().end() || position >= found->second.size()) return nullptr;
+    if (outMenu) *outMenu = menu;
+    return &found->second[position];
+  }
+
  public:
   // Test hooks: the menu of a shown bar that holds the command, or of the
   // index, as it opens on a click on its title.
@@ -261,14 +274,10 @@ class CQtMenuBar final : public IMenuBar {
         QMenu* menu = top->menu();
         if (!menu) continue;
         for (QAction* action : menu->actions()) {
-          if (!action->data().isValid()) continue;
-          const qulonglong key = action->data().toULongLong();
-          const auto index = static_cast<std::int32_t>(key >> 32);
-          const auto position = static_cast<std::size_t>(key & 0xffffffffu);
-          const auto found = fModel.GetMenus().find(index);
-          if (found == fModel.GetMenus().end() || position >= found->second.size()) continue;
-          const bool wanted =
-              commandID != 0 ? found->second[position].commandID == commandID : index == menuIndex;
+          std::int32_t index = 0;
+          const TMenuItem* item = ItemOf(action, &index);
+          if (!item) continue;
+          const bool wanted = commandID != 0 ? item->commandID == commandID : index == menuIndex;
           if (!wanted) continue;
           emit menu->aboutToShow();
           if (outAction) *outAction = action;
@@ -285,15 +294,8 @@ class CQtMenuBar final : public IMenuBar {
       if (!shown.bar) continue;
       for (QAction* top : shown.bar->actions()) {
         if (!top->menu()) continue;
-        for (QAction* action : top->menu()->actions()) {
-          if (!action->data().isValid()) continue;
-          const qulonglong key = action->data().toULongLong();
-          const auto menu = static_cast<std::int32_t>(key >> 32);
-          const auto position = static_cast<std::size_t>(key & 0xffffffffu);
-          const auto found = fModel.GetMenus().find(menu);
-          if (found != fModel.GetMenus().end() && position < found->second.size())
-            ApplyItem(action, found->second[position]);
-        }
+        for (QAction* action : top->menu()->actions())
+          if (const TMenuItem* item = ItemOf(action, nullptr)) ApplyItem(action, *item);
       }
     }
   }

@@ -43,11 +43,9 @@ int KindOfName(const std::u16string& name, const TSaveAsFileKind* kinds, std::in
   const std::size_t dot = name.rfind(u'.');
   if (dot == std::u16string::npos || dot == 0) return 0;
   const QString extension = ToQString(name.substr(dot)).toLower();
-  for (std::int32_t i = 0; i < count; ++i) {
-    const QStringList list = ToQString(NSLumShellCommon::CopyText(kinds[i].extensions, 1024)).split(u';');
-    for (const QString& entry : list)
-      if (entry.toLower() == extension) return static_cast<int>(i);
-  }
+  for (std::int32_t i = 0; i < count; ++i)
+    for (const std::u16string& entry : NSLumShellClipboard::Extensions(kinds[i]))
+      if (ToQString(entry).toLower() == extension) return static_cast<int>(i);
   return 0;
 }
 
