@@ -924,21 +924,8 @@ bool SendKey(ILumShell* shell, IWindow* window, const TKeyEvent& key) {
   return static_cast<CFakeShell*>(shell)->Key(static_cast<CFakeWindow*>(window), key);
 }
 
-bool SendCommand(ILumShell* shell, std::int32_t commandId) {
-  return shell && static_cast<CFakeShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
-}
-
 bool RenderWindow(ILumShell* shell, IWindow* window) {
   return shell && window && static_cast<CFakeShell*>(shell)->Render(static_cast<CFakeWindow*>(window));
-}
-
-IViewBehavior* GetViewBehavior(IView* view) {
-  auto* shellView = static_cast<CShellView*>(view);
-  return IsLive(shellView) ? shellView->fBehavior : nullptr;
-}
-
-void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
-  if (shell) static_cast<CFakeShell*>(shell)->SetRunBehaviorWithoutRun(behavior);
 }
 
 }  // namespace NSLumShell

@@ -140,18 +140,16 @@ void CQtShell::QuitPassEnded() {
 }
 
 // Deleted once control is back in the loop, never inside the caller.
-void CQtShell::DeletesWaiting() { FlushDeletesSoon(); }
+void CQtShell::DeletesWaiting() {
+  if (HasPendingDeletes())
+    QTimer::singleShot(0, [] {
+      if (gShell) gShell->FlushDeletes();
+    });
+}
 
 void CQtShell::IdleTick() {
   if (RunBehavior() == nullptr) return;
   fIdleTimer.start(static_cast<int>(CShellCore::IdleTick()));
-}
-
-void FlushDeletesSoon() {
-  if (gShell && gShell->HasPendingDeletes())
-    QTimer::singleShot(0, [] {
-      if (gShell) gShell->FlushDeletes();
-    });
 }
 
 QApplication* gApplication = nullptr;

@@ -5,7 +5,6 @@ namespace NSLumShellQtBackend {
 
 TResult CQtShell::InvalidateCommandStatus() {
   // Menus are rebuilt from the application's status on the next pass of the loop.
-  ++fCommandStatusGeneration;
   return kOK;
 }
 

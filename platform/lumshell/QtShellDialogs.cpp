@@ -56,13 +56,7 @@ void CQtModalDialog::BehaviorMoved(const QPoint& p) {
 }
 
 void CDialogWidget::keyPressEvent(QKeyEvent* event) {
-  if (RouteKeyToCapture(event)) return;
-  std::int32_t handled = 0;
-  if (fOwner && !IsModifierKey(event->key())) {
-    CCallback callback;
-    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
-  }
-  if (!handled) QDialog::keyPressEvent(event);
+  if (!OfferKeyToWindow(fOwner, event)) QDialog::keyPressEvent(event);
 }
 
 void CDialogWidget::changeEvent(QEvent* event) {
@@ -70,14 +64,7 @@ void CDialogWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && fOwner) NoteActivation(fOwner, isActiveWindow());
 }
 
-void CDialogWidget::closeEvent(QCloseEvent* event) {
-  // The program decides whether a close request closes the dialog.
-  event->ignore();
-  if (fOwner && !fOwner->IsClosed()) {
-    CCallback callback;
-    fOwner->BehaviorCloseRequested(0);
-  }
-}
+void CDialogWidget::closeEvent(QCloseEvent* event) { OfferCloseToWindow(fOwner, event); }
 
 TResult CQtShell::RunModalDialog(IModalDialogCreator* creator, IWindow*, std::int32_t flag, std::int32_t) {
   if (creator == nullptr) return kInvalidArgument;

@@ -40,14 +40,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <csignal>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +53,6 @@ namespace NSLumShellQtBackend {
 class CQtShell;
 class CQtView;
 class CQtWindow;
-class CQtModalDialog;
 using NSLumShellCore::CShellView;
 using NSLumShellCore::CShellWindow;
 using NSLumShellCore::EWindowKind;
@@ -86,7 +80,6 @@ QPoint ContentPosition(CShellWindow* window, const QPointF& global);
 TMouseEvent MakeMouseEvent(std::int32_t kind, const QPoint& content, const QMouseEvent* event, int clicks);
 CQtWindow* ToQtWindow(IWindow* window);
 
-void FlushDeletesSoon();
 using CCallback = NSLumShellCore::CCallbackScope;
 
 // ---------------------------------------------------------------------------
@@ -195,6 +188,12 @@ class CAlertBox : public QMessageBox {
 
 bool RouteKeyToCapture(QKeyEvent* event);
 void NoteActivation(CQtWindow* window, bool active);
+// What a window's top-level widget hears from its keys and its close box.
+// A key goes to a running capture, then to the window's behaviour; answers
+// whether one of them took it.
+bool OfferKeyToWindow(CQtWindow* window, QKeyEvent* event);
+// The program decides whether a close request closes the window.
+void OfferCloseToWindow(CQtWindow* window, QCloseEvent* event);
 
 // Applies a property record to a top-level widget: title, sizes, frame.
 template <class TProperties>
@@ -401,8 +400,6 @@ struct TWaitState {
   QEventLoop* loop = nullptr;
 };
 
-class CQtShell;
-
 // Sees every event of the application first: a running mouse capture or a
 // wait for a drag takes the mouse and keys before any widget does.
 class CEventRouter final : public QObject {
@@ -489,13 +486,11 @@ class CQtShell final : public NSLumShellCore::CShellCore {
   std::vector<CAlertBox*> fOpenAlerts;
   QTimer fIdleTimer;
   bool fOverride = false;
-  int fCommandStatusGeneration = 0;
   IScriptedResponder* fResponder = nullptr;
   CEventRouter fRouter;
   TWaitState fWait;
   std::uint32_t fButtons = 0;
   TMouseEvent fLastPress{};
-  QPoint fLastPressGlobal;
   qint64 fLastPressTime = -1000000;
   QPointF fLastPressGlobalF;
   quint64 fLastPressStamp = 0;

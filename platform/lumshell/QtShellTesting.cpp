@@ -36,12 +36,7 @@ bool CQtShell::PerformStepOnWidget(QWidget* widget, const TScriptStep& step) {
           : step.key.keyCode == 13
               ? Qt::Key_Return
               : static_cast<int>(QChar(static_cast<char16_t>(step.key.keyCode)).toUpper().unicode());
-      Qt::KeyboardModifiers m;
-      if (step.key.modifiers & kModifierShift) m |= Qt::ShiftModifier;
-      if (step.key.modifiers & kModifierCommand) m |= Qt::ControlModifier;
-      if (step.key.modifiers & kModifierOption) m |= Qt::AltModifier;
-      if (step.key.modifiers & kModifierControl) m |= Qt::MetaModifier;
-      QKeyEvent press(QEvent::KeyPress, key, m,
+      QKeyEvent press(QEvent::KeyPress, key, ToQtModifiers(step.key.modifiers),
                       QString::fromStdU16String(NSLumShellCommon::CopyText(step.key.text, 15)));
       QApplication::sendEvent(widget, &press);
       return true;
@@ -314,26 +309,12 @@ bool SaveNamedWidgetImage(const std::string& widgetName, const char* pngPath) {
 
 namespace NSLumShell {
 
-bool SendCommand(ILumShell* shell, std::int32_t commandId) {
-  if (shell == nullptr) return false;
-  return static_cast<CQtShell*>(shell)->DispatchCommand(commandId, 0) == kOK;
-}
-
 bool RenderWindow(ILumShell* shell, IWindow* window) {
   if (shell == nullptr || window == nullptr) return false;
   QWidget* top = ToQtWindow(window)->Widget();
   if (top == nullptr) return false;
   // Grabbing paints every widget of the window now.
   return !top->grab().isNull();
-}
-
-IViewBehavior* GetViewBehavior(IView* view) {
-  auto* shellView = static_cast<CShellView*>(view);
-  return IsLive(shellView) ? shellView->fBehavior : nullptr;
-}
-
-void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
-  if (shell) static_cast<CQtShell*>(shell)->SetRunBehaviorWithoutRun(behavior);
 }
 
 }  // namespace NSLumShell

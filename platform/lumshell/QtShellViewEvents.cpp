@@ -3,12 +3,30 @@
 
 namespace NSLumShellQtBackend {
 
+namespace {
+
+// The cursor a view's behaviour asks for at the pointer, else the widget's
+// parent's. The behaviour runs the program's code, which may take the
+// widget away.
+void ShowViewCursor(IViewBehavior* behavior, QPointer<QWidget> widget, const TMouseEvent& mouse) {
+  std::int32_t handled = 0;
+  ICursor* cursor = nullptr;
+  behavior->GetCursor(mouse, kHoverCode, &handled, &cursor);
+  if (widget && handled && cursor)
+    widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
+  else if (widget)
+    widget->unsetCursor();
+  if (cursor) cursor->Release();
+}
+
+}  // namespace
+
 TResult CQtShell::WaitForDragOrClick(IWindow* window, const TMouseEvent&, std::int32_t* outAnswer) {
   if (window == nullptr || outAnswer == nullptr) return kInvalidArgument;
   *outAnswer = kNeitherDragNorClick;
   if (fButtons == 0 || fWait.active) return kOK;
   QEventLoop loop;
-  fWait = TWaitState{true, fLastPressGlobal, kNeitherDragNorClick, &loop};
+  fWait = TWaitState{true, fLastPressGlobalF.toPoint(), kNeitherDragNorClick, &loop};
   loop.exec();
   *outAnswer = fWait.answer;
   fWait = TWaitState{};
@@ -154,13 +172,12 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
     const bool again = event->timestamp() == fLastPressStamp && global == fLastPressGlobalF;
     if (!again) {
       const qint64 now = Clock().elapsed();
-      const bool near =
-          (global.toPoint() - fLastPressGlobal).manhattanLength() <= QApplication::startDragDistance();
+      const bool near = (global.toPoint() - fLastPressGlobalF.toPoint()).manhattanLength() <=
+                        QApplication::startDragDistance();
       const bool repeated = near && now - fLastPressTime <= QApplication::doubleClickInterval() &&
                             PressKind(event) == fLastPress.kind;
       fClicks = repeated ? fClicks + 1 : 1;
       fLastPressTime = now;
-      fLastPressGlobal = global.toPoint();
       fLastPressGlobalF = global;
       fLastPressStamp = event->timestamp();
     }
@@ -191,16 +208,8 @@ TResult CQtShell::DeliverMouse(CQtView* view, QMouseEvent* event, bool press) {
   const TMouseEvent mouse =
       MakeMouseEvent(fButtons ? kMouseDrag : kMouseMove, view->ToContent(event->position()), event, 0);
   view->fBehavior->MouseMoved(mouse, kHoverCode, &handled);
-  if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget) {
-    std::int32_t cursorHandled = 0;
-    ICursor* cursor = nullptr;
-    view->fBehavior->GetCursor(mouse, kHoverCode, &cursorHandled, &cursor);
-    if (cursorHandled && cursor)
-      view->fWidget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
-    else if (view->fWidget)
-      view->fWidget->unsetCursor();
-    if (cursor) cursor->Release();
-  }
+  if (fButtons == 0 && IsLive(view) && view->fBehavior && view->fWidget)
+    ShowViewCursor(view->fBehavior, view->fWidget, mouse);
   return handled ? kOK : kLogicError;
 }
 
@@ -226,15 +235,8 @@ TResult CQtShell::UpdateCursor() {
   const QPoint content = widget->fView->ToContent(widget->mapFromGlobal(QCursor::pos()));
   mouse.x = content.x();
   mouse.y = content.y();
-  std::int32_t handled = 0;
-  ICursor* cursor = nullptr;
   CCallback callback;
-  widget->fView->fBehavior->GetCursor(mouse, kHoverCode, &handled, &cursor);
-  if (handled && cursor)
-    widget->setCursor(static_cast<CQtCursor*>(cursor)->fShape);
-  else
-    widget->unsetCursor();
-  if (cursor) cursor->Release();
+  ShowViewCursor(widget->fView->fBehavior, widget, mouse);
   return kOK;
 }
 

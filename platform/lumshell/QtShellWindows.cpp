@@ -98,16 +98,11 @@ CQtPlainWindow::~CQtPlainWindow() {
 
 TResult CQtPlainWindow::GetPlainProperties(TWindowProperties* out) {
   if (out == nullptr) return kInvalidArgument;
-  struct TContentSize {
-    TWindowProperties* record;
-    int inset;
-    ~TContentSize() {
-      if (record->height > 0) record->height = std::max(0, record->height - inset);
-    }
-  } content{out, fTopInset};
   *out = fProperties;
   if (fWidget && (fWidget->isVisible() || fProperties.frameRight > fProperties.frameLeft))
     ReadFrame(fWidget.data(), *out);
+  // The program reads the content's height, without the frame bars.
+  if (out->height > 0) out->height = std::max(0, out->height - fTopInset);
   return kOK;
 }
 
@@ -117,24 +112,29 @@ TResult CQtPlainWindow::SetPlainProperties(const TWindowProperties& p) {
   return result;
 }
 
-void CTopWidget::keyPressEvent(QKeyEvent* event) {
-  if (RouteKeyToCapture(event)) return;
+bool OfferKeyToWindow(CQtWindow* window, QKeyEvent* event) {
+  if (RouteKeyToCapture(event)) return true;
   std::int32_t handled = 0;
-  if (fOwner && !IsModifierKey(event->key())) {
+  if (window && !IsModifierKey(event->key())) {
     CCallback callback;
-    fOwner->BehaviorKeyDown(ToKeyEvent(event), &handled);
+    window->BehaviorKeyDown(ToKeyEvent(event), &handled);
   }
-  if (!handled) QWidget::keyPressEvent(event);
+  return handled != 0;
 }
 
-void CTopWidget::closeEvent(QCloseEvent* event) {
-  // The program decides whether the close box closes the window.
+void OfferCloseToWindow(CQtWindow* window, QCloseEvent* event) {
   event->ignore();
-  if (fOwner && !fOwner->IsClosed()) {
+  if (window && !window->IsClosed()) {
     CCallback callback;
-    fOwner->BehaviorCloseRequested(0);
+    window->BehaviorCloseRequested(0);
   }
 }
+
+void CTopWidget::keyPressEvent(QKeyEvent* event) {
+  if (!OfferKeyToWindow(fOwner, event)) QWidget::keyPressEvent(event);
+}
+
+void CTopWidget::closeEvent(QCloseEvent* event) { OfferCloseToWindow(fOwner, event); }
 
 void CTopWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

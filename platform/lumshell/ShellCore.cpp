@@ -1,5 +1,7 @@
 #include "platform/lumshell/ShellCore.h"
 
+#include "platform/lumshell/LumShellTesting.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -638,3 +640,21 @@ TResult CShellCore::CMenuHandler::MenuCommand(const TCommandEvent& event, std::i
 }
 
 }  // namespace NSLumShellCore
+
+// The test hooks that need nothing of a toolkit, the same under both backends.
+namespace NSLumShell {
+
+bool SendCommand(ILumShell* shell, std::int32_t commandId) {
+  return shell && static_cast<NSLumShellCore::CShellCore*>(shell)->DispatchCommand(commandId, 0) == kOK;
+}
+
+IViewBehavior* GetViewBehavior(IView* view) {
+  auto* shellView = static_cast<NSLumShellCore::CShellView*>(view);
+  return NSLumShellCore::CShellView::IsLive(shellView) ? shellView->fBehavior : nullptr;
+}
+
+void SetRunBehaviorForTests(ILumShell* shell, ILumShellRunBehavior* behavior) {
+  if (shell) static_cast<NSLumShellCore::CShellCore*>(shell)->SetRunBehaviorWithoutRun(behavior);
+}
+
+}  // namespace NSLumShell
